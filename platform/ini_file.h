@@ -1,0 +1,34 @@
+// Integer settings in an INI file.
+//
+// Sections and keys are matched without regard to ASCII case. Reading
+// takes a value as a decimal integer, or as hexadecimal when it starts with
+// "$", or, being longer than two characters, with "0x"/"0X"; a missing key
+// or any other value (junk, out of range) gives the default. Writing keeps
+// every other section, key, comment and line of the file exactly as it was,
+// creates the file and the section when missing, and replaces the file
+// safely (temporary file, sync, rename) in `UpdateFile`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniFile {
+public:
+    // Reads the file if it exists; a missing file is an empty one. A file
+    // that cannot be read raises EInOutError.
+    explicit TIniFile(std::string fileName);
+
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    // Writes the changed lines back; raises EInOutError on a fault.
+    void UpdateFile();
+
+private:
+    std::string FFileName;
+    std::vector<std::string> FLines;  // without their line breaks
+    bool FModified = false;
+};
+
+// The integer syntax of the settings file; false for anything else.
+bool ParseIniInteger(std::string_view text, int& value);

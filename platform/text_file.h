@@ -1,0 +1,77 @@
+// Text files of the data-file kind.
+//
+// Reading: a line ends at a carriage return (13); a line feed (10) directly
+// after it belongs to the break; a line feed alone stays inside the line.
+// Byte 26 (Ctrl+Z) ends the data: the text before it on its line is the last
+// line and nothing after it is read. Lines of any length are read whole.
+// The file is read through a buffer of 8192 bytes.
+//
+// Writing: every line is followed by CR LF. `TextFileWriter` never writes
+// into the target file itself: it writes a temporary file in the same
+// directory and `Commit` flushes it to disk and renames it over the target
+// in one step, so the target holds either its old or its new content and
+// never a mix. A writer destroyed without `Commit` removes its temporary file
+// and leaves the target untouched. Every fault raises EInOutError.
+#pragma once
+
+#include "exception.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The size of the read and write buffers; it bounds the system calls per
+// byte, not the length of a line.
+inline constexpr std::size_t TextFileBufferSize = 8192;
+
+class TextFileReader {
+public:
+    explicit TextFileReader(std::string fileName);  // raises EInOutError
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    std::uint64_t FileSize() const;  // raises EInOutError
+    // Reads the next line into `line` (without its break). Returns false,
+    // leaving `line` empty, once the data has ended.
+    bool ReadLine(std::string& line);  // raises EInOutError
+
+private:
+    bool Fill();  // false at the end of the file
+    std::string FFileName;
+    int FFd = -1;
+    char FBuf[TextFileBufferSize];
+    std::size_t FPos = 0, FLen = 0;
+    bool FEnded = false;  // byte 26 seen or end of file reached
+};
+
+class TextFileWriter {
+public:
+    explicit TextFileWriter(std::string fileName);  // raises EInOutError
+    ~TextFileWriter();  // without Commit: removes the temporary file
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    void WriteLine(std::string_view line);  // line + CR LF
+    void Write(std::string_view bytes);     // raw bytes
+    void Commit();  // flush, sync, rename over the target
+
+private:
+    void FlushBuffer();
+    std::string FFileName;  // the target, symlinks resolved
+    std::string FTempName;
+    int FFd = -1;
+    char FBuf[TextFileBufferSize];
+    std::size_t FLen = 0;
+};
+
+// Makes sure the data file exists without ever emptying an existing one: a
+// missing file is created empty; an existing file whose last 128 bytes hold
+// a byte 26 is cut off at the first such byte of those 128, as opening a
+// text file for appending does. Raises EInOutError.
+void EnsureTextFileExists(const std::string& fileName);
+
+// The whole content of a file, or raises EInOutError.
+std::string ReadWholeFile(const std::string& fileName);
+// Replaces the file's content safely (temporary file, sync, rename).
+void WriteWholeFile(const std::string& fileName, std::string_view bytes);
