@@ -27,7 +27,7 @@ public:
 private:
     std::string FFileName;
     std::vector<std::string> FLines;  // without their line breaks
-    bool FModified = false;
+    bool FCrLf = false;  // the file's lines end in CR LF; new lines follow it
 };
 
 // The integer syntax of the settings file; false for anything else.

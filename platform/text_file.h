@@ -65,10 +65,9 @@ private:
     std::size_t FLen = 0;
 };
 
-// Makes sure the data file exists without ever emptying an existing one: a
-// missing file is created empty; an existing file whose last 128 bytes hold
-// a byte 26 is cut off at the first such byte of those 128, as opening a
-// text file for appending does. Raises EInOutError.
+// Makes sure the data file exists: a missing file is created empty; an
+// existing file is never modified (not even its modification time).
+// Raises EInOutError.
 void EnsureTextFileExists(const std::string& fileName);
 
 // The whole content of a file, or raises EInOutError.

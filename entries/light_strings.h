@@ -1,0 +1,95 @@
+// TLightStrings: the in-memory list of the user's entries.
+//
+// Takes: entries as CP932 byte strings (any bytes, NUL included), from
+// `Add`/`Insert`, line text, its own comma text, streams or the data file.
+// Hands on: the entries in list order (index 0 is the top, the most recently
+// used entry), the data file "q_data.txt" format, and `FindText`, the plain
+// case-insensitive search.
+// Invariants: 0 <= FCount <= FCapacity <= MaxListSize; slots FCount to
+// FCapacity - 1 hold no entry. The capacity grows by 32 slots at a time, and
+// equals the count after a load. Every index or size fault raises
+// `Exception` through `Error` and leaves the list unchanged.
+// Ownership: the list owns its entries. `Insert` and `Delete` move slot
+// references only; no entry's bytes are ever copied by them. Entries read
+// from a file live in large blocks owned by the list (freed at `Clear`);
+// entries added one by one own their own block.
+// Tests: tests/entries/test_light_strings.cpp, test_find_text.cpp.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TLightStrings {
+public:
+    // The largest count and capacity: 2^27 - 1 slots.
+    static constexpr std::int32_t MaxListSize = 134217727;
+
+    TLightStrings() = default;
+    virtual ~TLightStrings();
+    TLightStrings(const TLightStrings&) = delete;
+    TLightStrings& operator=(const TLightStrings&) = delete;
+
+    std::int32_t Count() const noexcept { return FCount; }
+    std::int32_t Capacity() const noexcept { return FCapacity; }
+
+    std::string Get(std::int32_t Index) const;
+    // The entry's bytes without a copy; valid until the entry is removed.
+    // The bytes are followed by a NUL (not part of the view).
+    std::string_view View(std::int32_t Index) const;
+    std::int32_t Add(std::string_view S);
+    void Insert(std::int32_t Index, std::string_view S);
+    void Delete(std::int32_t Index);
+    // Moves entry `From` to index `To` by moving slot references only.
+    void Move(std::int32_t From, std::int32_t To);
+    void Clear();
+
+    virtual std::string GetText() const;
+    virtual void SetText(std::string_view S);
+    virtual void SetCount(std::int32_t N);
+    virtual void SetCapacity(std::int32_t N);
+    virtual void SetCommaText(std::string_view S);
+    virtual std::string GetCommaText() const;
+    [[noreturn]] virtual void Error() const;
+    // Raises EInOutError on a file fault; the entries read before the fault
+    // stay in the list, and `LoadComplete()` is false until a load succeeds,
+    // so that a caller can refuse to write a partial list back.
+    virtual void LoadFromFile(const std::string& FileName);
+    // Writes every entry followed by CR LF to a temporary file beside
+    // `FileName`, syncs it and renames it over `FileName`: on any fault the
+    // old file stays whole and EInOutError is raised.
+    virtual void SaveToFile(const std::string& FileName) const;
+    virtual void SaveToStream(std::ostream& Stream) const;
+    virtual void LoadFromStream(std::istream& Stream);
+    virtual std::int32_t IndexOf(std::string_view S) const;
+
+    // Finds the first entry at or after `Index` that contains `Text` at or
+    // after byte `Pos` (1-based), ASCII letters compared without case.
+    bool FindText(std::string_view Text, std::int32_t& Index, std::int32_t& Pos) const;
+
+    bool LoadComplete() const noexcept { return FLoadComplete; }
+
+private:
+    struct Entry;  // length + bytes + NUL, in one block
+    using Slot = Entry*;
+
+    static Slot NewEntry(std::string_view s);
+    void Release(Slot s) const noexcept;
+    static std::string_view ViewOf(Slot s) noexcept;
+    void Grow();
+    void CheckIndex(std::int32_t Index, std::int32_t Limit) const;
+    Slot AddToBlock(std::string_view s);
+
+    Slot* FList = nullptr;
+    std::int32_t FCount = 0;
+    std::int32_t FCapacity = 0;
+    // Blocks that hold the entries of a load; an entry inside one is marked
+    // in its slot pointer's low bit and is freed with its block.
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    std::size_t FBlockUsed = 0, FBlockSize = 0;
+    bool FLoadComplete = true;
+};

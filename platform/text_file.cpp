@@ -1,0 +1,252 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+constexpr char CR = 13, LF = 10, CtrlZ = 26;
+
+// The directory part of a path, "." when it has none.
+std::string DirectoryOf(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file that a write to `path` must replace: a symlink is followed, so
+// that replacing the data file keeps the link and changes its target.
+std::string ResolveTarget(const std::string& path)
+{
+    char buf[PATH_MAX];
+    if (realpath(path.c_str(), buf) != nullptr) return buf;
+    return path;  // a file that does not exist yet
+}
+
+void WriteAll(int fd, const char* p, std::size_t n, const std::string& name)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(name, errno);
+        }
+        if (w == 0) throw EInOutError(name, "nothing could be written");
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+std::string TempNameFor(const std::string& target)
+{
+    static std::mt19937_64 rng{std::random_device{}()};
+    auto slash = target.rfind('/');
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    return DirectoryOf(target) + "/." + base + ".tmp" + std::to_string(::getpid()) + "." +
+           std::to_string(rng() % 1000000000);
+}
+
+}  // namespace
+
+// ---- TextFileReader -------------------------------------------------------
+
+TextFileReader::TextFileReader(std::string fileName) : FFileName(std::move(fileName))
+{
+    do {
+        FFd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (FFd < 0 && errno == EINTR);
+    if (FFd < 0) throw EInOutError(FFileName, errno);
+    struct stat st {};
+    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(FFd);
+        FFd = -1;
+        throw EInOutError(FFileName, EISDIR);
+    }
+}
+
+TextFileReader::~TextFileReader()
+{
+    if (FFd >= 0) ::close(FFd);
+}
+
+std::uint64_t TextFileReader::FileSize() const
+{
+    struct stat st {};
+    if (::fstat(FFd, &st) != 0) throw EInOutError(FFileName, errno);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool TextFileReader::Fill()
+{
+    while (true) {
+        ssize_t r = ::read(FFd, FBuf, sizeof FBuf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(FFileName, errno);
+        }
+        FPos = 0;
+        FLen = static_cast<std::size_t>(r);
+        return r > 0;
+    }
+}
+
+bool TextFileReader::ReadLine(std::string& line)
+{
+    line.clear();
+    if (FEnded) return false;
+    // The data ends at the end of the file or at a Ctrl+Z where a line
+    // would begin.
+    if ((FPos == FLen && !Fill()) || FBuf[FPos] == CtrlZ) {
+        FEnded = true;
+        return false;
+    }
+    while (true) {
+        const char* start = FBuf + FPos;
+        std::size_t n = FLen - FPos;
+        // The line ends at CR or at Ctrl+Z, whichever comes first.
+        const void* cr = std::memchr(start, CR, n);
+        std::size_t upto = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : n;
+        if (const void* z = std::memchr(start, CtrlZ, upto)) {
+            line.append(start, static_cast<const char*>(z) - start);
+            FEnded = true;
+            return true;
+        }
+        line.append(start, upto);
+        FPos += upto;
+        if (cr) {
+            ++FPos;  // the CR
+            if (FPos == FLen && !Fill()) {
+                FEnded = true;
+                return true;
+            }
+            if (FBuf[FPos] == LF) ++FPos;
+            return true;
+        }
+        if (!Fill()) {
+            FEnded = true;
+            return true;  // a last line without a break
+        }
+    }
+}
+
+// ---- TextFileWriter -------------------------------------------------------
+
+TextFileWriter::TextFileWriter(std::string fileName) : FFileName(ResolveTarget(fileName))
+{
+    // A new file gets the old one's permissions, or the usual ones.
+    mode_t mode = 0666;
+    struct stat st {};
+    if (::stat(FFileName.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) throw EInOutError(fileName, EISDIR);
+        mode = st.st_mode & 07777;
+    }
+    for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
+        FTempName = TempNameFor(FFileName);
+        FFd = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (FFd < 0 && errno != EEXIST) throw EInOutError(fileName, errno);
+    }
+    if (FFd < 0) throw EInOutError(fileName, EEXIST);
+    ::fchmod(FFd, mode);  // umask aside, keep what the old file had
+}
+
+TextFileWriter::~TextFileWriter()
+{
+    if (FFd >= 0) {
+        ::close(FFd);
+        ::unlink(FTempName.c_str());
+    }
+}
+
+void TextFileWriter::FlushBuffer()
+{
+    WriteAll(FFd, FBuf, FLen, FFileName);
+    FLen = 0;
+}
+
+void TextFileWriter::Write(std::string_view bytes)
+{
+    if (bytes.size() >= sizeof FBuf - FLen) {
+        FlushBuffer();
+        if (bytes.size() >= sizeof FBuf) {
+            WriteAll(FFd, bytes.data(), bytes.size(), FFileName);
+            return;
+        }
+    }
+    std::memcpy(FBuf + FLen, bytes.data(), bytes.size());
+    FLen += bytes.size();
+}
+
+void TextFileWriter::WriteLine(std::string_view line)
+{
+    Write(line);
+    Write("\r\n");
+}
+
+void TextFileWriter::Commit()
+{
+    FlushBuffer();
+    if (::fsync(FFd) != 0) throw EInOutError(FFileName, errno);
+    int fd = FFd;
+    FFd = -1;
+    if (::close(fd) != 0) {
+        int e = errno;
+        ::unlink(FTempName.c_str());
+        throw EInOutError(FFileName, e);
+    }
+    if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
+        int e = errno;
+        ::unlink(FTempName.c_str());
+        throw EInOutError(FFileName, e);
+    }
+    // Make the rename itself durable.
+    int dir = ::open(DirectoryOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// ---- whole files ----------------------------------------------------------
+
+void EnsureTextFileExists(const std::string& fileName)
+{
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError(fileName, errno);
+    ::close(fd);
+}
+
+std::string ReadWholeFile(const std::string& fileName)
+{
+    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EInOutError(fileName, errno);
+    std::string out;
+    char buf[65536];
+    while (true) {
+        ssize_t r = ::read(fd, buf, sizeof buf);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            ::close(fd);
+            throw EInOutError(fileName, e);
+        }
+        if (r == 0) break;
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    return out;
+}
+
+void WriteWholeFile(const std::string& fileName, std::string_view bytes)
+{
+    TextFileWriter w(fileName);
+    w.Write(bytes);
+    w.Commit();
+}
