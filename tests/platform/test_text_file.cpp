@@ -1,0 +1,184 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/qc_textfile_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        return names;
+    }
+    fs::path dir;
+};
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    TextFileReader r(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (r.ReadLine(line)) lines.push_back(line);
+    return lines;
+}
+
+struct ReadCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+using TextFileRead = TempDir;
+
+TEST_F(TextFileRead, LineBreaksAndEndOfData)
+{
+    const ReadCase cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},               // last line without a break
+        {"a\r\r\nb", {"a", "", "b"}},         // a second CR starts an empty line
+        {"a\nb\n", {"a\nb\n"}},               // LF alone stays inside the line
+        {"a\r\nb\x1a" "c\r\n", {"a", "b"}},   // Ctrl+Z ends the data
+        {"\x1a" "abc", {}},
+        {"a\r\n\x1a", {"a"}},
+        {"", {}},
+        {"\r\n", {""}},
+        {"a\rb", {"a", "b"}},
+        {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        {"\x82\r\n\x82", {"\x82", "\x82"}},   // lone lead bytes are ordinary bytes
+    };
+    for (const auto& c : cases) {
+        WriteWholeFile(Path("f"), c.bytes);
+        EXPECT_EQ(ReadLines(Path("f")), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
+TEST_F(TextFileRead, LinesLongerThanTheBufferAndBreaksAcrossIt)
+{
+    std::string big(3 * TextFileBufferSize + 5, 'x');
+    std::string pad(TextFileBufferSize - 1, 'p');  // CR at the buffer's last byte
+    WriteWholeFile(Path("f"), big + "\r\n" + pad + "\r\nz");
+    EXPECT_EQ(ReadLines(Path("f")), (std::vector<std::string>{big, pad, "z"}));
+}
+
+TEST_F(TextFileRead, MissingFileOrDirectoryRaises)
+{
+    EXPECT_THROW(TextFileReader(Path("missing")), EInOutError);
+    EXPECT_THROW(TextFileReader(dir.string()), EInOutError);
+    try {
+        TextFileReader r(Path("missing"));
+    } catch (const EInOutError& e) {
+        EXPECT_NE(e.Message().find("missing"), std::string::npos);
+        EXPECT_NE(e.Message().find("No such file"), std::string::npos);
+    }
+}
+
+using TextFileWrite = TempDir;
+
+TEST_F(TextFileWrite, CommitReplacesAndLeavesNoTemporaryFile)
+{
+    WriteWholeFile(Path("data"), "old\r\n");
+    {
+        TextFileWriter w(Path("data"));
+        w.WriteLine("a");
+        w.WriteLine("");
+        w.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(Path("data")), "a\r\n\r\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"data"});
+}
+
+TEST_F(TextFileWrite, WithoutCommitTheTargetStaysAsItWas)
+{
+    WriteWholeFile(Path("data"), "old\r\n");
+    {
+        TextFileWriter w(Path("data"));
+        w.WriteLine("new");
+    }
+    EXPECT_EQ(ReadWholeFile(Path("data")), "old\r\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"data"});
+}
+
+TEST_F(TextFileWrite, AFailedWriteKeepsTheOldFileWhole)
+{
+    const std::string old = "old entry\r\n";
+    WriteWholeFile(Path("data"), old);
+    // Lower the file-size limit so that the write fails part way.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = saved;
+    low.rlim_cur = 4 * TextFileBufferSize;
+    setrlimit(RLIMIT_FSIZE, &low);
+    bool raised = false;
+    try {
+        TextFileWriter w(Path("data"));
+        std::string line(1000, 'z');
+        for (int i = 0; i < 100; ++i) w.WriteLine(line);
+        w.Commit();
+    } catch (const EInOutError& e) {
+        raised = true;
+        EXPECT_NE(e.Message().find("data"), std::string::npos);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(ReadWholeFile(Path("data")), old);
+    EXPECT_EQ(Files(), std::vector<std::string>{"data"});
+}
+
+TEST_F(TextFileWrite, AMissingDirectoryOrADirectoryTargetRaises)
+{
+    EXPECT_THROW(TextFileWriter(Path("no/such/file")), EInOutError);
+    fs::create_directory(Path("sub"));
+    EXPECT_THROW(TextFileWriter(Path("sub")), EInOutError);
+}
+
+TEST_F(TextFileWrite, ASymlinkedTargetKeepsItsLinkAndPermissions)
+{
+    WriteWholeFile(Path("real"), "old\r\n");
+    chmod(Path("real").c_str(), 0600);
+    fs::create_symlink("real", Path("link"));
+    WriteWholeFile(Path("link"), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(Path("link")));
+    EXPECT_EQ(ReadWholeFile(Path("real")), "new\r\n");
+    struct stat st {};
+    stat(Path("real").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(TextFileWrite, EnsureExistsCreatesButNeverChangesAFile)
+{
+    EnsureTextFileExists(Path("new"));
+    EXPECT_EQ(ReadWholeFile(Path("new")), "");
+    const std::string bytes = "a\r\nb\x1a" "c";
+    WriteWholeFile(Path("old"), bytes);
+    struct stat before {};
+    stat(Path("old").c_str(), &before);
+    EnsureTextFileExists(Path("old"));
+    struct stat after {};
+    stat(Path("old").c_str(), &after);
+    EXPECT_EQ(ReadWholeFile(Path("old")), bytes);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+}
+
+}  // namespace
