@@ -1,0 +1,489 @@
+#include "unit1.h"
+
+#include "display_text.h"
+#include "edit_box.h"
+
+#include "platform/comma_text.h"
+#include "platform/exception.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QWindow>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+// Virtual-key codes that the key-down handler tests.
+constexpr std::uint16_t VK_RETURN = 13, VK_ESCAPE = 27, VK_CONTROL = 17;
+constexpr std::uint16_t VK_PRIOR = 33, VK_NEXT = 34;
+// Characters that the character handler tests.
+constexpr char16_t ChEnter = 13, ChEscape = 27;
+
+const char* const SettingsFileName = "q_card.ini";
+const char* const DataFileName = "q_data.txt";
+const char* const Section = "setting";
+const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
+// The delay before a hint shows.
+constexpr int HintPauseMs = 1000;
+// Panel1 is aligned to the left edge; Edit1 sits inside it.
+constexpr int Panel1Width = 164;
+const QRect Edit1Bounds(2, 1, 158, 18);
+
+// The application's hint pause is a style hint in this toolkit.
+class THintPauseStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return HintPauseMs;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+std::uint16_t VirtualKeyOf(const QKeyEvent& event)
+{
+    const int key = event.key();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    default: break;
+    }
+    // Letters and digits have the same codes in both worlds.
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return static_cast<std::uint16_t>(key);
+    return 0;
+}
+
+// The character a key gives, if any: Enter and Esc always do, other keys
+// when the toolkit reports a text for them.
+std::optional<char16_t> CharacterOf(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return ChEnter;
+    case Qt::Key_Escape: return ChEscape;
+    default: break;
+    }
+    if (event.text().isEmpty())
+        return std::nullopt;
+    return event.text().front().unicode();
+}
+
+std::string NativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+// Creates the data file empty when it is missing. An existing file is never
+// opened for writing here, so nothing of it can change at start. When the
+// check itself fails, the loader reports the fault.
+void CreateIfMissing(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec)
+        WriteWholeFile(path, {});
+}
+
+QFont MonospaceFont()
+{
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(13);
+    return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(QString baseDir, TMessageSink sink, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      FBaseDir(baseDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(baseDir)),
+      FMessageSink(std::move(sink))
+{
+    if (!FMessageSink)
+        FMessageSink = [this](const QString& message) {
+            QMessageBox::critical(this, QStringLiteral("q_card"), message);
+        };
+    CreateComponents();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+}
+
+// The stored layout: Panel1 on the left holding Edit1, Panel2 filling the
+// rest; sizes and positions are laid out in resizeEvent.
+void TForm1::CreateComponents()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("q_card"));
+    QFont formFont(QStringLiteral("IPAGothic"));
+    formFont.setPixelSize(12);
+    setFont(formFont);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    Edit1 = new TEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(Edit1Bounds);
+    Edit1->setFont(MonospaceFont());
+    Edit1->installEventFilter(this);
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit1Change(); }); });
+
+    Panel2 = new QLabel(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setTextFormat(Qt::PlainText);  // entries are never markup
+    Panel2->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel2->setAutoFillBackground(true);
+    QPalette palette = Panel2->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    Panel2->setPalette(palette);
+    Panel2->setFont(MonospaceFont());
+    Panel2->installEventFilter(this);
+    // The popup menu of Panel2 (always-on-top, fuzzy search, clipboard
+    // monitor) and its timer hook in here.
+
+    setMaximumSize(MaxTrackWidth, MaxTrackHeight);
+    move(StoredLeft, StoredTop);
+    resize(StoredWidth, StoredHeight);
+    Edit1->setFocus();
+}
+
+template <class F> void TForm1::Guard(F&& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& e) {
+        FMessageSink(QString::fromStdString(e.Message()));
+    } catch (const std::exception& e) {
+        FMessageSink(QString::fromUtf8(e.what()));
+    } catch (...) {
+        FMessageSink(QStringLiteral("q_card: unknown error"));
+    }
+}
+
+// Each step that can fail is guarded on its own: a settings file that cannot
+// be read must not keep the list from loading.
+void TForm1::FormCreate()
+{
+    Guard([this] { RestoreGeometry(); });
+    EnableHint();
+    Guard([this] { LoadEntries(); });
+    FChanged.clear();
+    Edit1->SetModified(false);
+}
+
+void TForm1::RestoreGeometry()
+{
+    const QString path = FilePath(SettingsFileName);
+    QRect outer(0, 0, StoredWidth, StoredHeight);
+    if (QFileInfo::exists(path)) {
+        int top = 0, height = 0, left = 0, width = 0;
+        {
+            const TIniFile ini(NativePath(path));
+            top = ini.ReadInteger(Section, "top", -1);
+            height = ini.ReadInteger(Section, "height", -1);
+            left = ini.ReadInteger(Section, "left", -1);
+            width = ini.ReadInteger(Section, "width", -1);
+        }
+        outer = QRect(left, top, width, height);
+    }
+    FPendingOuter = outer;
+    ApplyOuter(outer);
+}
+
+void TForm1::EnableHint()
+{
+    if (!dynamic_cast<const THintPauseStyle*>(QApplication::style()))
+        QApplication::setStyle(new THintPauseStyle);
+    Edit1->setToolTip(QString::fromUtf8(HintText));
+}
+
+void TForm1::LoadEntries()
+{
+    const std::string path = NativePath(FilePath(DataFileName));
+    CreateIfMissing(path);
+    // A list that could not be read whole stays absent: no command touches
+    // it and it is never written back over the file.
+    auto list = std::make_unique<TLightStrings>();
+    list->LoadFromFile(path);
+    if (list->LoadComplete())
+        FEntries = std::move(list);
+}
+
+// Every fault is reported on its own: the list is saved whatever happened to
+// the settings.
+void TForm1::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    Guard([this] { SaveSettings(); });
+    Guard([this] { SaveEntries(); });
+    FEntries.reset();
+    FPendingOuter.reset();
+}
+
+void TForm1::SaveSettings()
+{
+    const QRect outer = frameGeometry();
+    TIniFile ini(NativePath(FilePath(SettingsFileName)));
+    ini.WriteInteger(Section, "top", outer.top());
+    ini.WriteInteger(Section, "height", outer.height());
+    ini.WriteInteger(Section, "left", outer.left());
+    ini.WriteInteger(Section, "width", outer.width());
+    ini.UpdateFile();
+}
+
+void TForm1::SaveEntries()
+{
+    if (FEntries && !FChanged.empty())
+        FEntries->SaveToFile(NativePath(FilePath(DataFileName)));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormDestroy();
+    event->accept();
+}
+
+// ---- keys ------------------------------------------------------------------
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress)
+        return RouteKeyPress(*static_cast<QKeyEvent*>(event));
+    if (watched == Panel2 && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Guard([this] { Panel2DblClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Key-down with the virtual-key code first, then, for a key that gives a
+// character, the character handler; a character set to 0 does not reach the
+// edit box. Ctrl thus acts on its own key-down, also as the first key of a
+// combination.
+bool TForm1::RouteKeyPress(QKeyEvent& event)
+{
+    std::uint16_t virtualKey = VirtualKeyOf(event);
+    Guard([&] { Edit1KeyDown(virtualKey); });
+    const std::optional<char16_t> character = CharacterOf(event);
+    if (!character)
+        return false;
+    char16_t key = *character;
+    Guard([&] { Edit1KeyPress(key); });
+    return key == 0;
+}
+
+void TForm1::Edit1KeyDown(std::uint16_t& Key)
+{
+    if (Key == VK_CONTROL && !FPanel2Caption.empty())
+        Edit1KeyDownCtrl();
+    if (Key == VK_PRIOR && !Edit1->text().isEmpty())
+        Edit1KeyDownPageUp();
+    if (Key == VK_NEXT && !FPanel2Caption.empty())
+        Edit1KeyDownPageDown();
+}
+
+// Steps through the fields of the shown entry; stepping restarts at the
+// first field whenever the panel shows another text than last time.
+void TForm1::Edit1KeyDownCtrl()
+{
+    const std::vector<std::string> fields = SplitCommaText(FPanel2Caption);
+    if (fields.empty())
+        return;  // a caption of blanks only has no field
+    if (FPanel2Caption != FFieldSource) {
+        FFieldIndex = 0;
+        FFieldSource = FPanel2Caption;
+    } else if (++FFieldIndex > static_cast<std::int32_t>(fields.size()) - 1) {
+        FFieldIndex = 0;
+    }
+    Edit1->SetText(ToWidgetText(fields[static_cast<std::size_t>(FFieldIndex)]));
+    Edit1->selectAll();
+    SetClipboardText(Edit1->text());
+}
+
+// Registers the typed text as the new top entry; a text already in the list
+// is registered again.
+void TForm1::Edit1KeyDownPageUp()
+{
+    if (!FEntries)
+        return;
+    const std::string text = ToListText(Edit1->text());
+    Edit1->Clear();  // runs Edit1Change, which empties Panel2
+    FEntries->Insert(0, text);
+    FChanged = "1";
+    SetPanel2Caption(text);
+}
+
+// Takes the top entry (the one Panel2 shows) back into the edit box. The
+// entry is converted first, so that an entry that cannot be shown exactly
+// stays in the list.
+void TForm1::Edit1KeyDownPageDown()
+{
+    if (!FEntries)
+        return;
+    const QString text = ToWidgetText(FEntries->View(0));
+    Edit1->Clear();
+    Edit1->SetText(text);
+    Edit1->selectAll();
+    Edit1->SetModified(true);  // the next Enter is a new search
+    SetPanel2Caption({});
+    FEntries->Delete(0);
+    FChanged = "1";
+}
+
+void TForm1::Panel2DblClick()
+{
+    if (!FPanel2Caption.empty())
+        Edit1KeyDownPageDown();
+}
+
+void TForm1::Edit1Change()
+{
+    if (Edit1->text().isEmpty())
+        SetPanel2Caption({});
+}
+
+// Esc closes the window; Enter searches. The whole text stays selected after
+// a search, so that an Enter right after it steps on to the next match,
+// while typing or a click into the text makes the next Enter a new search.
+void TForm1::Edit1KeyPress(char16_t& Key)
+{
+    if (Key == ChEscape)
+        close();
+    if (Key != ChEnter)
+        return;
+    Key = 0;  // every Enter, set first so that not even a failed search lets it through
+    if (Edit1->text().isEmpty() || !FEntries)
+        return;
+    if (!Edit1->hasSelectedText())
+        Edit1->SetModified(true);
+    if (Edit1->Modified()) {
+        FSearchIndex = 0;
+        Edit1->SetModified(false);
+    } else if (FSearchIndex < std::numeric_limits<std::int32_t>::max()) {
+        ++FSearchIndex;
+    }
+    Edit1->selectAll();
+    std::string Found;
+    LookupEntry(*FEntries, ToListText(Edit1->text()), Found, FSearchIndex);
+    if (!Found.empty()) {
+        FChanged = "1";
+        SetPanel2Caption({});
+        SetPanel2Caption(Found);
+        SetClipboardText(ToWidgetText(Found));
+    }
+}
+
+// Finds the first entry at or after StartIndex that holds Text and moves it
+// to the top; Found is empty when there is none.
+void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found,
+                         std::int32_t StartIndex)
+{
+    Found.clear();
+    std::int32_t Index = StartIndex;
+    std::int32_t Pos = 1;
+    if (FuzzySearch()) {
+        // The regular-expression lookup takes List, Text, Found and Index here.
+        return;
+    }
+    if (List.FindText(Text, Index, Pos)) {
+        Found = List.Get(Index);
+        List.Move(Index, 0);  // the others keep their order
+    }
+}
+
+// The fuzzy mode (a check mark on the popup menu) is not offered yet.
+bool TForm1::FuzzySearch() const
+{
+    return false;
+}
+
+// ---- widgets and files -------------------------------------------------------
+
+void TForm1::SetPanel2Caption(const std::string& caption)
+{
+    FPanel2Caption = caption;
+    Panel2->setText(ToDisplayText(caption));
+}
+
+void TForm1::SetClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+QString TForm1::FilePath(const char* name) const
+{
+    return FBaseDir + QLatin1Char('/') + QLatin1String(name);
+}
+
+// ---- geometry ----------------------------------------------------------------
+
+// The toolkit places a window by its outer corner but sizes it by its inner
+// size; the frame is known only once the window manager has framed it.
+void TForm1::ApplyOuter(const QRect& outer)
+{
+    const QMargins m = FFrameMargins;
+    const int width = std::max(1, std::min(outer.width() - m.left() - m.right(), maximumWidth()));
+    const int height = std::max(1, std::min(outer.height() - m.top() - m.bottom(), maximumHeight()));
+    move(outer.left(), outer.top());
+    resize(width, height);
+}
+
+void TForm1::FollowFrameMargins()
+{
+    const QWindow* window = windowHandle();
+    if (!window || window->frameMargins() == FFrameMargins)
+        return;
+    FFrameMargins = window->frameMargins();
+    const QMargins& m = FFrameMargins;
+    setMaximumSize(std::max(1, MaxTrackWidth - m.left() - m.right()),
+                   std::max(1, MaxTrackHeight - m.top() - m.bottom()));
+    if (FPendingOuter) {
+        const QRect outer = *FPendingOuter;
+        FPendingOuter.reset();
+        ApplyOuter(outer);
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    FollowFrameMargins();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Panel1->setGeometry(0, 0, Panel1Width, height());
+    Panel2->setGeometry(Panel1Width, 0, std::max(0, width() - Panel1Width), height());
+    FollowFrameMargins();
+}

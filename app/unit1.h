@@ -1,0 +1,116 @@
+// TForm1: the program's only window and its command handlers.
+//
+// Takes: key events of Edit1, double-clicks on Panel2, the two files
+// "q_card.ini" and "q_data.txt" in its base directory (by default the
+// directory of the running executable, symlinks resolved).
+// Hands on: the shown entry in Panel2, the clipboard's text, the files at
+// exit. The window owns FEntries from FormCreate to FormDestroy.
+// Invariants:
+//  - Panel2, when not empty, shows entry 0 of FEntries.
+//  - FEntries is absent when the data file could not be created or read
+//    whole; then no command touches the list and it is never written back.
+//  - No exception leaves a handler: each runs inside Guard, which shows the
+//    message and skips the rest of that handler.
+// Data strings (entries, captions, fields, FChanged) are CP932 bytes; they
+// become QString only at the widgets and the clipboard.
+// Tests: tests/app/test_form_commands.cpp (keys, search, editing, fields),
+// tests/app/test_form_files.cpp (start-up, settings, data file).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "entries/light_strings.h"
+
+class QFrame;
+class QLabel;
+class TEdit;
+
+class TForm1 : public QWidget {
+public:
+    // Shows a fault's message to the user; by default a message box titled
+    // "q_card".
+    using TMessageSink = std::function<void(const QString&)>;
+
+    // The window's stored layout: outer (frame) position and size, and the
+    // largest outer size the user can drag it to (the height never exceeds
+    // the stored 47).
+    static constexpr int StoredLeft = 194, StoredTop = 194;
+    static constexpr int StoredWidth = 555, StoredHeight = 47;
+    static constexpr int MaxTrackWidth = 2048, MaxTrackHeight = 47;
+
+    // `baseDir` empty: the directory of the running executable.
+    explicit TForm1(QString baseDir = QString(), TMessageSink sink = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Read-only views for the window's tests.
+    const TLightStrings* Entries() const noexcept { return FEntries.get(); }
+    const std::string& Changed() const noexcept { return FChanged; }
+    const std::string& Panel2Caption() const noexcept { return FPanel2Caption; }
+    std::int32_t SearchIndex() const noexcept { return FSearchIndex; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateComponents();
+    void FormCreate();
+    void FormDestroy();
+    void RestoreGeometry();
+    void EnableHint();
+    void LoadEntries();
+    void SaveSettings();
+    void SaveEntries();
+
+    void Edit1KeyDown(std::uint16_t& Key);
+    void Edit1KeyPress(char16_t& Key);
+    void Edit1Change();
+    void Panel2DblClick();
+    void Edit1KeyDownCtrl();
+    void Edit1KeyDownPageUp();
+    void Edit1KeyDownPageDown();
+    void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t StartIndex);
+    bool FuzzySearch() const;
+
+    bool RouteKeyPress(QKeyEvent& event);
+    void SetPanel2Caption(const std::string& caption);
+    void SetClipboardText(const QString& text);
+    QString FilePath(const char* name) const;
+
+    QRect ClampedOuter(QRect outer) const;
+    void ApplyOuter(const QRect& outer);
+    void FollowFrameMargins();
+
+    template <class F> void Guard(F&& handler);
+
+    // Components, by their form names.
+    QFrame* Panel1 = nullptr;
+    TEdit* Edit1 = nullptr;
+    QLabel* Panel2 = nullptr;
+
+    // Fields of the window.
+    std::unique_ptr<TLightStrings> FEntries;
+    std::string FChanged;
+    std::int32_t FSearchIndex = 0;
+    std::string FFieldSource;
+    std::int32_t FFieldIndex = 0;
+    std::string FLastClip;
+
+    std::string FPanel2Caption;  // the caption as CP932 bytes
+    QString FBaseDir;
+    TMessageSink FMessageSink;
+    bool FDestroyed = false;
+    // The outer geometry asked for before the frame was known; applied again
+    // once the window manager reports its frame.
+    std::optional<QRect> FPendingOuter;
+    QMargins FFrameMargins;
+};
