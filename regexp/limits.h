@@ -1,0 +1,42 @@
+// Size bounds of one compile.
+//
+// Takes:    nothing; constants read by the parser, the NFA and the DFA.
+// Hands on: the single message every bound raises, as an ERegExpParser, so
+//           that the component treats it as any other compile fault.
+// Invariant: every bound lies far above what a person types. The fuzzy
+//           expansion of a 10-character Japanese query makes a few hundred
+//           NFA transitions and well under a hundred DFA states
+//           (tests/regexp/test_dfa.cpp shows it); a 65,540-character literal
+//           pattern (65,541 NFA and DFA states) still compiles.
+// Tests:    tests/regexp/test_parser.cpp, test_nfa.cpp, test_dfa.cpp.
+#pragma once
+
+#include <cstdint>
+
+// Raised with ERegExpParser when a compile would pass one of the bounds.
+inline constexpr const char* RE_TooComplexMessage = "正規表現が複雑すぎます";
+
+// Leaf splitting and the subtraction of a negated class compare pairs of
+// ranges, quadratic in the number of distinct ranges. 200 million pair tests
+// take well under a second; a pattern needs tens of thousands of distinct
+// overlapping ranges to get there.
+inline constexpr std::int64_t RE_MaxLeafWork = 200'000'000;
+
+// NFA states and transitions. Each nested "+" doubles its operand's fragment,
+// so without a bound «((a+)+)+...» grows as 2^n. A transition is 16 bytes, so
+// the transition bound keeps the automaton at about 32 MB.
+inline constexpr std::int64_t RE_MaxNFAStates = 1'000'000;
+inline constexpr std::int64_t RE_MaxNFATransitions = 2'000'000;
+// Nodes generated (a shared node counts at every reference): bounds the walk
+// also where it lays nothing, as for a class that matches no character.
+inline constexpr std::int64_t RE_MaxNFAWork = 8'000'000;
+
+// DFA states and transitions. The subset construction can grow
+// exponentially («(a|b)*a(a|b)(a|b)...»); 100,000 states is thousands of
+// times what a typed query needs.
+inline constexpr std::int64_t RE_MaxDFAStates = 100'000;
+inline constexpr std::int64_t RE_MaxDFATransitions = 2'000'000;
+// NFA state numbers held by all DFA states together (4 bytes each: 40 MB).
+inline constexpr std::int64_t RE_MaxDFASetMembers = 10'000'000;
+// NFA transitions read by the closures and the moves of all DFA states.
+inline constexpr std::int64_t RE_MaxDFAWork = 200'000'000;
