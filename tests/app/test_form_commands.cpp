@@ -1,0 +1,350 @@
+// The window's commands driven by real key and mouse events: search and its
+// repeat, PageUp/PageDown/double-click, the Ctrl field walk, the edit box's
+// modified flag and change rules, and what may enter the edit box.
+#include "form_rig.h"
+
+#include <QSignalSpy>
+
+#include <vector>
+
+namespace {
+
+// One user action, then the state it must leave.
+struct Step {
+    const char* action;  // type:TEXT enter ctrl ctrl+c pgup pgdn dbl click end bs
+    const char* list;    // entries top first, "|" between them
+    const char* panel;
+    const char* clip;    // the clipboard starts as "(start)"
+    const char* edit;    // "[text]": all of it selected
+    bool changed;
+};
+
+struct Scenario {
+    const char* name;
+    QStringList entries;
+    std::vector<Step> steps;
+};
+
+const QStringList Fruit{"apple", "grape", "pineapple"};
+
+const std::vector<Scenario> Scenarios = {
+    {"repeat steps through the matches in list order", Fruit, {
+        {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
+        {"enter", "apple|grape|pineapple", "apple", "apple", "[apple]", true},
+        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+    }},
+    {"typing after a search starts again at the top", Fruit, {
+        {"type:appl", "apple|grape|pineapple", "", "(start)", "appl", false},
+        {"enter", "apple|grape|pineapple", "apple", "apple", "[appl]", true},
+        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[appl]", true},
+        {"end", "pineapple|apple|grape", "pineapple", "pineapple", "appl", true},
+        {"type:e", "pineapple|apple|grape", "pineapple", "pineapple", "apple", true},
+        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+        {"enter", "apple|pineapple|grape", "apple", "apple", "[apple]", true},
+    }},
+    {"a click into the text starts again at the top", Fruit, {
+        {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
+        {"enter", "apple|grape|pineapple", "apple", "apple", "[apple]", true},
+        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+        {"click", "pineapple|apple|grape", "pineapple", "pineapple", "apple", true},
+        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+        {"enter", "apple|pineapple|grape", "apple", "apple", "[apple]", true},
+    }},
+    {"Enter on an empty box and a search that finds nothing change nothing", Fruit, {
+        {"enter", "apple|grape|pineapple", "", "(start)", "", false},
+        {"type:kiwi", "apple|grape|pineapple", "", "(start)", "kiwi", false},
+        {"enter", "apple|grape|pineapple", "", "(start)", "[kiwi]", false},
+    }},
+    {"the search ignores the case of ASCII letters only", {"ＡＰＰＬＥ", "Apple"}, {
+        {"type:aPPLE", "ＡＰＰＬＥ|Apple", "", "(start)", "aPPLE", false},
+        {"enter", "Apple|ＡＰＰＬＥ", "Apple", "Apple", "[aPPLE]", true},
+    }},
+    {"PageUp registers the text, also a second time", {"apple"}, {
+        {"pgup", "apple", "", "(start)", "", false},
+        {"type:new", "apple", "", "(start)", "new", false},
+        {"pgup", "new|apple", "new", "(start)", "", true},
+        {"type:new", "new|apple", "new", "(start)", "new", true},
+        {"pgup", "new|new|apple", "new", "(start)", "", true},
+    }},
+    {"PageDown takes the entry back for editing, PageUp registers it", {"apple", "grape"}, {
+        {"pgdn", "apple|grape", "", "(start)", "", false},
+        {"type:grape", "apple|grape", "", "(start)", "grape", false},
+        {"enter", "grape|apple", "grape", "grape", "[grape]", true},
+        {"pgdn", "apple", "", "grape", "[grape]", true},
+        {"end", "apple", "", "grape", "grape", true},
+        {"type:s", "apple", "", "grape", "grapes", true},
+        {"pgup", "grapes|apple", "grapes", "grape", "", true},
+    }},
+    {"after PageDown, Enter on the same text is a new search", {"apple", "grape"}, {
+        {"type:apple", "apple|grape", "", "(start)", "apple", false},
+        {"enter", "apple|grape", "apple", "apple", "[apple]", true},
+        {"pgdn", "grape", "", "apple", "[apple]", true},
+        {"type:grape", "grape", "", "apple", "grape", true},
+        {"pgup", "grape|grape", "grape", "apple", "", true},
+        {"type:gr", "grape|grape", "grape", "apple", "gr", true},
+        {"enter", "grape|grape", "grape", "grape", "[gr]", true},
+        {"enter", "grape|grape", "grape", "grape", "[gr]", true},
+        {"enter", "grape|grape", "grape", "grape", "[gr]", true},
+    }},
+    {"a double-click on the panel works as PageDown", {"apple", "grape"}, {
+        {"dbl", "apple|grape", "", "(start)", "", false},
+        {"type:gra", "apple|grape", "", "(start)", "gra", false},
+        {"enter", "grape|apple", "grape", "grape", "[gra]", true},
+        {"dbl", "apple", "", "grape", "[grape]", true},
+    }},
+    {"deleting the whole text empties the panel", Fruit, {
+        {"type:grape", "apple|grape|pineapple", "", "(start)", "grape", false},
+        {"enter", "grape|apple|pineapple", "grape", "grape", "[grape]", true},
+        {"bs", "grape|apple|pineapple", "", "grape", "", true},
+        {"pgdn", "grape|apple|pineapple", "", "grape", "", true},
+    }},
+    {"Ctrl walks the fields split at commas and blanks", {"a,b c,d"}, {
+        {"type:b c", "a,b c,d", "", "(start)", "b c", false},
+        {"enter", "a,b c,d", "a,b c,d", "a,b c,d", "[b c]", true},
+        {"ctrl", "a,b c,d", "a,b c,d", "a", "[a]", true},
+        {"ctrl", "a,b c,d", "a,b c,d", "b", "[b]", true},
+        {"ctrl", "a,b c,d", "a,b c,d", "c", "[c]", true},
+        {"ctrl", "a,b c,d", "a,b c,d", "d", "[d]", true},
+        {"ctrl", "a,b c,d", "a,b c,d", "a", "[a]", true},
+    }},
+    {"a quoted field keeps its comma and blank", {"\"x, y\",z"}, {
+        {"type:z", "\"x, y\",z", "", "(start)", "z", false},
+        {"enter", "\"x, y\",z", "\"x, y\",z", "\"x, y\",z", "[z]", true},
+        {"ctrl", "\"x, y\",z", "\"x, y\",z", "x, y", "[x, y]", true},
+        {"ctrl", "\"x, y\",z", "\"x, y\",z", "z", "[z]", true},
+        {"ctrl", "\"x, y\",z", "\"x, y\",z", "x, y", "[x, y]", true},
+    }},
+    {"a trailing comma gives an empty field that empties the panel", {"a,"}, {
+        {"type:a", "a,", "", "(start)", "a", false},
+        {"enter", "a,", "a,", "a,", "[a]", true},
+        {"ctrl", "a,", "a,", "a", "[a]", true},
+        {"ctrl", "a,", "", "", "", true},
+        {"ctrl", "a,", "", "", "", true},
+    }},
+    {"a text without separators is one field", {"word"}, {
+        {"type:wo", "word", "", "(start)", "wo", false},
+        {"enter", "word", "word", "word", "[wo]", true},
+        {"ctrl", "word", "word", "word", "[word]", true},
+        {"ctrl", "word", "word", "word", "[word]", true},
+    }},
+    {"a panel of blanks only has no field: Ctrl does nothing", {"   "}, {
+        {"type: ", "   ", "", "(start)", " ", false},
+        {"enter", "   ", "   ", "   ", "[ ]", true},
+        {"ctrl", "   ", "   ", "   ", "[ ]", true},
+    }},
+    {"Ctrl as the first key of Ctrl+C", {"ab cd"}, {
+        {"type:cd", "ab cd", "", "(start)", "cd", false},
+        {"enter", "ab cd", "ab cd", "ab cd", "[cd]", true},
+        {"ctrl+c", "ab cd", "ab cd", "ab", "[ab]", true},
+        {"ctrl+c", "ab cd", "ab cd", "cd", "[cd]", true},
+    }},
+    {"after a search and Ctrl, Enter repeats the search for the field", {"k,1", "k2", "k3"}, {
+        {"type:k,", "k,1|k2|k3", "", "(start)", "k,", false},
+        {"enter", "k,1|k2|k3", "k,1", "k,1", "[k,]", true},
+        {"ctrl", "k,1|k2|k3", "k,1", "k", "[k]", true},
+        {"enter", "k2|k,1|k3", "k2", "k2", "[k]", true},
+    }},
+    {"Japanese entries reach panel, clipboard and fields whole", {"りんご,apple", "東京,とうきょう"}, {
+        {"type:とう", "りんご,apple|東京,とうきょう", "", "(start)", "とう", false},
+        {"enter", "東京,とうきょう|りんご,apple", "東京,とうきょう", "東京,とうきょう", "[とう]", true},
+        {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "東京", "[東京]", true},
+        {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "とうきょう", "[とうきょう]", true},
+        {"pgdn", "りんご,apple", "", "とうきょう", "[東京,とうきょう]", true},
+    }},
+    {"markup in an entry is shown as it is", {"<b>bold</b>"}, {
+        {"type:bold", "<b>bold</b>", "", "(start)", "bold", false},
+        {"enter", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "[bold]", true},
+    }},
+};
+
+void Perform(FormRig& rig, const QString& action)
+{
+    TEdit* edit = rig.edit;
+    if (action.startsWith(QLatin1String("type:")))
+        TypeText(edit, action.mid(5));
+    else if (action == QLatin1String("enter"))
+        QTest::keyClick(edit, Qt::Key_Return);
+    else if (action == QLatin1String("ctrl"))
+        QTest::keyClick(edit, Qt::Key_Control);
+    else if (action == QLatin1String("ctrl+c"))  // Ctrl goes down first, as on a keyboard
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    else if (action == QLatin1String("pgup"))
+        QTest::keyClick(edit, Qt::Key_PageUp);
+    else if (action == QLatin1String("pgdn"))
+        QTest::keyClick(edit, Qt::Key_PageDown);
+    else if (action == QLatin1String("dbl"))
+        QTest::mouseDClick(rig.panel, Qt::LeftButton);
+    else if (action == QLatin1String("click"))
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    else if (action == QLatin1String("end"))
+        QTest::keyClick(edit, Qt::Key_End);
+    else if (action == QLatin1String("bs"))
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QFAIL(qPrintable(QLatin1String("unknown action ") + action));
+}
+
+}  // namespace
+
+class TestFormCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scenarios_data();
+    void scenarios();
+    void enterNeverReachesEditBox();
+    void editBoxRules_data();
+    void editBoxRules();
+    void onlyCp932EntersEditBox_data();
+    void onlyCp932EntersEditBox();
+    void undefinedBytesNeverChangeSilently();
+};
+
+void TestFormCommands::scenarios_data()
+{
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < Scenarios.size(); ++i)
+        QTest::newRow(Scenarios[i].name) << static_cast<int>(i);
+}
+
+void TestFormCommands::scenarios()
+{
+    QFETCH(int, row);
+    const Scenario& scenario = Scenarios[static_cast<std::size_t>(row)];
+    FormRig rig;
+    rig.StartWith(scenario.entries);
+    QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
+    for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
+        const Step& step = scenario.steps[i];
+        Perform(rig, QString::fromUtf8(step.action));
+        const QString at = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(QString::fromUtf8(step.action));
+        QVERIFY2(rig.List() == QString::fromUtf8(step.list), qPrintable(at + ": list " + rig.List()));
+        QVERIFY2(rig.panel->text() == QString::fromUtf8(step.panel), qPrintable(at + ": panel " + rig.panel->text()));
+        QVERIFY2(Clipboard() == QString::fromUtf8(step.clip), qPrintable(at + ": clipboard " + Clipboard()));
+        QVERIFY2(rig.Edit() == QString::fromUtf8(step.edit), qPrintable(at + ": edit " + rig.Edit()));
+        QVERIFY2(rig.form->Changed().empty() != step.changed, qPrintable(at + ": changed flag"));
+        QVERIFY2(rig.messages.isEmpty(), qPrintable(at + ": message " + rig.messages.join(';')));
+    }
+    // Entries are never read as markup.
+    QCOMPARE(rig.panel->textFormat(), Qt::PlainText);
+}
+
+// Enter is consumed by the search, whether or not there is a text.
+void TestFormCommands::enterNeverReachesEditBox()
+{
+    FormRig rig;
+    rig.StartWith(Fruit);
+    QSignalSpy returns(rig.edit, &QLineEdit::returnPressed);
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QTest::keyClicks(rig.edit, QStringLiteral("grape"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QTest::keyClick(rig.edit, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(returns.count(), 0);
+    QCOMPARE(rig.panel->text(), QStringLiteral("grape"));
+}
+
+// Operations on the edit box and the modified flag and change count that
+// must follow: user edits set the flag, the program's changes clear it, and
+// the same text again is no change.
+void TestFormCommands::editBoxRules_data()
+{
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("typing sets the flag") << QStringList{"type:a"} << true << 1;
+    QTest::newRow("the same text again is no change") << QStringList{"type:a", "set:a"} << true << 1;
+    QTest::newRow("another text clears the flag") << QStringList{"type:a", "set:b"} << false << 2;
+    QTest::newRow("clearing clears the flag") << QStringList{"type:a", "clear"} << false << 2;
+    QTest::newRow("clearing an empty box is no change") << QStringList{"clear"} << false << 0;
+    QTest::newRow("deleting by hand sets the flag") << QStringList{"set:ab", "bs"} << true << 2;
+    QTest::newRow("undo is an edit too") << QStringList{"type:a", "set:b", "type:c", "mod:0", "undo"} << true << 4;
+    QTest::newRow("the window sets the flag") << QStringList{"set:a", "mod:1"} << true << 1;
+}
+
+void TestFormCommands::editBoxRules()
+{
+    QFETCH(QStringList, operations);
+    QFETCH(bool, modified);
+    QFETCH(int, changes);
+    TEdit edit;
+    QSignalSpy changed(&edit, &QLineEdit::textChanged);
+    for (const QString& op : operations) {
+        const QString arg = op.section(QLatin1Char(':'), 1);
+        if (op.startsWith(QLatin1String("type:")))
+            TypeText(&edit, arg);
+        else if (op.startsWith(QLatin1String("set:")))
+            edit.SetText(arg);
+        else if (op == QLatin1String("clear"))
+            edit.Clear();
+        else if (op == QLatin1String("bs"))
+            QTest::keyClick(&edit, Qt::Key_Backspace);
+        else if (op == QLatin1String("undo"))
+            QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+        else if (op.startsWith(QLatin1String("mod:")))
+            edit.SetModified(arg == QLatin1String("1"));
+    }
+    QCOMPARE(edit.Modified(), modified);
+    QCOMPARE(changed.count(), changes);
+}
+
+// A character that CP932 cannot hold never enters the edit box, typed or
+// pasted; the text around it does when typed.
+void TestFormCommands::onlyCp932EntersEditBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Japanese and full-width text enters") << "東京ｶﾅ～－" << "" << "東京ｶﾅ～－";
+    QTest::newRow("Hangul and accents are refused") << "a한éb" << "" << "ab";
+    QTest::newRow("a character beyond the BMP is refused") << "x😀y" << "" << "xy";
+    QTest::newRow("a paste that holds one is refused whole") << "a" << "b한c" << "a";
+    QTest::newRow("a paste of CP932 text enters") << "a" << "日本" << "a日本";
+}
+
+void TestFormCommands::onlyCp932EntersEditBox()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    FormRig rig;
+    rig.StartWith({});
+    TypeText(rig.edit, typed);
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(rig.edit, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(rig.edit->text(), text);
+    QTest::keyClick(rig.edit, Qt::Key_PageUp);
+    QCOMPARE(rig.List(), text);
+}
+
+// An entry whose bytes CP932 does not define (0x85 0x40) is shown with a
+// replacement mark, but never put into the edit box or onto the clipboard
+// in a changed form: those commands report the fault and change nothing.
+void TestFormCommands::undefinedBytesNeverChangeSilently()
+{
+    FormRig rig;
+    WriteBytes(rig.Path("q_data.txt"), QByteArray("ok\x85\x40,x\r\nother\r\n"));
+    rig.Start();
+    QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
+    QTest::keyClicks(rig.edit, QStringLiteral("ok"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QCOMPARE(rig.panel->text(), QString::fromUtf8("ok\xEF\xBF\xBD,x"));
+    QCOMPARE(Clipboard(), QStringLiteral("(start)"));
+    QCOMPARE(rig.messages.size(), 1);
+    QTest::keyClick(rig.edit, Qt::Key_Control);
+    QCOMPARE(rig.edit->text(), QStringLiteral("ok"));  // the field stayed out
+    QCOMPARE(rig.messages.size(), 2);
+    QTest::keyClick(rig.edit, Qt::Key_Control);  // the next field converts
+    QCOMPARE(rig.edit->text(), QStringLiteral("x"));
+    QTest::keyClick(rig.edit, Qt::Key_PageDown);
+    QCOMPARE(rig.messages.size(), 3);
+    QCOMPARE(rig.form->Entries()->Count(), 2);
+    QCOMPARE(rig.form->Entries()->Get(0), std::string("ok\x85\x40,x"));
+    rig.form->close();
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), QByteArray("ok\x85\x40,x\r\nother\r\n"));
+}
+
+QTEST_MAIN(TestFormCommands)
+#include "test_form_commands.moc"
