@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End to end: the built q_card in a real X server (Xvfb), driven by xdotool,
+# its clipboard read with xclip, and its two files checked after it closed.
+#
+#   run_e2e.sh PATH/TO/q_card
+#
+# The program is copied into a temporary directory and started through a
+# symlink from another directory, with a third one as the current
+# directory: its files must appear beside the real program only. Exits 77
+# (skipped) when Xvfb, xdotool, xclip or iconv is missing.
+set -euo pipefail
+
+program=${1:?usage: run_e2e.sh PATH/TO/q_card}
+for tool in Xvfb xdotool xclip iconv; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Polls up to 10 s for a condition; the program answers in milliseconds.
+wait_for() {
+    local i
+    for i in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true; }
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
+expect_clipboard() {
+    wait_for clipboard_is "$1" || fail "after $2 the clipboard holds '$(clipboard)', not '$1'"
+    echo "ok: $2 -> '$1'"
+}
+cp932() { iconv -f UTF-8 -t CP932; }
+
+mkdir -p "$work/real" "$work/link" "$work/cwd"
+cp "$program" "$work/real/q_card"
+ln -s "$work/real/q_card" "$work/link/q_card"
+printf 'りんご,apple\r\nbanana split\r\n東京,とうきょう\r\n' | cp932 >"$work/real/q_data.txt"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+start_program() {
+    (cd "$work/cwd" && exec "$work/link/q_card") 2>>"$work/q_card.log" &
+    app_pid=$!
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
+        fail "no window appeared: $(cat "$work/q_card.log")"
+    timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+}
+
+close_program() {
+    xdotool key Escape
+    local status=0
+    timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# ---- first session: no settings file yet ----------------------------------
+start_program
+xdotool type --delay 20 apple
+xdotool key Return
+expect_clipboard 'りんご,apple' 'Enter on "apple"'
+xdotool key ctrl
+expect_clipboard 'りんご' 'Ctrl'
+xdotool key ctrl
+expect_clipboard 'apple' 'Ctrl again'
+xdotool type --delay 20 ban
+xdotool key Return
+expect_clipboard 'banana split' 'Enter on "ban"'
+printf 'other' | xclip -selection clipboard -i
+expect_clipboard 'other' 'xclip -i'
+xdotool key Next
+xdotool key ctrl+c
+expect_clipboard 'banana split' 'PageDown, then Ctrl+C on the selected text'
+xdotool key End
+xdotool type '!'
+xdotool key Prior
+xdotool key ctrl
+expect_clipboard 'banana' 'PageUp, then Ctrl on the registered entry'
+close_program
+
+expected_data=$(printf 'banana split!\r\nりんご,apple\r\n東京,とうきょう\r\n' | cp932 | od -An -tx1)
+[ "$(od -An -tx1 "$work/real/q_data.txt")" = "$expected_data" ] ||
+    fail "q_data.txt holds: $(iconv -f CP932 -t UTF-8 "$work/real/q_data.txt" | od -c | head)"
+echo "ok: q_data.txt saved in CP932 with CR LF"
+settings=$(tr -d '\r' <"$work/real/q_card.ini")
+[ "$settings" = "$(printf '[setting]\ntop=0\nheight=47\nleft=0\nwidth=555')" ] ||
+    fail "q_card.ini holds: $settings"
+echo "ok: q_card.ini written at the top left corner"
+[ -z "$(ls -A "$work/cwd")" ] || fail "files in the current directory: $(ls -A "$work/cwd")"
+[ "$(ls -A "$work/link")" = q_card ] || fail "files beside the symlink: $(ls -A "$work/link")"
+echo "ok: the files lie beside the real program only"
+
+# ---- second session: the settings are restored, nothing changes -----------
+printf '[setting]\r\ntop=30\r\nheight=40\r\nleft=50\r\nwidth=600\r\n' >"$work/real/q_card.ini"
+touch -d '2000-01-01 00:00' "$work/real/q_data.txt"
+before=$(stat -c %Y "$work/real/q_data.txt")
+start_program
+geometry=$(xdotool getwindowgeometry "$wid" | tr -s ' ' | tr '\n' ' ')
+case "$geometry" in
+    *"Position: 50,30 "*"Geometry: 600x40 "*) echo "ok: geometry restored ($geometry)" ;;
+    *) fail "geometry not restored: $geometry" ;;
+esac
+close_program
+[ "$(stat -c %Y "$work/real/q_data.txt")" = "$before" ] || fail "an unchanged session wrote q_data.txt"
+[ "$(od -An -tx1 "$work/real/q_data.txt")" = "$expected_data" ] || fail "an unchanged session changed q_data.txt"
+grep -q '^top=30' "$work/real/q_card.ini" || fail "q_card.ini not rewritten: $(cat "$work/real/q_card.ini")"
+echo "ok: an unchanged session leaves q_data.txt untouched and rewrites q_card.ini"
+echo "PASS"
