@@ -9,21 +9,16 @@
 #include <iterator>
 #include <new>
 
-// An entry is one block: its length, its bytes and a NUL. Entries added one
-// by one are blocks of their own; entries of a load are carved out of large
-// blocks, and their slot pointers carry the mark bit so that releasing them
-// frees nothing.
-struct TLightStrings::Entry {
-    std::uint32_t len;
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
-};
+#include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr std::uintptr_t InBlockMark = 1;
-// Loads carve entries out of blocks of this size (a larger line gets a block
-// of its own size); large enough that the allocator is called rarely.
-constexpr std::size_t LoadBlockSize = std::size_t{1} << 20;
+// Texts carve their entries out of blocks of this size (a larger line gets a
+// block of its own size), so the allocator is called rarely.
+constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
 // The first guess of bytes per line when sizing the slot array for a text.
 constexpr std::uint64_t BytesPerLineGuess = 28;
 
@@ -35,55 +30,81 @@ std::uint32_t CheckedLength(std::size_t n)
     return static_cast<std::uint32_t>(n);
 }
 
+std::int32_t CapacityGuess(std::uint64_t bytes)
+{
+    // Past the limit SetCapacity raises the list's own error.
+    return static_cast<std::int32_t>(
+        std::min<std::uint64_t>(bytes / BytesPerLineGuess, TLightStrings::MaxListSize + 1ull));
+}
+
+// Large arrays take huge pages where the system offers them: a page fault per
+// 2 MB instead of per 4 KB when a large list is first filled.
+void AdviseHugePages(void* p, std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    if (size < 2 * huge) return;
+    auto begin = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    auto end = (reinterpret_cast<std::uintptr_t>(p) + size) & ~(huge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
 }  // namespace
 
 TLightStrings::~TLightStrings() { Clear(); }
+
+// Blocks are mapped memory of their own, with huge pages where offered.
+TLightStrings::Block::Block(std::size_t size) : FSize(size)
+{
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    AdviseHugePages(p, size);
+    FData = static_cast<char*>(p);
+}
+
+TLightStrings::Block::~Block()
+{
+    if (FData) ::munmap(FData, FSize);
+}
 
 // ---- entries ---------------------------------------------------------------
 
 TLightStrings::Slot TLightStrings::NewEntry(std::string_view s)
 {
-    if (s.empty()) return nullptr;  // an empty slot reads as an empty entry
+    if (s.empty()) return {};  // an empty slot reads as an empty entry
     std::uint32_t len = CheckedLength(s.size());
-    void* mem = ::operator new(sizeof(Entry) + len + 1);
-    Entry* e = new (mem) Entry{len};
-    std::memcpy(e->Bytes(), s.data(), len);
-    e->Bytes()[len] = '\0';
-    return e;
+    char* bytes = new char[len + 1];
+    std::memcpy(bytes, s.data(), len);
+    bytes[len] = '\0';
+    return {bytes, len, true};
 }
 
 TLightStrings::Slot TLightStrings::AddToBlock(std::string_view s)
 {
-    if (s.empty()) return nullptr;
+    if (s.empty()) return {};
     std::uint32_t len = CheckedLength(s.size());
-    // Keep every entry 4-aligned so the mark bit is free and the length
-    // field aligned.
-    std::size_t need = (sizeof(Entry) + len + 1 + 3) & ~std::size_t{3};
+    std::size_t need = std::size_t{len} + 1;
     if (FBlocks.empty() || FBlockSize - FBlockUsed < need) {
-        std::size_t size = need > LoadBlockSize ? need : LoadBlockSize;
-        FBlocks.push_back(std::unique_ptr<char[]>(new char[size]));
+        std::size_t size = need > TextBlockSize ? need : TextBlockSize;
+        FBlocks.emplace_back(size);
         FBlockSize = size;
         FBlockUsed = 0;
     }
-    char* at = FBlocks.back().get() + FBlockUsed;
+    char* at = FBlocks.back().Data() + FBlockUsed;
     FBlockUsed += need;
-    Entry* e = new (at) Entry{len};
-    std::memcpy(e->Bytes(), s.data(), len);
-    e->Bytes()[len] = '\0';
-    return reinterpret_cast<Slot>(reinterpret_cast<std::uintptr_t>(e) | InBlockMark);
+    std::memcpy(at, s.data(), len);
+    at[len] = '\0';
+    return {at, len, false};
 }
 
-void TLightStrings::Release(Slot s) const noexcept
+void TLightStrings::Release(Slot& s) noexcept
 {
-    if (s == nullptr || (reinterpret_cast<std::uintptr_t>(s) & InBlockMark) != 0) return;
-    ::operator delete(s);
-}
-
-std::string_view TLightStrings::ViewOf(Slot s) noexcept
-{
-    if (s == nullptr) return {"", 0};
-    auto* e = reinterpret_cast<Entry*>(reinterpret_cast<std::uintptr_t>(s) & ~InBlockMark);
-    return {e->Bytes(), e->len};
+    if (s.own) delete[] s.p;
+    s = {};
 }
 
 // ---- list operations -------------------------------------------------------
@@ -136,7 +157,7 @@ void TLightStrings::Delete(std::int32_t Index)
     Release(FList[Index]);
     --FCount;
     std::memmove(FList + Index, FList + Index + 1, sizeof(Slot) * static_cast<std::size_t>(FCount - Index));
-    FList[FCount] = nullptr;
+    FList[FCount] = {};
 }
 
 void TLightStrings::Move(std::int32_t From, std::int32_t To)
@@ -157,11 +178,7 @@ void TLightStrings::Clear()
         FBlocks.clear();
         return;
     }
-    for (std::int32_t i = 0; i < FCount; ++i) {
-        Release(FList[i]);
-        FList[i] = nullptr;
-    }
-    SetCount(0);
+    SetCount(0);  // releases the entries
     SetCapacity(0);
     FBlocks.clear();
     FBlockUsed = FBlockSize = 0;
@@ -179,7 +196,8 @@ void TLightStrings::SetCapacity(std::int32_t N)
         void* p = std::realloc(FList, sizeof(Slot) * static_cast<std::size_t>(N));
         if (p == nullptr) throw std::bad_alloc();
         FList = static_cast<Slot*>(p);
-        for (std::int32_t i = FCapacity; i < N; ++i) FList[i] = nullptr;
+        AdviseHugePages(p, sizeof(Slot) * static_cast<std::size_t>(N));
+        for (std::int32_t i = FCapacity; i < N; ++i) FList[i] = Slot{};
     }
     FCapacity = N;
 }
@@ -188,10 +206,9 @@ void TLightStrings::SetCount(std::int32_t N)
 {
     if (N < 0 || N > MaxListSize) Error();
     if (N > FCapacity) SetCapacity(N);
-    for (std::int32_t i = N; i < FCount; ++i) {
-        Release(FList[i]);
-        FList[i] = nullptr;
-    }
+    for (std::int32_t i = N; i < FCount; ++i)
+        if (FList[i].own) Release(FList[i]);
+        else FList[i] = {};
     FCount = N;
 }
 
@@ -221,8 +238,7 @@ void TLightStrings::SetText(std::string_view S)
 {
     Clear();
     if (S.empty()) return;
-    SetCapacity(static_cast<std::int32_t>(std::min<std::uint64_t>(
-        S.size() / BytesPerLineGuess, static_cast<std::uint64_t>(MaxListSize) + 1)));
+    SetCapacity(CapacityGuess(S.size()));
     // The text ends at its first NUL, as a zero-terminated text does.
     S = S.substr(0, std::min(S.size(), S.find('\0')));
     std::size_t p = 0;
@@ -278,20 +294,109 @@ void TLightStrings::SetCommaText(std::string_view S)
 
 // ---- files and streams -------------------------------------------------------
 
+// The file is read whole into one block, which then holds the entries in
+// place: each line's CR becomes the NUL that ends its entry. Lines of any
+// length cost nothing extra, and no entry is copied again.
 void TLightStrings::LoadFromFile(const std::string& FileName)
 {
     Clear();
     FLoadComplete = false;
     TextFileReader reader(FileName);
-    SetCapacity(static_cast<std::int32_t>(std::min<std::uint64_t>(
-        reader.FileSize() / BytesPerLineGuess, static_cast<std::uint64_t>(MaxListSize) + 1)));
-    std::string line;
-    while (reader.ReadLine(line)) {
-        Grow();
-        FList[FCount++] = AddToBlock(line);
+    std::uint64_t size = reader.FileSize();
+    SetCapacity(CapacityGuess(size));
+    std::size_t got = 0;
+    Block block(static_cast<std::size_t>(size) + 1);
+    try {
+        while (true) {
+            if (got == block.Size() - 1) {
+                char probe;  // is there more than the size said?
+                if (reader.ReadData(&probe, 1) == 0) break;
+                Block bigger(block.Size() * 2);
+                std::memcpy(bigger.Data(), block.Data(), got);
+                bigger.Data()[got++] = probe;
+                std::swap(block, bigger);
+            }
+            std::size_t n = reader.ReadData(block.Data() + got, block.Size() - 1 - got);
+            if (n == 0) break;
+            got += n;
+        }
+    } catch (...) {
+        // The entries read before the fault stay in the list.
+        FBlocks.push_back(std::move(block));
+        ParseLoadedBlock(FBlocks.back().Data(), got);
+        throw;
     }
+    FBlocks.push_back(std::move(block));
+    ParseLoadedBlock(FBlocks.back().Data(), got);
     SetCapacity(FCount);
     FLoadComplete = true;
+}
+
+namespace {
+
+// Finds the carriage returns of a block in order, 64 bytes per step: one
+// pass over the bytes instead of a call per line.
+class CarriageReturns {
+public:
+    CarriageReturns(const char* data, std::size_t size) : FData(data), FSize(size) { Load(0); }
+    // The offset of the next CR at or after `from`, or the size.
+    std::size_t Next(std::size_t from)
+    {
+        while (true) {
+            if (from >= FBase + 64) Load(from & ~std::size_t{63});
+            std::uint64_t m = FMask & (~std::uint64_t{0} << (from - FBase));
+            if (m) return FBase + static_cast<std::size_t>(__builtin_ctzll(m));
+            if (FBase + 64 >= FSize) return FSize;
+            from = FBase + 64;
+        }
+    }
+
+private:
+    void Load(std::size_t base)
+    {
+        FBase = base;
+        FMask = 0;
+        if (base + 64 <= FSize) {
+#ifdef __SSE2__
+            const __m128i cr = _mm_set1_epi8('\r');
+            for (int k = 0; k < 4; ++k) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FData + base + 16 * k));
+                auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+                FMask |= std::uint64_t{bits} << (16 * k);
+            }
+            return;
+#endif
+        }
+        for (std::size_t i = base; i < FSize && i < base + 64; ++i)
+            if (FData[i] == '\r') FMask |= std::uint64_t{1} << (i - base);
+    }
+    const char* FData;
+    std::size_t FSize;
+    std::size_t FBase = 0;
+    std::uint64_t FMask = 0;
+};
+
+}  // namespace
+
+void TLightStrings::ParseLoadedBlock(char* data, std::size_t size)
+{
+    data[size] = '\0';
+    CarriageReturns crs(data, size);
+    std::size_t p = 0;
+    while (p < size) {
+        std::size_t end = crs.Next(p);
+        std::size_t len = end - p;
+        // Past the first guess the array doubles rather than growing 32
+        // slots at a time: a file of short lines would otherwise move the
+        // whole array once per 32 lines. The load trims it to the count.
+        if (FCount == FCapacity)
+            SetCapacity(static_cast<std::int32_t>(
+                std::min<std::int64_t>(std::int64_t{FCapacity} * 2 + 32, MaxListSize + 1ll)));
+        FList[FCount++] = len == 0 ? Slot{} : Slot{data + p, CheckedLength(len), false};
+        p = end + 1;  // over the CR (or the end)
+        if (end < size && p < size && data[p] == '\n') ++p;
+        data[end] = '\0';
+    }
 }
 
 void TLightStrings::SaveToFile(const std::string& FileName) const

@@ -11,17 +11,18 @@
 // `Exception` through `Error` and leaves the list unchanged.
 // Ownership: the list owns its entries. `Insert` and `Delete` move slot
 // references only; no entry's bytes are ever copied by them. Entries read
-// from a file live in large blocks owned by the list (freed at `Clear`);
-// entries added one by one own their own block.
+// from a file or a text live in large blocks owned by the list (freed at
+// `Clear`); entries added one by one own their own block. Every entry's
+// bytes are followed by a NUL.
 // Tests: tests/entries/test_light_strings.cpp, test_find_text.cpp.
 #pragma once
 
 #include <cstdint>
 #include <istream>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TLightStrings {
@@ -74,12 +75,18 @@ public:
     bool LoadComplete() const noexcept { return FLoadComplete; }
 
 private:
-    struct Entry;  // length + bytes + NUL, in one block
-    using Slot = Entry*;
+    // A slot refers to an entry's bytes; `own` marks a block of its own
+    // (freed with the entry), otherwise the bytes lie in one of FBlocks.
+    struct Slot {
+        const char* p = nullptr;
+        std::uint32_t len = 0;
+        bool own = false;
+    };
 
     static Slot NewEntry(std::string_view s);
-    void Release(Slot s) const noexcept;
-    static std::string_view ViewOf(Slot s) noexcept;
+    static void Release(Slot& s) noexcept;
+    static std::string_view ViewOf(const Slot& s) noexcept { return {s.p ? s.p : "", s.len}; }
+    void ParseLoadedBlock(char* data, std::size_t size);
     void Grow();
     void CheckIndex(std::int32_t Index, std::int32_t Limit) const;
     Slot AddToBlock(std::string_view s);
@@ -89,7 +96,25 @@ private:
     std::int32_t FCapacity = 0;
     // Blocks that hold the entries of a load; an entry inside one is marked
     // in its slot pointer's low bit and is freed with its block.
-    std::vector<std::unique_ptr<char[]>> FBlocks;
+    class Block {
+    public:
+        explicit Block(std::size_t size);  // raises std::bad_alloc
+        ~Block();
+        Block(Block&& b) noexcept : FData(b.FData), FSize(b.FSize) { b.FData = nullptr; }
+        Block& operator=(Block&& b) noexcept
+        {
+            std::swap(FData, b.FData);
+            std::swap(FSize, b.FSize);
+            return *this;
+        }
+        char* Data() const noexcept { return FData; }
+        std::size_t Size() const noexcept { return FSize; }
+
+    private:
+        char* FData;
+        std::size_t FSize;
+    };
+    std::vector<Block> FBlocks;
     std::size_t FBlockUsed = 0, FBlockSize = 0;
     bool FLoadComplete = true;
 };

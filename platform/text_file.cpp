@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -84,8 +85,11 @@ std::uint64_t TextFileReader::FileSize() const
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+// Reads the next block. A Ctrl+Z ends the data, so the block is cut off
+// there and nothing after it is ever read; the lines then see a plain end.
 bool TextFileReader::Fill()
 {
+    if (FEnded) return false;
     while (true) {
         ssize_t r = ::read(FFd, FBuf, sizeof FBuf);
         if (r < 0) {
@@ -94,46 +98,84 @@ bool TextFileReader::Fill()
         }
         FPos = 0;
         FLen = static_cast<std::size_t>(r);
+        if (const void* z = std::memchr(FBuf, CtrlZ, FLen)) {
+            FLen = static_cast<std::size_t>(static_cast<const char*>(z) - FBuf);
+            FEnded = true;
+        }
         return r > 0;
+    }
+}
+
+std::size_t TextFileReader::ReadData(char* dst, std::size_t n)
+{
+    if (n == 0) return 0;
+    if (FPos < FLen) {  // what a line read left in the buffer comes first
+        std::size_t k = std::min(n, FLen - FPos);
+        std::memcpy(dst, FBuf + FPos, k);
+        FPos += k;
+        return k;
+    }
+    if (FEnded) return 0;
+    while (true) {
+        // A request larger than the buffer bypasses it, as buffered readers
+        // do: the bytes go straight to their destination.
+        ssize_t r = ::read(FFd, dst, n);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(FFileName, errno);
+        }
+        std::size_t k = static_cast<std::size_t>(r);
+        if (const void* z = std::memchr(dst, CtrlZ, k)) {
+            k = static_cast<std::size_t>(static_cast<const char*>(z) - dst);
+            FEnded = true;
+        }
+        return k;
     }
 }
 
 bool TextFileReader::ReadLine(std::string& line)
 {
-    line.clear();
-    if (FEnded) return false;
-    // The data ends at the end of the file or at a Ctrl+Z where a line
-    // would begin.
-    if ((FPos == FLen && !Fill()) || FBuf[FPos] == CtrlZ) {
-        FEnded = true;
-        return false;
-    }
+    std::string_view view;
+    bool got = ReadLine(view, line);
+    if (got && view.data() != line.data()) line.assign(view);
+    return got;
+}
+
+bool TextFileReader::ReadLine(std::string_view& line, std::string& spill)
+{
+    line = {};
+    spill.clear();
+    if (FPos == FLen && !Fill()) return false;
+    if (FPos == FLen) return false;  // a Ctrl+Z where a line would begin
+    bool spilled = false;
     while (true) {
         const char* start = FBuf + FPos;
         std::size_t n = FLen - FPos;
-        // The line ends at CR or at Ctrl+Z, whichever comes first.
         const void* cr = std::memchr(start, CR, n);
         std::size_t upto = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : n;
-        if (const void* z = std::memchr(start, CtrlZ, upto)) {
-            line.append(start, static_cast<const char*>(z) - start);
-            FEnded = true;
-            return true;
+        if (!spilled && cr) {
+            line = {start, upto};  // the common case: the whole line in the buffer
+        } else {
+            spill.append(start, upto);
+            spilled = true;
+            line = spill;
         }
-        line.append(start, upto);
         FPos += upto;
         if (cr) {
             ++FPos;  // the CR
-            if (FPos == FLen && !Fill()) {
-                FEnded = true;
-                return true;
+            // Look at the next byte for an LF; refilling would overwrite the
+            // line, so keep it first.
+            if (FPos == FLen) {
+                if (!spilled) {
+                    spill.assign(line);
+                    line = spill;
+                }
+                if (!Fill()) return true;
             }
-            if (FBuf[FPos] == LF) ++FPos;
+            if (FPos < FLen && FBuf[FPos] == LF) ++FPos;
             return true;
         }
-        if (!Fill()) {
-            FEnded = true;
-            return true;  // a last line without a break
-        }
+        if (!Fill()) return true;  // a last line without a break
     }
 }
 
@@ -186,6 +228,13 @@ void TextFileWriter::Write(std::string_view bytes)
 
 void TextFileWriter::WriteLine(std::string_view line)
 {
+    if (line.size() + 2 <= sizeof FBuf - FLen) {  // the common case: one copy
+        std::memcpy(FBuf + FLen, line.data(), line.size());
+        FLen += line.size();
+        FBuf[FLen++] = CR;
+        FBuf[FLen++] = LF;
+        return;
+    }
     Write(line);
     Write("\r\n");
 }

@@ -35,6 +35,13 @@ public:
     // Reads the next line into `line` (without its break). Returns false,
     // leaving `line` empty, once the data has ended.
     bool ReadLine(std::string& line);  // raises EInOutError
+    // The same without a copy where it can: `line` points into the reader's
+    // buffer (valid until the next read) or into `spill`, which holds a
+    // line that crosses the buffer's end.
+    bool ReadLine(std::string_view& line, std::string& spill);  // raises EInOutError
+    // Reads up to `n` bytes of the data (which ends at a Ctrl+Z) into `dst`;
+    // 0 at the end of the data.
+    std::size_t ReadData(char* dst, std::size_t n);  // raises EInOutError
 
 private:
     bool Fill();  // false at the end of the file
@@ -42,7 +49,7 @@ private:
     int FFd = -1;
     char FBuf[TextFileBufferSize];
     std::size_t FPos = 0, FLen = 0;
-    bool FEnded = false;  // byte 26 seen or end of file reached
+    bool FEnded = false;  // byte 26 seen: nothing more is read
 };
 
 class TextFileWriter {

@@ -1,0 +1,154 @@
+// The entry list at the scale of a large personal list: 1,000,000 entries.
+// Each figure is printed beside a plain system-level baseline measured in
+// the same run, so the ratio is what to read:
+//   LoadFromFile / SaveToFile      vs  read() / write() of the same bytes
+//   Insert(0) + Delete(0)          (moves slot references only)
+//   FindText with no match         vs  memchr over the same bytes
+#include "bench/entry_gen.h"
+#include "entries/light_strings.h"
+#include "platform/text_file.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t EntryCount = 1000000;
+
+struct Fixture {
+    std::string dir, path;
+    std::string bytes;
+    TLightStrings list;
+    Fixture()
+    {
+        char tmpl[] = "/tmp/qc_bench_XXXXXX";
+        dir = mkdtemp(tmpl);
+        path = dir + "/q_data.txt";
+        for (const auto& e : GenerateEntries(EntryCount)) {
+            bytes += e;
+            bytes += "\r\n";
+        }
+        WriteWholeFile(path, bytes);
+        list.LoadFromFile(path);
+    }
+    ~Fixture() { std::filesystem::remove_all(dir); }
+};
+
+Fixture& F()
+{
+    static Fixture f;
+    return f;
+}
+
+// A plain read of the file into memory of its own, as any reader of the
+// file must do (the memory is new each time, as a loaded list's is).
+void BM_RawRead(benchmark::State& state)
+{
+    const std::size_t size = F().bytes.size();
+    for (auto _ : state) {
+        auto buf = std::unique_ptr<char[]>(new char[size]);
+        int fd = ::open(F().path.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        ssize_t r;
+        while ((r = ::read(fd, buf.get() + done, size - done)) > 0) done += static_cast<std::size_t>(r);
+        ::close(fd);
+        benchmark::DoNotOptimize(buf.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+void BM_LoadFromFile(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TLightStrings l;
+        l.LoadFromFile(F().path);
+        benchmark::DoNotOptimize(l.Count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+// A plain write of the same bytes to a new file, with the fsync and rename
+// that make a save safe, so both sides do the same durable work.
+void BM_RawWrite(benchmark::State& state)
+{
+    std::string out = F().dir + "/raw.txt";
+    for (auto _ : state) {
+        std::string tmp = out + ".tmp";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, F().bytes.data(), F().bytes.size()));
+        ::fsync(fd);
+        ::close(fd);
+        ::rename(tmp.c_str(), out.c_str());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+void BM_SaveToFile(benchmark::State& state)
+{
+    std::string out = F().dir + "/saved.txt";
+    for (auto _ : state) F().list.SaveToFile(out);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+void BM_InsertDeleteTop(benchmark::State& state)
+{
+    TLightStrings& l = F().list;
+    for (auto _ : state) {
+        l.Insert(0, "a new entry at the top");
+        l.Delete(0);
+    }
+    state.counters["entries"] = static_cast<double>(l.Count());
+}
+
+void BM_MemchrScan(benchmark::State& state)
+{
+    // The same bytes visited entry by entry, as the search visits them.
+    TLightStrings& l = F().list;
+    for (auto _ : state) {
+        std::size_t hits = 0;
+        for (std::int32_t i = 0; i < l.Count(); ++i) {
+            std::string_view e = l.View(i);
+            hits += std::memchr(e.data(), 0x01, e.size()) != nullptr;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+void BM_FindTextNoMatch(benchmark::State& state)
+{
+    TLightStrings& l = F().list;
+    for (auto _ : state) {
+        std::int32_t index = 0, pos = 1;
+        benchmark::DoNotOptimize(l.FindText("zzq", index, pos));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state)
+{
+    // "a" is frequent in the entries: every candidate is compared in full.
+    TLightStrings& l = F().list;
+    for (auto _ : state) {
+        std::int32_t index = 0, pos = 1;
+        benchmark::DoNotOptimize(l.FindText("abq", index, pos));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertDeleteTop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindTextNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindTextNoMatchCommonFirstByte)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
