@@ -1,0 +1,52 @@
+// TAWKStr: the bound search routine and the dictionary flags.
+#include "regexp/components.h"
+
+#include "regexp/fuzzy_dic.h"
+
+// The dictionary is built on first use as well as at program start, so a
+// component made before the engine's start-up still gets it.
+TAWKStr::TAWKStr()
+{
+    InitFuzzyCharDic();
+    FuzzyCharDicList().push_back(FuzzyCharDic);
+}
+
+void TAWKStr::WriteRegExp(const std::string& Value)
+{
+    TMatchCORE::WriteRegExp(Value);
+    FMatchProc = (HasLHead() || HasLTail()) ? &TMatchCORE::MatchAnchored : &TMatchCORE::MatchStd;
+}
+
+bool TAWKStr::UseFuzzyCharDic() const { return PreProcessor().UseFuzzyCharDic(); }
+bool TAWKStr::UseSynonymDic() const { return PreProcessor().UseSynonymDic(); }
+
+void TAWKStr::SetUseFuzzyCharDic(bool Value)
+{
+    PreProcessor().SetUseFuzzyCharDic(Value);
+    WriteRegExp(RegExp());
+}
+
+void TAWKStr::SetUseSynonymDic(bool Value)
+{
+    PreProcessor().SetUseSynonymDic(Value);
+    WriteRegExp(RegExp());
+}
+
+std::int32_t TAWKStr::Match(const std::string& S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+{
+    return Match(S.c_str(), MatchPos, MatchLen);
+}
+
+std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+{
+    const char* start = nullptr;
+    const char* end = nullptr;
+    (this->*FMatchProc)(S, start, end);
+    if (start == nullptr) {
+        MatchPos = MatchLen = 0;
+        return 0;
+    }
+    MatchPos = static_cast<std::int32_t>(start - S) + 1;
+    MatchLen = static_cast<std::int32_t>(end - start);
+    return MatchPos;
+}

@@ -1,0 +1,51 @@
+// The engine's components: TRegularExpression (the compile pipeline and its
+// cache), TMatchCORE (the matcher) and TAWKStr, the component a window holds.
+//
+// Takes:    a pattern through SetRegExp (or the two dictionary flags, which
+//           assign the current pattern again), texts through Match.
+// Hands on: Match's 1-based byte position and byte length of the
+//           leftmost-longest match (0 and 0 when there is none).
+// Owns:     TAWKStr adds only the bound search routine; the global
+//           fuzzy-character dictionary is shared, never owned.
+// Invariant: FMatchProc is MatchAnchored exactly when the current DFA has a
+//           line anchor; it is chosen at every successful assignment and
+//           kept when an assignment raises.
+// Tests:    tests/regexp/test_component.cpp (match table, cache, dictionary
+//           flags), tests/regexp/test_match.cpp, tests/tools/ (re_match).
+#pragma once
+
+#include "regexp/match_core.h"
+#include "regexp/regexp_component.h"
+
+#include <cstdint>
+#include <string>
+
+class TAWKStr : public TMatchCORE {
+public:
+    using TMatchProc = void (TMatchCORE::*)(const char*, const char*&, const char*&) const noexcept;
+
+    // Installs the global fuzzy-character dictionary (flag still off); the
+    // empty pattern is current and MatchStd is bound.
+    TAWKStr();
+
+    // The inherited assignment, then the search routine for the new DFA.
+    void WriteRegExp(const std::string& Value) override;
+
+    bool UseFuzzyCharDic() const;
+    bool UseSynonymDic() const;
+    // Set the preprocessor's flag, then assign RegExp() again (also when the
+    // value does not change); raises as SetRegExp does.
+    void SetUseFuzzyCharDic(bool Value);
+    void SetUseSynonymDic(bool Value);
+
+    // Matches the current pattern against S, which ends at its first zero
+    // byte. Returns MatchPos: the 1-based byte position, or 0.
+    std::int32_t Match(const std::string& S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    // The same for a zero-terminated text (an entry's bytes, for example).
+    std::int32_t Match(const char* S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+
+    TMatchProc MatchProc() const noexcept { return FMatchProc; }
+
+private:
+    TMatchProc FMatchProc = &TMatchCORE::MatchStd;
+};

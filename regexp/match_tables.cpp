@@ -1,0 +1,187 @@
+// Building the flat tables of one DFA.
+//
+// The list lookup of a state is constant on every run of codes that contains
+// no label boundary (a CharBegin or a CharEnd + 1 of any transition), so the
+// codes 1 .. 0xFCFF fall into intervals, and intervals with the same column
+// of targets (one per state) share one class. A text code is mapped to its
+// class through a 256-entry table for single-byte codes and one 256-entry
+// row per lead byte (equal rows shared), then `Next` is one array read.
+// Because each column is taken from the list lookup itself, a label that lies
+// inside a wider one of the same state (a literal "^" inside "."), where the
+// first transition of the sorted list wins, keeps exactly that outcome.
+#include "regexp/match_tables.h"
+
+#include "platform/mbcs.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace {
+
+// The highest code a text can produce: lead 0xFC, trail 0xFF.
+constexpr std::uint32_t MaxTextCode = 0xFCFF;
+
+bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
+
+}  // namespace
+
+TMatchTables::TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REChar LTailCode,
+                           std::size_t MaxTableEntries)
+{
+    Number(StartState);
+    CopyLists(LHeadCode, LTailCode);
+    MarkDead();
+    BuildClasses(MaxTableEntries);
+    BuildCanBegin();
+    FStates.clear();
+    FStates.shrink_to_fit();
+}
+
+// States are numbered in breadth-first order from the start state, which
+// becomes 0; only reachable states matter to a run.
+void TMatchTables::Number(const TRE_DFAState* start)
+{
+    std::unordered_map<const TRE_DFAState*, State> index;
+    FStates.push_back(start);
+    index.emplace(start, 0);
+    for (std::size_t i = 0; i < FStates.size(); ++i) {
+        for (const TRE_DFATrans* t = FStates[i]->TransList; t != nullptr; t = t->Next) {
+            if (index.emplace(t->TransTo, static_cast<State>(FStates.size())).second)
+                FStates.push_back(t->TransTo);
+        }
+    }
+    FLists.resize(FStates.size());
+    for (std::size_t i = 0; i < FStates.size(); ++i) {
+        for (const TRE_DFATrans* t = FStates[i]->TransList; t != nullptr; t = t->Next)
+            FLists[i].push_back({t->CharBegin, t->CharEnd, index.at(t->TransTo)});
+    }
+}
+
+void TMatchTables::CopyLists(REChar LHeadCode, REChar LTailCode)
+{
+    const std::size_t n = FStates.size();
+    FAccepted.resize(n);
+    FHasTail.resize(n);
+    FHeadNext.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const State s = static_cast<State>(i);
+        FAccepted[i] = FStates[i]->Accepted != 0;
+        FHasTail[i] = ListNext(s, LTailCode) != None;
+        FHeadNext[i] = ListNext(s, LHeadCode);
+    }
+}
+
+// A state is live when an accepting state or a state with a line-tail
+// transition can be reached from it over any transitions. From a dead state
+// a run can neither record a match nor pass the line-end test, so a run may
+// stop as soon as it enters one; its targets are rewritten to `Dead`.
+void TMatchTables::MarkDead()
+{
+    const std::size_t n = FLists.size();
+    std::vector<std::vector<State>> into(n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (const Trans& t : FLists[i])
+            into[t.Target].push_back(static_cast<State>(i));
+    std::vector<State> work;
+    FDead.assign(n, 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (FAccepted[i] || FHasTail[i]) {
+            FDead[i] = 0;
+            work.push_back(static_cast<State>(i));
+        }
+    }
+    while (!work.empty()) {
+        const State s = work.back();
+        work.pop_back();
+        for (State from : into[s]) {
+            if (FDead[from]) {
+                FDead[from] = 0;
+                work.push_back(from);
+            }
+        }
+    }
+    for (auto& list : FLists)
+        for (Trans& t : list)
+            if (t.Target >= 0 && FDead[t.Target])
+                t.Target = Dead;
+    for (State& h : FHeadNext)
+        if (h >= 0 && FDead[h])
+            h = None;  // a run from a dead state matches nothing
+}
+
+TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
+{
+    for (const Trans& t : FLists[s]) {
+        if (t.CharBegin > ch)
+            return None;
+        if (t.CharEnd >= ch)
+            return t.Target;
+    }
+    return None;
+}
+
+void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
+{
+    std::vector<std::uint32_t> cuts{1, 0x100, MaxTextCode + 1};
+    for (const auto& list : FLists) {
+        for (const Trans& t : list) {
+            cuts.push_back(t.CharBegin);
+            cuts.push_back(std::uint32_t{t.CharEnd} + 1);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
+                              [](std::uint32_t c) { return c < 1 || c > MaxTextCode + 1; }),
+               cuts.end());
+    const std::size_t n = FLists.size();
+    if ((cuts.size() - 1) * n > MaxTableEntries)
+        return;  // list mode
+
+    std::vector<std::uint16_t> classOf(MaxTextCode + 1, 0);
+    std::map<std::vector<State>, std::uint16_t> classes;
+    std::vector<const std::vector<State>*> columns;
+    std::vector<State> column(n);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        for (std::size_t s = 0; s < n; ++s)
+            column[s] = ListNext(static_cast<State>(s), static_cast<REChar>(cuts[k]));
+        auto [it, added] = classes.emplace(column, static_cast<std::uint16_t>(classes.size()));
+        if (added)
+            columns.push_back(&it->first);
+        std::fill(classOf.begin() + cuts[k], classOf.begin() + cuts[k + 1], it->second);
+    }
+    // Code 0 is never looked up; give it any valid class.
+    classOf[0] = classOf[1];
+
+    FClassCount = static_cast<std::int32_t>(columns.size());
+    for (std::uint32_t b = 0; b < 256; ++b)
+        FSingleClass[b] = classOf[b];
+    std::map<std::array<std::uint16_t, 256>, std::uint16_t> rows;
+    for (std::uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!IsLead(lead))
+            continue;
+        std::array<std::uint16_t, 256> row{};
+        std::copy_n(classOf.begin() + lead * 256, 256, row.begin());
+        auto [it, added] = rows.emplace(row, static_cast<std::uint16_t>(FRows.size()));
+        if (added)
+            FRows.push_back(row);
+        FRowOfLead[lead] = it->second;
+    }
+    FNext.resize(n * columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (std::size_t s = 0; s < n; ++s)
+            FNext[s * columns.size() + c] = (*columns[c])[s];
+}
+
+void TMatchTables::BuildCanBegin()
+{
+    auto live = [this](std::uint32_t code) { return Next(Start(), static_cast<REChar>(code)) >= 0; };
+    for (std::uint32_t b = 1; b < 256; ++b) {
+        bool can = live(b);  // also a lead byte that is the text's last byte
+        if (IsLead(b))
+            for (std::uint32_t t = 1; t < 256 && !can; ++t)
+                can = live(b * 256 + t);
+        FCanBegin[b] = can;
+    }
+}

@@ -1,0 +1,107 @@
+// The matcher's flat form of one finished DFA.
+//
+// Takes:    a built TRE_DFA (read only; it must outlive nothing here, the
+//           tables copy what they need) and the two anchor codes.
+// Hands on: state numbers 0 .. StateCount() - 1 (0 is the start state), a
+//           step function over the codes a text can contain, the accepting
+//           flag, and for each state the results of the list lookup on the
+//           line-head and line-tail codes.
+// Owns:     its own arrays; made once per compile and kept beside the DFA in
+//           the component's cache entry, so matching never allocates.
+// Invariant: Next(s, ch) equals the list lookup of the DFA (walk the sorted
+//           transitions, stop at the first CharBegin above ch, take the first
+//           one whose CharEnd is not below ch) for every code 1 .. 0xFCFF,
+//           except that a target from which no accepting state and no
+//           line-tail transition can be reached is reported as `Dead`.
+// Tests:    tests/regexp/test_match.cpp (hand-built DFAs, table against list
+//           mode), tests/regexp/test_component.cpp (through TAWKStr).
+#pragma once
+
+#include "regexp/dfa.h"
+#include "regexp/scanner.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class TMatchTables {
+public:
+    using State = std::int32_t;
+    static constexpr State None = -1;  // no transition fits
+    static constexpr State Dead = -2;  // a transition into a dead state
+
+    // The flat next-state table holds StateCount() * ClassCount() entries.
+    // Above this many (64 MB of entries) the tables keep only each state's
+    // sorted transition list and walk it, as the DFA itself would be walked;
+    // results are the same, only slower. Ordinary patterns, fuzzy ones
+    // included, stay far below it.
+    static constexpr std::size_t DefaultMaxTableEntries = std::size_t{1} << 24;
+
+    TMatchTables(const TRE_DFA& DFA, REChar LHeadCode, REChar LTailCode,
+                 std::size_t MaxTableEntries = DefaultMaxTableEntries)
+        : TMatchTables(DFA.StartState(), LHeadCode, LTailCode, MaxTableEntries)
+    {
+    }
+    // From a start state and the states reachable from it (tests build such
+    // records by hand).
+    TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REChar LTailCode,
+                 std::size_t MaxTableEntries = DefaultMaxTableEntries);
+
+    State Start() const noexcept { return 0; }
+    std::int32_t StateCount() const noexcept { return static_cast<std::int32_t>(FAccepted.size()); }
+    std::int32_t ClassCount() const noexcept { return FClassCount; }
+    bool UsesTable() const noexcept { return !FNext.empty(); }
+
+    bool Accepted(State s) const noexcept { return FAccepted[s] != 0; }
+    // The list lookup on the line-tail code found a transition.
+    bool HasTailTrans(State s) const noexcept { return FHasTail[s] != 0; }
+    // The list lookup on the line-head code (None when there is none).
+    State HeadNext(State s) const noexcept { return FHeadNext[s]; }
+
+    // Whether a character whose first byte is `b` can leave the start state
+    // towards a live state. A start position whose byte says no cannot begin
+    // a match unless the start state itself accepts.
+    bool CanBegin(unsigned char b) const noexcept { return FCanBegin[b] != 0; }
+
+    // The step on a code read from a text (1 .. 0xFCFF; never 0, which ends
+    // every run before a lookup).
+    State Next(State s, REChar ch) const noexcept
+    {
+        if (!FNext.empty())
+            return FNext[static_cast<std::size_t>(s) * FClassCount + ClassOf(ch)];
+        return ListNext(s, ch);
+    }
+
+private:
+    struct Trans {
+        REChar CharBegin, CharEnd;
+        State Target;
+    };
+
+    std::uint16_t ClassOf(REChar ch) const noexcept
+    {
+        if (ch < 0x100)
+            return FSingleClass[ch];
+        return FRows[FRowOfLead[ch >> 8]][ch & 0xFF];
+    }
+    State ListNext(State s, REChar ch) const noexcept;
+
+    void Number(const TRE_DFAState* StartState);
+    void CopyLists(REChar LHeadCode, REChar LTailCode);
+    void MarkDead();
+    void BuildClasses(std::size_t MaxTableEntries);
+    void BuildCanBegin();
+
+    std::vector<const TRE_DFAState*> FStates;  // by number; used while building
+    std::vector<std::uint8_t> FAccepted, FHasTail;
+    std::vector<State> FHeadNext;
+    std::vector<std::uint8_t> FDead;
+    std::vector<std::vector<Trans>> FLists;  // per state, in list order
+
+    std::int32_t FClassCount = 0;
+    std::array<std::uint16_t, 256> FSingleClass{};
+    std::array<std::uint16_t, 256> FRowOfLead{};
+    std::vector<std::array<std::uint16_t, 256>> FRows;
+    std::vector<State> FNext;  // StateCount * ClassCount, or empty
+    std::array<std::uint8_t, 256> FCanBegin{};
+};

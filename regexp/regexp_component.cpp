@@ -1,0 +1,118 @@
+// TRegularExpression: the cache and the compile pipeline.
+//
+// The cache is a vector of (key, DFA, tables) in the order the rules fix:
+// entry 0 the empty pattern, entries 1.. from the newest insertion to the
+// oldest. Thirty short entries make the linear walk and the insertion at
+// index 1 cheaper than any index would be.
+#include "regexp/regexp_component.h"
+
+#include "regexp/nfa.h"
+#include "regexp/parser.h"
+
+#include "platform/exception.h"
+
+#include <utility>
+
+TRegularExpression::TRegularExpression()
+{
+    FDFACache.push_back(CacheEntry{std::string(), nullptr, nullptr});
+    FCurrentIndex = 0;
+    FPreProcessor = std::make_unique<TREPreProcessor>(std::string());
+    Compile(FDFACache[0].Text);
+}
+
+TRegularExpression::~TRegularExpression()
+{
+    FPreProcessor.reset();
+    DestroyDFACache();
+}
+
+void TRegularExpression::DestroyDFACache() noexcept
+{
+    FDFACache.clear();
+}
+
+std::int32_t TRegularExpression::FindInCache(const std::string& Pattern) const
+{
+    for (std::size_t i = 0; i < FDFACache.size(); ++i)
+        if (FDFACache[i].Text == Pattern)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void TRegularExpression::WriteRegExp(const std::string& Value)
+{
+    std::string source = Value;
+    // A preprocessor fault leaves everything as it was.
+    FPreProcessor->SetTargetRegExp(Value);
+    FPreProcessor->Run();
+    const std::string key = FPreProcessor->ProcessedRegExp();
+    try {
+        MakeCurrent(key);
+        FSourceRegExp = std::move(source);
+    } catch (...) {
+        FCurrentIndex = 0;
+        FSourceRegExp.clear();
+        throw;
+    }
+}
+
+void TRegularExpression::MakeCurrent(const std::string& Key)
+{
+    FCurrentIndex = FindInCache(Key);
+    if (FCurrentIndex != -1)
+        return;
+    // Evict the oldest insertion; entry 0 is never the last, since the cache
+    // holds at least two entries whenever it is full.
+    if (static_cast<std::int32_t>(FDFACache.size()) >= FDFACacheMax && FDFACache.size() > 1)
+        FDFACache.pop_back();
+    FDFACache.insert(FDFACache.begin() + 1, CacheEntry{Key, nullptr, nullptr});
+    FCurrentIndex = 1;
+    Compile(FDFACache[1].Text);
+}
+
+// Parser and NFA are locals that free themselves on every path; the entry
+// receives its DFA and tables only once both are finished, so the current
+// entry never names a half-built automaton.
+void TRegularExpression::Compile(const std::string& Pattern)
+{
+    try {
+        auto parser = std::make_unique<TREParser>(Pattern);
+        parser->Run();
+        auto nfa = std::make_unique<TRE_NFA>(*parser, LineHeadCode(), LineTailCode());
+        FLHeadCode = nfa->LHeadCode();
+        FLTailCode = nfa->LTailCode();
+        nfa->Run();
+        auto dfa = std::make_unique<TRE_DFA>(*nfa);
+        dfa->Build();
+        auto tables = std::make_unique<TMatchTables>(*dfa, FLHeadCode, FLTailCode);
+        CacheEntry& entry = FDFACache[FCurrentIndex];
+        entry.DFA = std::move(dfa);
+        entry.Tables = std::move(tables);
+    } catch (...) {
+        // Entry 0 is compiled by the constructor; if even that fails, there
+        // is no component to leave in a defined state.
+        if (FCurrentIndex != 0)
+            FDFACache.erase(FDFACache.begin() + FCurrentIndex);
+        FCurrentIndex = 0;
+        throw;
+    }
+}
+
+void TRegularExpression::CheckInvariants() const
+{
+    auto fail = [](const char* what) { throw Exception(std::string("TRegularExpression: ") + what); };
+    if (FDFACache.empty() || !FDFACache[0].Text.empty())
+        fail("entry 0 is not the empty pattern");
+    if (static_cast<std::int32_t>(FDFACache.size()) > FDFACacheMax)
+        fail("the cache holds more entries than its capacity");
+    if (FCurrentIndex < 0 || FCurrentIndex >= CacheCount())
+        fail("the current index names no entry");
+    for (std::size_t i = 0; i < FDFACache.size(); ++i) {
+        if (!FDFACache[i].DFA || !FDFACache[i].Tables)
+            fail("an entry has no finished automaton");
+        for (std::size_t j = i + 1; j < FDFACache.size(); ++j)
+            if (FDFACache[i].Text == FDFACache[j].Text)
+                fail("a key occurs twice");
+    }
+}

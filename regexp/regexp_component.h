@@ -1,0 +1,104 @@
+// TRegularExpression: the front of the engine, the compile pipeline and the
+// cache of compiled automata.
+//
+// Takes:    a pattern (CP932 bytes) through WriteRegExp.
+// Hands on: the current entry's DFA (`CurrentDFA`, its anchor flags) and its
+//           flat matching tables (`CurrentTables`) for TMatchCORE.
+// Owns:     the preprocessor and every cached DFA with its tables; parser and
+//           NFA live only inside one `Compile`.
+// Invariants: entry 0 is the empty pattern and is never removed; no key text
+//           occurs twice; at most DFACacheMax entries; after every operation,
+//           successful or not, FCurrentIndex names an entry whose DFA and
+//           tables are finished (checked by `CheckInvariants`).
+// Tests:    tests/regexp/test_component.cpp.
+#pragma once
+
+#include "regexp/dfa.h"
+#include "regexp/match_tables.h"
+#include "regexp/preprocessor.h"
+#include "regexp/scanner.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRegularExpression {
+public:
+    // Thirty entries: the empty pattern plus the last 29 compiled patterns.
+    // The window assigns its pattern anew for every search and once more when
+    // the fuzzy flag is written, so the few texts a user alternates between
+    // stay compiled; a hit costs a linear walk over at most 30 short texts.
+    static constexpr std::int32_t DefaultDFACacheMax = 30;
+
+    // Leaves the empty pattern current, already compiled.
+    TRegularExpression();
+    virtual ~TRegularExpression();
+    TRegularExpression(const TRegularExpression&) = delete;
+    TRegularExpression& operator=(const TRegularExpression&) = delete;
+
+    // The pattern as last assigned, before preprocessing.
+    const std::string& RegExp() const noexcept { return FSourceRegExp; }
+    void SetRegExp(const std::string& Value) { WriteRegExp(Value); }
+
+    // Preprocesses Value, makes its cache entry current (compiling it when
+    // new) and stores Value as the source text. Raises ERegExpParser:
+    //  - from the preprocessor: nothing changes;
+    //  - while compiling: the new entry is gone (an entry evicted for it stays
+    //    evicted), entry 0 is current and RegExp() is empty.
+    virtual void WriteRegExp(const std::string& Value);
+
+    // The reserved labels of the line anchors. Both lie above every code a
+    // text can hold (at most 0xFCFF) and below 0xFFFF, the empty NFA label.
+    virtual REChar LineHeadCode() const { return 0xFFFD; }
+    virtual REChar LineTailCode() const { return 0xFFFE; }
+
+    const TRE_DFA& CurrentDFA() const { return *FDFACache[FCurrentIndex].DFA; }
+    const TMatchTables& CurrentTables() const { return *FDFACache[FCurrentIndex].Tables; }
+    bool HasLHead() const { return CurrentDFA().HasLHead(); }
+    bool HasLTail() const { return CurrentDFA().HasLTail(); }
+
+    // The preprocessor's fuzzy-character dictionaries (not owned by it).
+    TREDicList& FuzzyCharDicList() { return FPreProcessor->FuzzyCharDicList(); }
+    TREDicList& SynonymDicList() { return FPreProcessor->SynonymDicList(); }
+
+    // The index of the entry whose key equals Pattern byte for byte, or -1.
+    std::int32_t FindInCache(const std::string& Pattern) const;
+
+    // Read access for tests and tools.
+    std::int32_t DFACacheMax() const noexcept { return FDFACacheMax; }
+    std::int32_t CacheCount() const noexcept { return static_cast<std::int32_t>(FDFACache.size()); }
+    const std::string& CacheText(std::int32_t Index) const { return FDFACache.at(Index).Text; }
+    const TRE_DFA* CacheDFA(std::int32_t Index) const { return FDFACache.at(Index).DFA.get(); }
+    std::int32_t CurrentIndex() const noexcept { return FCurrentIndex; }
+    REChar LHeadCode() const noexcept { return FLHeadCode; }
+    REChar LTailCode() const noexcept { return FLTailCode; }
+    // Raises Exception naming the broken invariant; tests call it after
+    // every operation.
+    void CheckInvariants() const;
+
+protected:
+    // Builds the DFA of Pattern, which is already the key of entry
+    // FCurrentIndex, and stores it there. On any fault the entry is deleted,
+    // entry 0 becomes current and the exception passes on.
+    virtual void Compile(const std::string& Pattern);
+    void DestroyDFACache() noexcept;
+    TREPreProcessor& PreProcessor() { return *FPreProcessor; }
+    const TREPreProcessor& PreProcessor() const { return *FPreProcessor; }
+
+private:
+    struct CacheEntry {
+        std::string Text;  // the preprocessed pattern: the key
+        std::unique_ptr<TRE_DFA> DFA;
+        std::unique_ptr<TMatchTables> Tables;
+    };
+    void MakeCurrent(const std::string& Key);
+
+    REChar FLHeadCode = 0xFFFD;
+    REChar FLTailCode = 0xFFFE;
+    std::string FSourceRegExp;
+    std::vector<CacheEntry> FDFACache;
+    std::int32_t FDFACacheMax = DefaultDFACacheMax;
+    std::int32_t FCurrentIndex = 0;
+    std::unique_ptr<TREPreProcessor> FPreProcessor;
+};
