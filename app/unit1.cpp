@@ -94,13 +94,14 @@ std::string NativePath(const QString& path)
 }
 
 // Creates the data file empty when it is missing. An existing file is never
-// opened for writing here, so nothing of it can change at start. When the
-// check itself fails, the loader reports the fault.
+// opened here, not even for writing (which a read-only file would refuse),
+// so nothing of it can change at start. When the check itself fails, the
+// loader reports the fault.
 void CreateIfMissing(const std::string& path)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !ec)
-        WriteWholeFile(path, {});
+        EnsureTextFileExists(path);
 }
 
 QFont MonospaceFont()
