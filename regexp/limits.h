@@ -17,10 +17,10 @@
 inline constexpr const char* RE_TooComplexMessage = "正規表現が複雑すぎます";
 
 // Leaf splitting and the subtraction of a negated class compare pairs of
-// ranges, quadratic in the number of distinct ranges. 200 million pair tests
-// take well under a second; a pattern needs tens of thousands of distinct
-// overlapping ranges to get there.
-inline constexpr std::int64_t RE_MaxLeafWork = 200'000'000;
+// ranges, quadratic in the number of distinct ranges. A billion pair tests
+// over a contiguous array take about a second; a pattern needs some 40,000
+// distinct ranges, one of them overlapping the others, to get there.
+inline constexpr std::int64_t RE_MaxLeafWork = 1'000'000'000;
 
 // NFA states and transitions. Each nested "+" doubles its operand's fragment,
 // so without a bound «((a+)+)+...» grows as 2^n. A transition is 16 bytes, so

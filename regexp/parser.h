@@ -93,6 +93,12 @@ public:
     // class.
     void DeleteLeaf(std::size_t Index);
 
+    // Work accounting of the quadratic steps (MakeLeavesDisjoint and the
+    // subtraction of a negated class): raises "正規表現が複雑すぎます" at
+    // the position set by SetErrorPos once RE_MaxLeafWork is passed.
+    void CountWork(std::int64_t Steps);
+    void SetErrorPos(int Pos) noexcept { FErrorPos = Pos; }
+
     // NodeList: every node made by MakeInternalNode/MakeLHeadNode/
     // MakeLTailNode and every leaf turned into a union, in that order.
     // LeafList: the current reop_Char leaves, in order of creation.
@@ -102,7 +108,7 @@ public:
 private:
     TRE_Node* NewRecord();
     void RemoveFromLeafList(TRE_Node* Leaf);
-    void CountWork(std::int64_t Steps);
+    bool LeavesAlreadyDisjoint() const;
 
     TRE_Node* FHeadNode = nullptr;
     std::vector<TRE_Node*> FNodeList;
@@ -114,6 +120,7 @@ private:
     // FLeafList at most once.
     std::unordered_map<std::uint32_t, TRE_Node*> FLeafIndex;
     std::int64_t FWork = 0;  // pair tests so far, bounded by RE_MaxLeafWork
+    int FErrorPos = 0;
 };
 
 class TREParser {
