@@ -2,6 +2,7 @@
 
 #include "platform/mbcs.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,8 +30,8 @@ unsigned char ByteAt(std::string_view s, int index)  // 1-based
 int Length(std::string_view s) { return static_cast<int>(s.size()); }
 
 // Is the byte at 1-based `pos` a lead byte in context, as a walk from the
-// first byte would classify it? A zero byte before `pos` ends the walk, so
-// the byte counts as single. Otherwise only the run of lead-valued bytes
+// first byte would classify it? A zero byte anywhere before `pos` (even as
+// a trail byte) ends the walk, so the byte counts as single. Otherwise only the run of lead-valued bytes
 // directly before `pos` matters: the byte before that run is a trail byte or
 // a single byte, so the run starts a character and its bytes pair up.
 bool IsLeadInContext(std::string_view s, int pos)
@@ -211,12 +212,12 @@ void TREScanner::SetText(std::string Str)
     FIndex = 1;
     FInBracket = false;
     // Classify every byte once, as UngetREChar's walk would: after a lead
-    // byte comes a trail byte; a zero byte ends the walk.
+    // byte comes a trail byte; the first zero byte, in whatever role, ends
+    // the walk and every byte from it on counts as single.
     FLeadInContext.assign(FText.size(), false);
-    for (std::size_t i = 0; i < FText.size(); ++i) {
-        const auto b = static_cast<unsigned char>(FText[i]);
-        if (b == 0) break;
-        if (IsDBCSLeadByte(b)) {
+    const std::size_t walkEnd = std::min(FText.find('\0'), FText.size());
+    for (std::size_t i = 0; i < walkEnd; ++i) {
+        if (IsDBCSLeadByte(static_cast<unsigned char>(FText[i]))) {
             FLeadInContext[i] = true;
             ++i;
         }

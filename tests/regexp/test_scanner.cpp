@@ -118,6 +118,7 @@ TEST(UngetREChar, StepsBackOverWholeCharactersInContext)
         // A zero byte ends the walk: later bytes count as single.
         {"\0\x82\xA0"s, 4, 3},
         {"\x82\xA0\0"s, 3, 1},
+        {"\x82\0\x82\xA0"s, 5, 4},  // also as a trail byte
     };
     for (const auto& c : cases) {
         int index = c.index;
@@ -287,6 +288,25 @@ TEST(TREScanner, BracketModeTokens)
         {"[a]*", "[ c:61 ] * END"},
     };
     for (const auto& c : cases) EXPECT_EQ(Dump(c.pattern), c.tokens) << c.pattern;
+}
+
+TEST(TREScanner, StepsBackAsUngetREChar)
+{
+    // Past a zero byte (read as retk_End, which a caller may read past) the
+    // walk no longer pairs bytes: stepping back over あ moves one byte only,
+    // exactly as UngetREChar does.
+    const std::string text = "\0[\x82\xA0]"s;
+    int index = 5;
+    UngetREChar(text, index);
+    EXPECT_EQ(index, 4);
+    TREScanner scanner(text);
+    EXPECT_EQ(scanner.GetToken(), retk_End);
+    EXPECT_EQ(scanner.Index(), 2);
+    EXPECT_EQ(scanner.GetToken(), retk_LBra);
+    EXPECT_EQ(scanner.Index(), 4);
+    EXPECT_EQ(scanner.GetToken(), retk_Char);
+    EXPECT_EQ(scanner.Char(), 0xA0);
+    EXPECT_EQ(scanner.GetToken(), retk_RBra);
 }
 
 TEST(TREScanner, EndRepeatsWithoutMovingTheIndex)
