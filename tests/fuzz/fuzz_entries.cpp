@@ -30,8 +30,9 @@ const std::string& Dir()
         char tmpl[] = "/dev/shm/qc_fuzz_entries_XXXXXX";
         if (access("/dev/shm", W_OK) != 0) std::snprintf(tmpl, sizeof tmpl, "/tmp/qc_fuzz_e_XXXXXX");
         if (!mkdtemp(tmpl)) std::abort();
-        std::atexit([] { std::filesystem::remove_all(Dir()); });
-        return std::string(tmpl);
+        static const std::string made = tmpl;
+        std::atexit([] { std::filesystem::remove_all(made); });
+        return made;
     }();
     return dir;
 }
