@@ -1,0 +1,205 @@
+// re_match as a process: output lines, error line, exit status, both forms.
+#include "platform/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int Status = -1;
+    std::string Out, Err;
+};
+
+std::string ReadFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class ReMatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/re_match_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs re_match with exactly these arguments (no shell), feeding `input`
+    // on standard input.
+    Result Run(const std::vector<std::string>& args, const std::string& input = {})
+    {
+        WriteFile(dir / "in", input);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            Redirect(dir / "in", 0, O_RDONLY);
+            Redirect(dir / "out", 1, O_WRONLY | O_CREAT | O_TRUNC);
+            Redirect(dir / "err", 2, O_WRONLY | O_CREAT | O_TRUNC);
+            std::vector<char*> argv{const_cast<char*>(RE_MATCH_PATH)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(RE_MATCH_PATH, argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
+                      ReadFile(dir / "err")};
+    }
+    static void Redirect(const fs::path& p, int fd, int flags)
+    {
+        const int f = open(p.c_str(), flags, 0600);
+        if (f < 0 || dup2(f, fd) < 0)
+            _exit(126);
+        close(f);
+    }
+    std::string DataFile(const std::string& bytes)
+    {
+        WriteFile(dir / "q_data.txt", bytes);
+        return (dir / "q_data.txt").string();
+    }
+
+    fs::path dir;
+};
+
+std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+
+struct Row {
+    std::vector<std::string> Args;
+    std::string Input;
+    int Status;
+    std::string Out;
+    std::string Err;  // exact standard error
+};
+
+void Check(const Result& r, const Row& row)
+{
+    std::string args;
+    for (const auto& a : row.Args)
+        args += " [" + a + "]";
+    EXPECT_EQ(r.Status, row.Status) << args << "\nstderr: " << r.Err;
+    EXPECT_EQ(r.Out, row.Out) << args;
+    EXPECT_EQ(r.Err, row.Err) << args;
+}
+
+TEST_F(ReMatch, PerTextForm)
+{
+    const Row rows[] = {
+        // one line per TEXT: 1-based byte position and length, "0 0" for none
+        {{"b+", "abbbc", "x"}, "", 0, "2 3\n0 0\n", ""},
+        {{"", ""}, "", 0, "1 0\n", ""},
+        {{J("い"), J("あい")}, "", 0, "3 2\n", ""},
+        // without TEXT: every line of standard input, its LF removed; a last
+        // line without LF counts, and no line means no output
+        {{"a$"}, "xa\nab\nya", 0, "2 1\n0 0\n2 1\n", ""},
+        {{"a"}, "", 0, "", ""},
+        // --lf selects the separator of the line-end anchor
+        {{"a$", "xa\r\ny"}, "", 0, "2 1\n", ""},
+        {{"--lf", "a$", "xa\r\ny", "xa\ny"}, "", 0, "0 0\n2 1\n", ""},
+        // --show-pattern prints the preprocessed pattern first
+        {{"--show-pattern", "a+b"}, "", 0, "a+b\n", ""},
+        {{"--show-pattern", "--fuzzy", "a"}, "", 0, J("(Ａ|ａ|A|a)") + "\n", ""},
+        {{"--fuzzy", "--utf8", "--show-pattern", "がいど", "ｶﾞｲﾄﾞ本"}, "", 0,
+         "(が|ガ|ｶﾞ|か゛|カ゛)(い|イ|ｲ|ぃ|ィ|ｨ)(ど|ド|ﾄﾞ|と゛|ト゛)\n1 5\n", ""},
+        {{"--utf8", "い"}, "あい\nい\n", 0, "3 2\n1 2\n", ""},
+        // options come first; every later argument is PATTERN or TEXT
+        {{"a", "-a", "--lf"}, "", 0, "2 1\n0 0\n", ""},
+        {{"-a", "x-a"}, "", 0, "2 2\n", ""},
+        {{"--", "--lf", "x--lf"}, "", 0, "2 4\n", ""},
+        {{"-", "--"}, "", 0, "1 1\n", ""},
+        // a pattern error: one line on standard error, nothing on standard output
+        {{"(ab", "x"}, "", 2, "", "error: 右(閉じ)括弧が必要です (position 4)\n"},
+        {{"--show-pattern", "a**"}, "", 2, "", "error: 普通の文字、または左括弧\"(\"が必要です (position 4)\n"},
+        // in fuzzy mode the position counts in the widened text
+        {{"--fuzzy", "--utf8", "あ)"}, "", 2, "", "error: 正規表現に余分な文字があります (position 19)\n"},
+        {{"--fuzzy", "[ab"}, "", 2, "", "error: 右ブラケット\"]\"が必要です (position 4)\n"},
+    };
+    for (const Row& row : rows)
+        Check(Run(row.Args, row.Input), row);
+}
+
+TEST_F(ReMatch, BadUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--fuzzy"},
+        {"--bogus", "a"},
+        {"--plain", "a", "x"},
+        {"--all", "a"},
+        {"--list"},
+        {"--fuzzy", "--plain", "--list", "f", "a"},
+        {"--lf", "--list", "f", "a"},
+        {"--show-pattern", "--list", "f", "a"},
+        {"--list", "f", "a", "extra"},
+    };
+    for (const auto& args : cases) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.Status, 64) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_NE(r.Err.find("usage: re_match"), std::string::npos);
+    }
+}
+
+TEST_F(ReMatch, ListForm)
+{
+    // CR LF line ends; a lone LF stays inside its entry; byte 26 ends the data
+    const std::string file = DataFile(J("abc\r\nＡＢＣ\r\nxx\nabc\r\nガイド\r\n\r\nzABCz\r\n") + "\x1A" "abc\r\n");
+    const std::string before = ReadFile(file);
+    const Row rows[] = {
+        {{"--list", file, "b"}, "", 0, "1 2 1\tabc\n", ""},
+        {{"--all", "--list", file, "b"}, "", 0, "1 2 1\tabc\n3 5 1\t" + J("xx\nabc") + "\n", ""},
+        {{"--fuzzy", "--all", "--list", file, "abc"}, "", 0,
+         "1 1 3\tabc\n2 1 6\t" + J("ＡＢＣ") + "\n3 4 3\t" + J("xx\nabc") + "\n6 2 3\tzABCz\n", ""},
+        {{"--fuzzy", "--utf8", "--list", file, "ｶﾞｲﾄﾞ"}, "", 0, "4 1 6\tガイド\n", ""},
+        {{"--plain", "--all", "--list", file, "abc"}, "", 0,
+         "1 1 3\tabc\n3 4 3\t" + J("xx\nabc") + "\n6 2 3\tzABCz\n", ""},
+        // the plain search works on bytes: the trail byte 0x43 of "ガ" is "C"
+        {{"--plain", "--list", file, "c"}, "", 0, "1 3 1\tabc\n", ""},
+        // an empty entry is an entry: "x*" matches it like any other
+        {{"--all", "--list", file, "^$"}, "", 0, "5 1 0\t\n", ""},
+        {{"--list", file, "nothing"}, "", 1, "", ""},
+        {{"--plain", "--list", file, "nothing"}, "", 1, "", ""},
+        {{"--list", file, "(ab"}, "", 2, "", "error: 右(閉じ)括弧が必要です (position 4)\n"},
+    };
+    for (const Row& row : rows)
+        Check(Run(row.Args, row.Input), row);
+    EXPECT_EQ(ReadFile(file), before);  // the file is never written
+}
+
+TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)
+{
+    const Result missing = Run({"--list", (dir / "none.txt").string(), "a"});
+    EXPECT_EQ(missing.Status, 66);
+    EXPECT_EQ(missing.Out, "");
+    EXPECT_NE(missing.Err.find("none.txt"), std::string::npos);
+    EXPECT_EQ(missing.Err.rfind("error: ", 0), 0u);
+
+    const Result dirAsFile = Run({"--plain", "--list", dir.string(), "a"});
+    EXPECT_EQ(dirAsFile.Status, 66);
+
+    // --utf8 with bytes that are not UTF-8, or a character CP932 lacks
+    EXPECT_EQ(Run({"--utf8", "\xff"}).Status, 65);
+    EXPECT_EQ(Run({"--utf8", "a", "\xf0\x9f\x98\x80"}).Status, 65);
+}
+
+}  // namespace
