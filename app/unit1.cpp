@@ -8,6 +8,8 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
+#include "regexp/components.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,8 +18,10 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -37,6 +41,10 @@ const char* const SettingsFileName = "q_card.ini";
 const char* const DataFileName = "q_data.txt";
 const char* const Section = "setting";
 const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
+const char* const Caption = "q_card";
+// How often the clipboard monitor looks at the clipboard: five times a
+// second is quick enough to follow a copy and costs nothing.
+constexpr int Timer1IntervalMs = 200;
 // The delay before a hint shows.
 constexpr int HintPauseMs = 1000;
 // Panel1 is aligned to the left edge; Edit1 sits inside it.
@@ -138,7 +146,7 @@ TForm1::~TForm1()
 void TForm1::CreateComponents()
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("q_card"));
+    setWindowTitle(QString::fromUtf8(Caption));
     QFont formFont(QStringLiteral("IPAGothic"));
     formFont.setPixelSize(12);
     setFont(formFont);
@@ -166,13 +174,48 @@ void TForm1::CreateComponents()
     Panel2->setPalette(palette);
     Panel2->setFont(MonospaceFont());
     Panel2->installEventFilter(this);
-    // The popup menu of Panel2 (always-on-top, fuzzy search, clipboard
-    // monitor) and its timer hook in here.
+    CreateMenuActions();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(Timer1IntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
+
+    // The stored settings: CR LF lines, both dictionaries off.
+    AWKStr1 = std::make_unique<TAWKStr>();
+    AWKStr1->SetLineSeparator(mcls_CRLF);
+    AWKStr1->SetUseFuzzyCharDic(false);
+    AWKStr1->SetUseSynonymDic(false);
 
     setMaximumSize(MaxTrackWidth, MaxTrackHeight);
     move(StoredLeft, StoredTop);
     resize(StoredWidth, StoredHeight);
     Edit1->setFocus();
+}
+
+// The popup menu of Panel2. The toolkit flips a checkable item's mark before
+// its click handler runs; here the handlers own the marks, so the flip is
+// undone first and each handler reads the mark as it was.
+void TForm1::CreateMenuActions()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto add = [this](const char* name, const char* text, void (TForm1::*handler)()) {
+        QAction* action = PopupMenu1->addAction(QString::fromUtf8(text));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, action, handler] {
+            action->setChecked(!action->isChecked());
+            Guard([this, handler] { (this->*handler)(); });
+        });
+        return action;
+    };
+    K1 = add("K1", "最前面表示", &TForm1::K1Click);
+    K2 = add("K2", "あいまい検索", &TForm1::K2Click);
+    K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
+    Panel2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Panel2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(Panel2->mapToGlobal(pos)); });
 }
 
 template <class F> void TForm1::Guard(F&& handler)
@@ -413,7 +456,7 @@ void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::stri
     std::int32_t Index = StartIndex;
     std::int32_t Pos = 1;
     if (FuzzySearch()) {
-        // The regular-expression lookup takes List, Text, Found and Index here.
+        LookupFuzzy(List, Text, Found, Index);
         return;
     }
     if (List.FindText(Text, Index, Pos)) {
@@ -422,10 +465,70 @@ void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::stri
     }
 }
 
-// The fuzzy mode (a check mark on the popup menu) is not offered yet.
+// The fuzzy mode is the check mark of K2; there is no other flag.
 bool TForm1::FuzzySearch() const
 {
-    return false;
+    return K2->isChecked();
+}
+
+// Text is a pattern whose literal characters are widened to their
+// equivalent spellings. A pattern error raises before any entry is examined.
+// Only whether an entry matches counts, not where.
+void TForm1::LookupFuzzy(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index)
+{
+    AWKStr1->SetUseFuzzyCharDic(true);
+    AWKStr1->SetRegExp(Text);
+    std::int32_t MatchPos = 0, MatchLen = 0;
+    for (; Index < List.Count(); ++Index) {
+        if (AWKStr1->Match(List.View(Index).data(), MatchPos, MatchLen) != 0) {
+            Found = List.Get(Index);
+            List.Move(Index, 0);
+            return;
+        }
+    }
+}
+
+// ---- popup menu and clipboard monitor -----------------------------------------
+
+// Always on top, toggled. The toolkit hides a window whose flags change, so
+// a shown window is shown again.
+void TForm1::K1Click()
+{
+    const bool W = !(windowFlags() & Qt::WindowStaysOnTopHint);
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, W);
+    if (shown)
+        show();
+    K1->setChecked(W);
+}
+
+void TForm1::K2Click()
+{
+    K2->setChecked(!K2->isChecked());
+}
+
+void TForm1::K3Click()
+{
+    if (K3->isChecked()) {
+        K3->setChecked(false);
+        Timer1->stop();
+        setWindowTitle(QString::fromUtf8(Caption));
+    } else {
+        K3->setChecked(true);
+        Timer1->start();
+    }
+}
+
+// Shows the clipboard's text in the caption when it differs from the text
+// last shown. A clipboard without text reads as the empty text.
+void TForm1::Timer1Timer()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    const std::string utf8 = text.toStdString();
+    if (utf8 == FLastClip)
+        return;
+    FLastClip = utf8;
+    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") + text + QLatin1Char('\''));
 }
 
 // ---- widgets and files -------------------------------------------------------

@@ -14,7 +14,9 @@
 // Data strings (entries, captions, fields, FChanged) are CP932 bytes; they
 // become QString only at the widgets and the clipboard.
 // Tests: tests/app/test_form_commands.cpp (keys, search, editing, fields),
-// tests/app/test_form_files.cpp (start-up, settings, data file).
+// tests/app/test_form_files.cpp (start-up, settings, data file),
+// tests/app/test_form_options.cpp (popup menu, clipboard monitor, fuzzy
+// search).
 #pragma once
 
 #include <QString>
@@ -28,8 +30,12 @@
 
 #include "entries/light_strings.h"
 
+class QAction;
+class TAWKStr;
 class QFrame;
 class QLabel;
+class QMenu;
+class QTimer;
 class TEdit;
 
 class TForm1 : public QWidget {
@@ -63,6 +69,7 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateMenuActions();
     void FormCreate();
     void FormDestroy();
     void RestoreGeometry();
@@ -75,11 +82,16 @@ private:
     void Edit1KeyPress(char16_t& Key);
     void Edit1Change();
     void Panel2DblClick();
+    void K1Click();
+    void K2Click();
+    void K3Click();
+    void Timer1Timer();
     void Edit1KeyDownCtrl();
     void Edit1KeyDownPageUp();
     void Edit1KeyDownPageDown();
     void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t StartIndex);
     bool FuzzySearch() const;
+    void LookupFuzzy(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index);
 
     bool RouteKeyPress(QKeyEvent& event);
     void SetPanel2Caption(const std::string& caption);
@@ -96,6 +108,12 @@ private:
     QFrame* Panel1 = nullptr;
     TEdit* Edit1 = nullptr;
     QLabel* Panel2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* K1 = nullptr;
+    QAction* K2 = nullptr;
+    QAction* K3 = nullptr;
+    QTimer* Timer1 = nullptr;
+    std::unique_ptr<TAWKStr> AWKStr1;
 
     // Fields of the window.
     std::unique_ptr<TLightStrings> FEntries;
@@ -103,7 +121,7 @@ private:
     std::int32_t FSearchIndex = 0;
     std::string FFieldSource;
     std::int32_t FFieldIndex = 0;
-    std::string FLastClip;
+    std::string FLastClip;  // UTF-8: it goes to the caption, never into the list
 
     std::string FPanel2Caption;  // the caption as CP932 bytes
     QString FBaseDir;
