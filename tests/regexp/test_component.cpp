@@ -289,7 +289,7 @@ public:
 
     std::string Text()
     {
-        static const char* const chars[] = {"a", "b", "A", "\x83" "A", "\x82\xA0", "\n", "x", "\x83"};
+        static const char* const chars[] = {"a", "b", "A", "\x83\x41", "\x82\xA0", "\n", "x", "\x83"};
         std::string t;
         for (auto n = rng() % 9; n > 0; --n)
             t += chars[rng() % 8];
@@ -299,8 +299,8 @@ public:
 private:
     std::string Atom()
     {
-        static const char* const atoms[] = {"a", "b", "A", "\x83" "A", "\x82\xA0", ".", "[ab]", "[^a]",
-                                            "[a-b]", "[\x82\xA0-\x83" "A]", "\\.", "()", "[^\x83" "A]"};
+        static const char* const atoms[] = {"a", "b", "A", "\x83\x41", "\x82\xA0", ".", "[ab]", "[^a]",
+                                            "[a-b]", "[\x82\xA0-\x83\x41]", "\\.", "()", "[^\x83\x41]"};
         return atoms[rng() % 13];
     }
     std::string Postfix()
