@@ -1,0 +1,165 @@
+// DFA construction: the shapes of the worked examples (state numbering,
+// sorted lists, anchors), the invariants after every build, and the mends
+// (size bounds with the complexity message and nothing leaked; real fuzzy
+// queries far below the bounds; long literal patterns still compile).
+#include "platform/encoding.h"
+#include "regexp/dfa.h"
+#include "regexp/fuzzy_dic.h"
+#include "regexp/limits.h"
+#include "regexp/preprocessor.h"
+#include "structure_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// The compile pipeline's middle: parser, NFA, DFA, in this order.
+struct Compiled {
+    explicit Compiled(const std::string& Pattern)
+        : Parser(Pattern), NFA((Parser.Run(), Parser), 0xFFFD, 0xFFFE), DFA((NFA.Run(), NFA))
+    {
+        DFA.Build();
+    }
+    TREParser Parser;
+    TRE_NFA NFA;
+    TRE_DFA DFA;
+};
+
+struct DFACase {
+    const char* Pattern;
+    const char* Shape;  // DumpDFA
+    bool HasLHead;
+    bool HasLTail;
+};
+
+class DFAShape : public testing::TestWithParam<DFACase> {};
+
+TEST_P(DFAShape, BuildsTheStatesInOrder)
+{
+    const DFACase& c = GetParam();
+    Compiled d(c.Pattern);
+    EXPECT_EQ(DumpDFA(d.DFA), c.Shape) << "pattern " << c.Pattern;
+    EXPECT_EQ(d.DFA.HasLHead(), c.HasLHead) << "pattern " << c.Pattern;
+    EXPECT_EQ(d.DFA.HasLTail(), c.HasLTail) << "pattern " << c.Pattern;
+    EXPECT_EQ(CheckDFA(d.DFA, &d.NFA), "") << "pattern " << c.Pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DFAShape, testing::Values(
+    DFACase{"", "S0*", false, false},
+    DFACase{"abc", "S0 61->S1; S1 62->S2; S2 63->S3; S3*", false, false},
+    DFACase{"a|b", "S0 61->S1 62->S1; S1*", false, false},
+    DFACase{"a*", "S0* 61->S1; S1* 61->S1", false, false},
+    DFACase{"[a-c]x|bx", "S0 61->S1 62->S2 63->S1; S1 78->S3; S2 78->S3; S3*", false, false},
+    DFACase{"(a|b)*c", "S0 61->S1 62->S1 63->S2; S1 61->S1 62->S1 63->S2; S2*", false, false},
+    DFACase{"^a", "S0 fffd->S1; S1 61->S2; S2*", true, false},
+    DFACase{"a$", "S0 61->S1; S1 fffe->S2; S2*", false, true},
+    // labels that overlap without being equal (a literal "^" against a
+    // range): two transitions, kept in construction order by the stable sort
+    DFACase{"0(^|[\\^-z])", "S0 30->S1; S1 5e-7a->S2 5e->S2; S2*", false, false},
+    // a pattern that matches nothing: one state, no transitions
+    DFACase{"[^\\x01-\\xFCFC]", "S0", false, false},
+    DFACase{"\\xFFFF", "S0", false, false}));
+
+TEST(DFAOrder, EveryListIsSortedByItsFirstCode)
+{
+    // Moves are made in NFA order, which is far from sorted here.
+    Compiled d("(z|y|x|[a-c]|\\x82\\xA0|.)+q");
+    EXPECT_EQ(CheckDFA(d.DFA, &d.NFA), "");
+    for (const TRE_DFAState* s : d.DFA.StateList()) {
+        for (const TRE_DFATrans* t = s->TransList; t != nullptr && t->Next != nullptr; t = t->Next)
+            EXPECT_LE(t->CharBegin, t->Next->CharBegin);
+    }
+}
+
+TEST(DFAOrder, TheDFAOutlivesItsNFAAndParser)
+{
+    std::unique_ptr<TRE_DFA> dfa;
+    {
+        TREParser parser("ab|ac");
+        parser.Run();
+        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        nfa.Run();
+        dfa = std::make_unique<TRE_DFA>(nfa);
+        dfa->Build();
+    }
+    EXPECT_EQ(DumpDFA(*dfa), "S0 61->S1; S1 62->S2 63->S2; S2*");
+    EXPECT_EQ(CheckDFA(*dfa, nullptr), "");
+}
+
+TEST(DFABound, ExponentialSubsetsRaiseTheComplexityMessage)
+{
+    // The last 20 characters must be remembered: 2^21 subsets.
+    std::string pattern = "(a|b)*a";
+    for (int i = 0; i < 20; ++i)
+        pattern += "(a|b)";
+    TREParser parser(pattern);
+    parser.Run();
+    TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+    nfa.Run();
+    TRE_DFA dfa(nfa);
+    try {
+        dfa.Build();
+        FAIL() << "no error";
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "正規表現が複雑すぎます");
+        EXPECT_EQ(e.ErrorPos, static_cast<int>(pattern.size()) + 1);
+    }
+    // The half-built DFA is freed by its destructor (the sanitizer build
+    // shows a leak otherwise) and stayed within the bounds.
+    EXPECT_LE(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
+}
+
+TEST(DFALong, A65540CharacterLiteralPatternCompiles)
+{
+    const std::string pattern(65540, 'a');
+    Compiled d(pattern);
+    ASSERT_EQ(d.DFA.StateList().size(), 65541u);
+    EXPECT_EQ(d.DFA.StateList().back()->Accepted, 1);
+    EXPECT_EQ(d.DFA.TransitionCount(), 65540);
+}
+
+TEST(DFALong, A100000CharacterFuzzyPatternCompilesOrRaisesInBoundedTime)
+{
+    InitFuzzyCharDic();
+    TREPreProcessor pre;
+    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.SetUseFuzzyCharDic(true);
+    std::string text;
+    while (text.size() < 100000)
+        text += Utf8ToCp932("かな");
+    pre.SetTargetRegExp(text);
+    pre.Run();
+    try {
+        Compiled d(pre.ProcessedRegExp());
+        EXPECT_EQ(CheckDFA(d.DFA, &d.NFA), "");
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "正規表現が複雑すぎます");
+    }
+}
+
+// Typical fuzzy queries, as the window's fuzzy search compiles them.
+class DFAFuzzy : public testing::TestWithParam<const char*> {};
+
+TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
+{
+    InitFuzzyCharDic();
+    TREPreProcessor pre;
+    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.SetUseFuzzyCharDic(true);
+    pre.SetTargetRegExp(Utf8ToCp932(GetParam()));
+    pre.Run();
+    Compiled d(pre.ProcessedRegExp());
+    EXPECT_EQ(CheckDFA(d.DFA, &d.NFA), "");
+    EXPECT_LT(static_cast<std::int64_t>(d.DFA.StateList().size()) * 100, RE_MaxDFAStates);
+    EXPECT_LT(d.DFA.TransitionCount() * 100, RE_MaxDFATransitions);
+    EXPECT_LT(d.NFA.TransitionCount() * 100, RE_MaxNFATransitions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, DFAFuzzy, testing::Values(
+    "とうきょうとちよだく", "ヴァイオリン教室", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ", "Ａｂｃ－１２３ー４", "でんわばんごう",
+    "1丁目2番地3号", "きゃっきゃ.*がぎぐ", "[あ-ん]+ー?です"));
+
+}  // namespace
