@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Removes what scripts/install.sh installed. The user's "q_data.txt" and
+# "q_card.ini" beside the program are never removed: the program's folder
+# stays as long as they are there. PREFIX (default ~/.local) may be given.
+set -euo pipefail
+prefix=${1:-$HOME/.local}
+rm -f "$prefix/bin/q_card" \
+      "$prefix/share/q_card/q_card" \
+      "$prefix/share/applications/q_card.desktop" \
+      "$prefix/share/icons/hicolor/scalable/apps/q_card.svg"
+for size in 16 22 24 32 48 64 128 256; do
+  rm -f "$prefix/share/icons/hicolor/${size}x${size}/apps/q_card.png"
+done
+rmdir "$prefix/share/q_card" 2>/dev/null || echo "kept $prefix/share/q_card: it holds your data files"

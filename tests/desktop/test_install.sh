@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The per-user install into a temporary HOME: the files land where the
+# README says, the launcher entry is valid, the `q_card` command starts the
+# installed program (which keeps its files beside the real executable, not
+# beside the command's symlink), and uninstalling leaves the data files.
+#
+#   test_install.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=${1:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
+build=${2:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
+for tool in Xvfb xdotool desktop-file-validate; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid= app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+    local i
+    for i in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+export HOME=$work/home
+prefix=$HOME/.local
+mkdir -p "$HOME" "$work/cwd"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
+
+# ---- the files ---------------------------------------------------------------
+app=$prefix/share/q_card/q_card
+[ -x "$app" ] || fail "no program at $app"
+[ -L "$prefix/bin/q_card" ] || fail "no command symlink at $prefix/bin/q_card"
+[ "$(readlink -f "$prefix/bin/q_card")" = "$(readlink -f "$app")" ] || fail "the command does not lead to the program"
+desktop=$prefix/share/applications/q_card.desktop
+desktop-file-validate "$desktop" || fail "the launcher entry is not valid"
+grep -qx "Exec=$app" "$desktop" || fail "the launcher entry does not start $app"
+for size in 16 22 24 32 48 64 128 256; do
+    [ -s "$prefix/share/icons/hicolor/${size}x${size}/apps/q_card.png" ] || fail "no ${size}px icon"
+done
+[ -s "$prefix/share/icons/hicolor/scalable/apps/q_card.svg" ] || fail "no scalable icon"
+echo "ok: installed files"
+
+# ---- the command starts the installed program -----------------------------------
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+(cd "$work/cwd" && PATH="$prefix/bin:$PATH" exec q_card) 2>"$work/q_card.log" &
+app_pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
+    fail "no window appeared: $(cat "$work/q_card.log")"
+[ -f "$prefix/share/q_card/q_data.txt" ] || fail "q_data.txt is not beside the installed program"
+[ ! -e "$prefix/bin/q_data.txt" ] && [ ! -e "$work/cwd/q_data.txt" ] || fail "q_data.txt landed elsewhere"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+xdotool key Escape
+timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
+app_pid=
+[ -f "$prefix/share/q_card/q_card.ini" ] || fail "q_card.ini is not beside the installed program"
+echo "ok: the command starts the installed program, files beside it"
+
+# ---- uninstall keeps the user's files ----------------------------------------------
+printf 'keep me\r\n' >"$prefix/share/q_card/q_data.txt"
+bash "$src/scripts/uninstall.sh" "$prefix" >/dev/null
+[ ! -e "$prefix/bin/q_card" ] && [ ! -e "$app" ] && [ ! -e "$desktop" ] || fail "uninstall left program files"
+[ ! -e "$prefix/share/icons/hicolor/48x48/apps/q_card.png" ] || fail "uninstall left the icon"
+[ "$(cat "$prefix/share/q_card/q_data.txt")" = $'keep me\r' ] || fail "uninstall touched q_data.txt"
+[ -f "$prefix/share/q_card/q_card.ini" ] || fail "uninstall removed q_card.ini"
+echo "ok: uninstall keeps q_data.txt and q_card.ini"
