@@ -7,7 +7,8 @@
 # The program is copied into a temporary directory and started through a
 # symlink from another directory, with a third one as the current
 # directory: its files must appear beside the real program only. Exits 77
-# (skipped) when Xvfb, xdotool, xclip or iconv is missing.
+# (skipped) when Xvfb, xdotool, xclip or iconv is missing. KEEP_E2E=1 keeps
+# the temporary directory (with the program's log) for a look afterwards.
 set -euo pipefail
 
 program=${1:?usage: run_e2e.sh PATH/TO/q_card}
@@ -26,15 +27,19 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Polls up to 10 s for a condition; the program answers in milliseconds.
-wait_for() {
-    local i
-    for i in $(seq 100); do
+# Polls for a condition, up to 10 s (wait_short: 2 s); the program answers
+# in milliseconds.
+poll() {
+    local tries=$1 i
+    shift
+    for i in $(seq "$tries"); do
         if "$@"; then return 0; fi
         sleep 0.1
     done
     return 1
 }
+wait_for() { poll 100 "$@"; }
+wait_short() { poll 20 "$@"; }
 
 clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
@@ -126,4 +131,34 @@ close_program
 [ "$(od -An -tx1 "$work/real/q_data.txt")" = "$expected_data" ] || fail "an unchanged session changed q_data.txt"
 grep -q '^top=30' "$work/real/q_card.ini" || fail "q_card.ini not rewritten: $(cat "$work/real/q_card.ini")"
 echo "ok: an unchanged session leaves q_data.txt untouched and rewrites q_card.ini"
+
+# ---- third session: the popup menu of the result panel ---------------------
+# Panel2 begins 164 pixels from the left; its menu lists K1, K2, K3.
+choose_menu_item() {  # N: the item's place in the menu
+    # The first press after a popup closed may be swallowed by the toolkit:
+    # press again until the menu shows.
+    local try
+    for try in 1 2 3 4 5; do
+        xdotool mousemove --window "$wid" $((290 + try)) 10 click 3
+        if wait_short menu_open; then break; fi
+    done
+    menu_open || fail "no popup menu appeared"
+    local i
+    for i in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus after the menu"
+}
+# The menu is a window of its own beside the main window.
+menu_open() { [ "$(xdotool search --onlyvisible --class q_card 2>/dev/null | wc -l)" -gt 1 ]; }
+title_is() { [ "$(xdotool getwindowname "$wid")" = "$1" ]; }
+start_program
+choose_menu_item 2
+xdotool type --delay 20 'b.n'
+xdotool key Return
+expect_clipboard 'banana split!' 'fuzzy search for "b.n"'
+choose_menu_item 3
+printf 'hello' | xclip -selection clipboard -i
+wait_for title_is "q_card 'hello'" || fail "the monitor shows '$(xdotool getwindowname "$wid")'"
+echo "ok: the clipboard monitor shows the clipboard in the caption"
+close_program
 echo "PASS"
