@@ -7,6 +7,7 @@
 #include "regexp/fuzzy_dic.h"
 #include "regexp/limits.h"
 #include "regexp/preprocessor.h"
+#include "naive_dfa.h"
 #include "structure_dump.h"
 
 #include <gtest/gtest.h>
@@ -161,5 +162,49 @@ TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
 INSTANTIATE_TEST_SUITE_P(Queries, DFAFuzzy, testing::Values(
     "とうきょうとちよだく", "ヴァイオリン教室", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ", "Ａｂｃ－１２３ー４", "でんわばんごう",
     "1丁目2番地3号", "きゃっきゃ.*がぎぐ", "[あ-ん]+ー?です"));
+
+}  // namespace
+
+namespace {
+
+// Random small patterns over a few atoms: the indexed construction must give
+// exactly the states, numbers and lists of the plain one.
+std::string RandomPattern(std::uint32_t& Seed)
+{
+    static const char* const atoms[] = {"a", "b", "c", ".", "[a-c]", "[^b]", "[b-z]", "^", "$", "\\x82\\xA0",
+                                        "(", ")", "|", "*", "+", "?", "(a|b)"};
+    std::string out;
+    Seed = Seed * 1103515245u + 12345u;
+    const std::uint32_t length = 1 + (Seed >> 16) % 9;
+    for (std::uint32_t k = 0; k < length; ++k) {
+        Seed = Seed * 1103515245u + 12345u;
+        out += atoms[(Seed >> 16) % (sizeof atoms / sizeof atoms[0])];
+    }
+    return out;
+}
+
+TEST(DFADifferential, IndexedConstructionEqualsThePlainOne)
+{
+    std::uint32_t seed = 20240611;
+    int compiled = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const std::string pattern = RandomPattern(seed);
+        TREParser parser(pattern);
+        try {
+            parser.Run();
+        } catch (const ERegExpParser&) {
+            continue;
+        }
+        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        nfa.Run();
+        ASSERT_EQ(CheckNFA(nfa), "") << pattern;
+        TRE_DFA dfa(nfa);
+        dfa.Build();
+        ASSERT_EQ(DumpDFA(dfa), NaiveDFADump(nfa)) << pattern;
+        ASSERT_EQ(CheckDFA(dfa, &nfa), "") << pattern;
+        ++compiled;
+    }
+    EXPECT_GT(compiled, 1000);  // the generator must reach the construction
+}
 
 }  // namespace

@@ -246,3 +246,55 @@ TEST(ParserBound, ManyOverlappingRangesSplitExactly)
 }
 
 }  // namespace
+
+namespace {
+
+// The pair loop exactly as first described: restart at J = I + 1 after
+// every split, every pair tested.
+void PlainMakeLeavesDisjoint(TREParseTree& Tree)
+{
+    std::size_t i = 0;
+    while (i < Tree.LeafList().size()) {
+        bool split = false;
+        for (std::size_t j = i + 1; j < Tree.LeafList().size(); ++j) {
+            if (Tree.SplitOverlap(Tree.LeafList()[j], Tree.LeafList()[i])) {
+                split = true;
+                break;
+            }
+        }
+        if (!split)
+            ++i;
+    }
+}
+
+TEST(ParserDifferential, LeafSplittingEqualsThePlainPairLoop)
+{
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t Mod) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % Mod;
+    };
+    for (int k = 0; k < 2000; ++k) {
+        TREParseTree fast;
+        TREParseTree plain;
+        std::vector<TRE_Node*> fastMade;
+        std::vector<TRE_Node*> plainMade;
+        const std::uint32_t count = 1 + next(8);
+        for (std::uint32_t r = 0; r < count; ++r) {
+            const auto begin = static_cast<REChar>(0x60 + next(12));
+            const auto end = static_cast<REChar>(begin + next(6));
+            fastMade.push_back(fast.MakeLeaf(begin, end));
+            plainMade.push_back(plain.MakeLeaf(begin, end));
+        }
+        fast.MakeLeavesDisjoint();
+        PlainMakeLeavesDisjoint(plain);
+        ASSERT_EQ(DumpLeafList(fast), DumpLeafList(plain));
+        for (std::size_t m = 0; m < fastMade.size(); ++m)
+            ASSERT_EQ(DumpNode(fastMade[m]), DumpNode(plainMade[m]));
+        ASSERT_EQ(fast.NodeList().size(), plain.NodeList().size());
+        fast.SetHeadNode(fastMade.back());
+        ASSERT_EQ(CheckTree(fast), "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// Test-only: the subset construction exactly as first described, with every
+// search linear, closures by recursion and bit-vector sets. The engine's
+// indexed TRE_DFA must produce the same states, numbers and lists; tests
+// compare DumpDFA with NaiveDFADump. Meant for small automata only; never
+// linked into the program.
+#pragma once
+
+#include "regexp/nfa.h"
+
+#include <string>
+
+// The DFA of NFA in DumpDFA's notation.
+std::string NaiveDFADump(const TRE_NFA& NFA);
