@@ -58,8 +58,10 @@ void AdviseHugePages(void* p, std::size_t size)
 TLightStrings::~TLightStrings() { Clear(); }
 
 // Blocks are mapped memory of their own, with huge pages where offered.
+// A block holds `size` bytes and the read padding after them.
 TLightStrings::Block::Block(std::size_t size) : FSize(size)
 {
+    size += ReadPadding;
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     AdviseHugePages(p, size);
@@ -68,7 +70,7 @@ TLightStrings::Block::Block(std::size_t size) : FSize(size)
 
 TLightStrings::Block::~Block()
 {
-    if (FData) ::munmap(FData, FSize);
+    if (FData) ::munmap(FData, FSize + ReadPadding);
 }
 
 // ---- entries ---------------------------------------------------------------
@@ -77,7 +79,7 @@ TLightStrings::Slot TLightStrings::NewEntry(std::string_view s)
 {
     if (s.empty()) return {};  // an empty slot reads as an empty entry
     std::uint32_t len = CheckedLength(s.size());
-    char* bytes = new char[len + 1];
+    char* bytes = new char[len + ReadPadding];
     std::memcpy(bytes, s.data(), len);
     bytes[len] = '\0';
     return {bytes, len, true};

@@ -13,7 +13,8 @@
 // references only; no entry's bytes are ever copied by them. Entries read
 // from a file or a text live in large blocks owned by the list (freed at
 // `Clear`); entries added one by one own their own block. Every entry's
-// bytes are followed by a NUL.
+// bytes are followed by a NUL and at least `ReadPadding` readable bytes in
+// all, so that a scan may load 16 bytes at any position inside an entry.
 // Tests: tests/entries/test_light_strings.cpp, test_find_text.cpp.
 #pragma once
 
@@ -29,6 +30,8 @@ class TLightStrings {
 public:
     // The largest count and capacity: 2^27 - 1 slots.
     static constexpr std::int32_t MaxListSize = 134217727;
+    // Readable bytes after every entry's last byte (the NUL included).
+    static constexpr std::size_t ReadPadding = 16;
 
     TLightStrings() = default;
     virtual ~TLightStrings();

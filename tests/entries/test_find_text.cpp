@@ -70,3 +70,51 @@ TEST(FindTextPos, StartsAtPosAndStepsOn)
 }
 
 }  // namespace
+
+namespace {
+
+// The search step by step, as its definition reads: the reference for the
+// filtered implementation.
+bool NaiveFind(const std::vector<std::string>& entries, const std::string& text, std::int32_t& index,
+               std::int32_t& pos)
+{
+    auto fold = [](unsigned char c) { return c >= 0x61 && c <= 0x7A ? c - 0x20 : c; };
+    for (; index < static_cast<std::int32_t>(entries.size()); ++index, pos = 1) {
+        const std::string& e = entries[static_cast<std::size_t>(index)];
+        for (; pos <= static_cast<std::int32_t>(e.size() - text.size()) + 1; ++pos) {
+            bool all = true;
+            for (std::size_t k = 0; k < text.size() && all; ++k)
+                all = fold(static_cast<unsigned char>(e[pos - 1 + k])) ==
+                      fold(static_cast<unsigned char>(text[k]));
+            if (all) return true;
+        }
+    }
+    return false;
+}
+
+TEST(FindTextRandom, AgreesWithTheStepByStepSearch)
+{
+    const std::string alphabet = "aAbBzZ-\x83\x41\x61\x82";
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::string> entries(next() % 6);
+        TLightStrings l;
+        for (auto& e : entries) {
+            e.resize(next() % 40);
+            for (char& c : e) c = alphabet[next() % alphabet.size()];
+            l.Add(e);
+        }
+        std::string text(1 + next() % 3, 'a');
+        for (char& c : text) c = alphabet[next() % alphabet.size()];
+        std::int32_t i1 = 0, p1 = 1, i2 = 0, p2 = 1;
+        bool want = NaiveFind(entries, text, i1, p1);
+        ASSERT_EQ(l.FindText(text, i2, p2), want) << round;
+        if (want) {
+            ASSERT_EQ(i2, i1) << round;
+            ASSERT_EQ(p2, p1) << round;
+        }
+    }
+}
+
+}  // namespace
