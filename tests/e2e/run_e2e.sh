@@ -92,7 +92,7 @@ expect_clipboard 'apple' 'Ctrl again'
 xdotool type --delay 20 ban
 xdotool key Return
 expect_clipboard 'banana split' 'Enter on "ban"'
-printf 'other' | xclip -selection clipboard -i
+printf 'other' | xclip -selection clipboard -i 2>/dev/null
 expect_clipboard 'other' 'xclip -i'
 xdotool key Next
 xdotool key ctrl+c
@@ -157,7 +157,7 @@ xdotool type --delay 20 'b.n'
 xdotool key Return
 expect_clipboard 'banana split!' 'fuzzy search for "b.n"'
 choose_menu_item 3
-printf 'hello' | xclip -selection clipboard -i
+printf 'hello' | xclip -selection clipboard -i 2>/dev/null
 wait_for title_is "q_card 'hello'" || fail "the monitor shows '$(xdotool getwindowname "$wid")'"
 echo "ok: the clipboard monitor shows the clipboard in the caption"
 close_program
