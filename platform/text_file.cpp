@@ -215,6 +215,7 @@ void TextFileWriter::FlushBuffer()
 
 void TextFileWriter::Write(std::string_view bytes)
 {
+    if (bytes.empty()) return;  // an empty view may carry no pointer at all
     if (bytes.size() >= sizeof FBuf - FLen) {
         FlushBuffer();
         if (bytes.size() >= sizeof FBuf) {
@@ -229,7 +230,7 @@ void TextFileWriter::Write(std::string_view bytes)
 void TextFileWriter::WriteLine(std::string_view line)
 {
     if (line.size() + 2 <= sizeof FBuf - FLen) {  // the common case: one copy
-        std::memcpy(FBuf + FLen, line.data(), line.size());
+        if (!line.empty()) std::memcpy(FBuf + FLen, line.data(), line.size());
         FLen += line.size();
         FBuf[FLen++] = CR;
         FBuf[FLen++] = LF;
@@ -267,7 +268,10 @@ void TextFileWriter::Commit()
 
 void EnsureTextFileExists(const std::string& fileName)
 {
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // O_EXCL: only a missing file is created; an existing one (a read-only
+    // one too) is not even opened.
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) return;
     if (fd < 0) throw EInOutError(fileName, errno);
     ::close(fd);
 }

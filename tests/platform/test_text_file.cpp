@@ -169,6 +169,14 @@ TEST_F(TextFileWrite, EnsureExistsCreatesButNeverChangesAFile)
 {
     EnsureTextFileExists(Path("new"));
     EXPECT_EQ(ReadWholeFile(Path("new")), "");
+    WriteWholeFile(Path("empty"), std::string_view{});  // a view without a pointer
+    EXPECT_EQ(ReadWholeFile(Path("empty")), "");
+    {
+        TextFileWriter w(Path("empty"));
+        w.WriteLine(std::string_view{});
+        w.Commit();
+    }
+    EXPECT_EQ(ReadWholeFile(Path("empty")), "\r\n");
     const std::string bytes = "a\r\nb\x1a" "c";
     WriteWholeFile(Path("old"), bytes);
     struct stat before {};
