@@ -8,7 +8,7 @@
 set -euo pipefail
 src=${1:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
 build=${2:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
-for tool in Xvfb xdotool desktop-file-validate; do
+for tool in Xvfb xdotool xprop desktop-file-validate; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -60,6 +60,10 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n
     fail "no window appeared: $(cat "$work/q_card.log")"
 [ -f "$prefix/share/q_card/q_data.txt" ] || fail "q_data.txt is not beside the installed program"
 [ ! -e "$prefix/bin/q_data.txt" ] && [ ! -e "$work/cwd/q_data.txt" ] || fail "q_data.txt landed elsewhere"
+# The window manager groups the window under its launcher entry and shows its icon.
+xprop -id "$wid" WM_CLASS | grep -q '"q_card"' || fail "WM_CLASS is $(xprop -id "$wid" WM_CLASS)"
+xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon' || fail "the window has no icon"
+echo "ok: WM_CLASS and the window icon"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
 xdotool key Escape
 timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# One window per data file, end to end: a second q_card started on the same
+# folder while one runs exits at once and leaves the first one alone; after
+# the first one is killed, the next start takes over its lock.
+#
+#   run_single_instance.sh PATH/TO/q_card
+set -euo pipefail
+program=${1:?usage: run_single_instance.sh PATH/TO/q_card}
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid= first=
+cleanup() {
+    [ -n "$first" ] && kill -9 "$first" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {
+    local i
+    for i in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+windows() { xdotool search --onlyvisible --name '^q_card$' 2>/dev/null | wc -l; }
+
+mkdir -p "$work/app"
+cp "$program" "$work/app/q_card"
+printf 'apple\r\n' >"$work/app/q_data.txt"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+
+"$work/app/q_card" 2>>"$work/log" &
+first=$!
+timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' >/dev/null || fail "no first window"
+
+# A second start on the same folder: it hands over to the first and exits.
+status=0
+timeout 20 "$work/app/q_card" 2>>"$work/log" || status=$?
+[ "$status" -eq 0 ] || fail "the second start ended with status $status"
+[ "$(windows)" -eq 1 ] || fail "$(windows) windows are open"
+kill -0 "$first" || fail "the first window ended"
+echo "ok: a second start hands over and exits"
+
+# The first one dies without cleaning up; the next start takes its lock.
+kill -9 "$first"
+wait "$first" 2>/dev/null || true
+first=
+wait_for test "$(windows)" -eq 0 || fail "the killed window is still shown"
+"$work/app/q_card" 2>>"$work/log" &
+first=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
+    fail "no window after the first one died: $(cat "$work/log")"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+xdotool key Escape
+timeout 20 tail --pid="$first" -f /dev/null || fail "Esc did not end the program"
+first=
+[ "$(cat "$work/app/q_data.txt")" = $'apple\r' ] || fail "the data file changed"
+echo "ok: the next start after a crash takes the lock over"
