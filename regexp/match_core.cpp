@@ -2,8 +2,10 @@
 //
 // Each public routine builds a small Runner (the tables, the separator byte
 // and the anchor flags, read once) and lets it do the work; the runner's
-// steps follow the routines' definitions one for one, with two shortcuts
-// that cannot change a result:
+// steps follow the routines' definitions one for one, with shortcuts that
+// cannot change a result:
+//  - MatchStd first asks the existence filter (TMatchTables::HasFilter) and
+//    returns "no match" after one pass when no run can accept;
 //  - a run stops as soon as it enters a dead state (one from which neither
 //    an accepting state nor a line-tail transition can be reached): it could
 //    record no further match, and the line-end test would fail where it
@@ -129,6 +131,8 @@ struct Runner {
                 ms = me = text;
             return;
         }
+        if (T.HasFilter() && !T.FilterAccepts(text))
+            return;
         for (const Byte* p = text; *p != 0; StepChar(p)) {
             if (!startAccepts && !T.CanBegin(*p))
                 continue;

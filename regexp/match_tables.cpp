@@ -34,6 +34,7 @@ TMatchTables::TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REC
     MarkDead();
     BuildClasses(MaxTableEntries);
     BuildCanBegin();
+    BuildFilter();
     FStates.clear();
     FStates.shrink_to_fit();
 }
@@ -184,4 +185,107 @@ void TMatchTables::BuildCanBegin()
                 can = live(b * 256 + t);
         FCanBegin[b] = can;
     }
+}
+
+// Subset construction over the numbered states, with the start state added
+// after every character: the character-level form of the filter, one row of
+// ClassCount entries per set. A found set (one holding an accepting state)
+// is never expanded. Returns nothing when the sets would exceed
+// MaxSearchStates.
+std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& found) const
+{
+    const std::size_t k = static_cast<std::size_t>(FClassCount);
+    std::map<std::vector<State>, std::int32_t> index;
+    std::vector<std::vector<State>> sets{{Start()}};
+    index.emplace(sets[0], 0);
+    std::vector<std::int32_t> next;
+    found.assign(1, 0);
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        next.resize((i + 1) * k, 0);
+        if (found[i])
+            continue;  // its row is never read
+        for (std::size_t c = 0; c < k; ++c) {
+            std::vector<State> to{Start()};
+            bool accepts = false;
+            for (State s : sets[i]) {
+                const State t = FNext[static_cast<std::size_t>(s) * k + c];
+                if (t >= 0) {
+                    to.push_back(t);
+                    accepts = accepts || Accepted(t);
+                }
+            }
+            std::sort(to.begin(), to.end());
+            to.erase(std::unique(to.begin(), to.end()), to.end());
+            auto [it, added] = index.emplace(to, static_cast<std::int32_t>(sets.size()));
+            if (added) {
+                if (sets.size() >= static_cast<std::size_t>(MaxSearchStates))
+                    return {};
+                sets.push_back(to);
+                found.push_back(accepts ? 1 : 0);
+            }
+            next[i * k + c] = it->second;
+        }
+    }
+    return next;
+}
+
+// The byte form of the search sets. Rows: one per search set at a character
+// boundary, one per (set, kind of lead byte) after a lead byte, then found
+// and end. Byte 0 leads to end (or, after a lead byte, to found when the lead
+// byte alone as a single byte completes a match).
+void TMatchTables::BuildFilter()
+{
+    if (FNext.empty() || Accepted(Start()))
+        return;
+    std::vector<std::uint8_t> found;
+    const std::vector<std::int32_t> search = BuildSearch(found);
+    if (search.empty())
+        return;
+    const std::size_t k = static_cast<std::size_t>(FClassCount);
+
+    // Kinds of lead bytes: (row, single-byte class).
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::int32_t> leadKinds;
+    std::array<std::int32_t, 256> kindOf{};
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> kinds;
+    for (std::uint32_t b = 1; b < 256; ++b) {
+        if (!IsLead(b))
+            continue;
+        const std::pair<std::uint16_t, std::uint16_t> key{FRowOfLead[b], FSingleClass[b]};
+        auto [it, added] = leadKinds.emplace(key, static_cast<std::int32_t>(kinds.size()));
+        if (added)
+            kinds.push_back(key);
+        kindOf[b] = it->second;
+    }
+    const std::size_t sets = found.size();
+    const std::size_t rows = sets + sets * kinds.size() + 2;
+    if (rows * 256 > MaxFilterEntries)
+        return;
+    const auto foundRow = static_cast<std::int32_t>(rows - 2), endRow = static_cast<std::int32_t>(rows - 1);
+    auto offset = [](std::size_t row) { return static_cast<std::int32_t>(row * 256); };
+    const std::int32_t foundOff = offset(static_cast<std::size_t>(foundRow));
+    const std::int32_t endOff = offset(static_cast<std::size_t>(endRow));
+    auto after = [&](std::size_t set, std::size_t cls) {
+        const auto to = static_cast<std::size_t>(search[set * k + cls]);
+        return found[to] ? foundOff : offset(to);
+    };
+    std::vector<std::int32_t> filter(rows * 256, endOff);
+    for (std::size_t set = 0; set < sets; ++set) {
+        if (found[set])
+            continue;  // never entered: found sets lead to the found row
+        for (std::uint32_t b = 1; b < 256; ++b) {
+            filter[set * 256 + b] = IsLead(b) ? offset(sets + set * kinds.size() + static_cast<std::size_t>(kindOf[b]))
+                                              : after(set, FSingleClass[b]);
+        }
+        for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+            const auto [row, single] = kinds[kind];
+            const std::size_t at = (sets + set * kinds.size() + kind) * 256;
+            // A lead byte before the terminator is a single byte.
+            filter[at] = after(set, single) == foundOff ? foundOff : endOff;
+            for (std::uint32_t t = 1; t < 256; ++t)
+                filter[at + t] = after(set, FRows[row][t]);
+        }
+    }
+    FFilter = std::move(filter);
+    FFilterSpecial = foundOff;
+    FFilterFound = foundOff;
 }

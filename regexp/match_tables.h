@@ -63,6 +63,29 @@ public:
     // a match unless the start state itself accepts.
     bool CanBegin(unsigned char b) const noexcept { return FCanBegin[b] != 0; }
 
+    // The existence filter: a byte-driven deterministic automaton whose
+    // state after some characters stands for the set of runs, started at
+    // every character boundary so far, that are still alive. It reaches its
+    // found state exactly when a run from some start position has reached an
+    // accepting state, and its end state at the terminator otherwise; so a
+    // text on which it ends has no match for MatchStd (which makes no
+    // line-end test). It reads one byte per step (a lead byte leads to an
+    // intermediate state; a lead byte before the terminator counts as a
+    // single byte, as everywhere) and never reads past the terminator.
+    // Built in table mode while it stays below MaxFilterEntries.
+    static constexpr std::size_t MaxFilterEntries = std::size_t{1} << 22;
+    static constexpr std::int32_t MaxSearchStates = 4096;
+    bool HasFilter() const noexcept { return !FFilter.empty(); }
+    // Whether some run over the zero-terminated text p accepts.
+    bool FilterAccepts(const unsigned char* p) const noexcept
+    {
+        std::int32_t off = 0;
+        do
+            off = FFilter[static_cast<std::size_t>(off) + *p++];
+        while (off < FFilterSpecial);
+        return off == FFilterFound;
+    }
+
     // The step on a code read from a text (1 .. 0xFCFF; never 0, which ends
     // every run before a lookup).
     State Next(State s, REChar ch) const noexcept
@@ -91,6 +114,8 @@ private:
     void MarkDead();
     void BuildClasses(std::size_t MaxTableEntries);
     void BuildCanBegin();
+    std::vector<std::int32_t> BuildSearch(std::vector<std::uint8_t>& found) const;
+    void BuildFilter();
 
     std::vector<const TRE_DFAState*> FStates;  // by number; used while building
     std::vector<std::uint8_t> FAccepted, FHasTail;
@@ -104,4 +129,10 @@ private:
     std::vector<std::array<std::uint16_t, 256>> FRows;
     std::vector<State> FNext;  // StateCount * ClassCount, or empty
     std::array<std::uint8_t, 256> FCanBegin{};
+    // The filter: rows of 256 entries, one per byte (a class lookup per byte
+    // would double the chain of dependent loads), each entry the offset
+    // (row * 256) of the next row; the found and end rows are the last two,
+    // at or above FFilterSpecial.
+    std::vector<std::int32_t> FFilter;
+    std::int32_t FFilterSpecial = 0, FFilterFound = 0;
 };

@@ -179,6 +179,27 @@ TEST(MatchTables, NextDFAStateWalksTheSortedList)
     EXPECT_EQ(TMatchCORE::NextDFAState(nullptr, 'a'), nullptr);
 }
 
+// The existence filter is made for ordinary patterns and left out where its
+// sets would grow too many; the results are the same either way.
+TEST(MatchTables, FilterOnlyWhileSmall)
+{
+    TAWKStr re;
+    re.SetUseFuzzyCharDic(true);
+    re.SetRegExp(J("東京タワー"));
+    EXPECT_TRUE(re.CurrentTables().HasFilter());
+    std::int32_t pos = 0, len = 0;
+    EXPECT_EQ(re.Match(J("ここは東京ﾀﾜｰ"), pos, len), 7);
+    EXPECT_EQ(len, 7);
+    EXPECT_EQ(re.Match(J("東京タ"), pos, len), 0);
+    re.SetUseFuzzyCharDic(false);
+    const std::string hard = "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)";
+    re.SetRegExp(hard);
+    EXPECT_FALSE(re.CurrentTables().HasFilter());
+    EXPECT_EQ(re.Match("xb" + std::string("a") + std::string(12, 'b') + "x", pos, len), 2);
+    EXPECT_EQ(len, 14);
+    EXPECT_EQ(re.Match("xaaaaaaaaaaaa", pos, len), 0);
+}
+
 // Hand-built DFA records: a small builder that keeps the states alive and
 // links each state's transitions in the order given (which must already be
 // ascending CharBegin, as the DFA construction leaves them).
