@@ -74,9 +74,10 @@ TEST_F(HostileFile, AHundredMegabytesStayBelowThreeTimesTheirSize)
     for (int i = 0; bytes.size() < (100u << 20); ++i)
         bytes += "entry " + std::to_string(i) + " \x93\x8c\x8b\x9e mail@example.jp 03-1234\r\n";
     std::size_t used = RoundTrip(bytes);
-    if (MemoryIsMeasurable)
-        EXPECT_LT(used, 3 * bytes.size()) << used / (1 << 20) << " MB for a file of "
-                                      << bytes.size() / (1 << 20) << " MB";
+    if (MemoryIsMeasurable) {
+        EXPECT_LT(used, 3 * bytes.size())
+            << used / (1 << 20) << " MB for a file of " << bytes.size() / (1 << 20) << " MB";
+    }
 }
 
 TEST_F(HostileFile, TwoMillionEmptyLines)
@@ -85,8 +86,9 @@ TEST_F(HostileFile, TwoMillionEmptyLines)
     for (int i = 0; i < 2000000; ++i) bytes += "\r\n";
     std::size_t used = RoundTrip(bytes);
     // One slot per entry: nothing else grows with an empty line.
-    if (MemoryIsMeasurable)
+    if (MemoryIsMeasurable) {
         EXPECT_LT(used, std::size_t{2000000} * 24 + bytes.size() + (8u << 20));
+    }
 }
 
 TEST_F(HostileFile, BinaryBytesAndBrokenDoubleByteSequences)
