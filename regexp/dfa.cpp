@@ -39,20 +39,42 @@ std::uint64_t HashSet(const TRE_NFAStateSet& Set) noexcept
 }
 
 // The moves of a state, in creation order (the list of the plain algorithm
-// holds them newest first). Work counts the NFA transitions read.
+// holds them newest first). Work counts the NFA transitions read. A state
+// has few distinct labels, so a label is looked up by a walk over the moves
+// made so far, newest first as in the list; a hash takes over for states
+// with many labels.
 std::vector<TRE_DFAMove> ComputeMoves(const TRE_NFA& NFA, const TRE_DFAState& Q, std::int64_t& Work)
 {
+    constexpr std::size_t WalkLimit = 32;
     std::vector<TRE_DFAMove> moves;
     std::unordered_map<std::uint32_t, std::size_t> byLabel;
+    const auto find = [&moves, &byLabel](REChar Begin, REChar End) -> std::size_t {
+        if (moves.size() <= WalkLimit) {
+            for (std::size_t k = moves.size(); k-- > 0;) {
+                if (moves[k].CharBegin == Begin && moves[k].CharEnd == End)
+                    return k;
+            }
+            return moves.size();
+        }
+        const auto at = byLabel.find(LabelKey(Begin, End));
+        return at == byLabel.end() ? moves.size() : at->second;
+    };
     for (std::int32_t i : Q.StateSet.Members()) {
         for (const TRE_NFATrans* t = NFA.StateList()[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
             ++Work;
             if (t->CharBegin == RE_EmptyLabel)
                 continue;
-            const auto [at, made] = byLabel.try_emplace(LabelKey(t->CharBegin, t->CharEnd), moves.size());
-            if (made)
+            const std::size_t k = find(t->CharBegin, t->CharEnd);
+            if (k == moves.size()) {
                 moves.push_back({t->CharBegin, t->CharEnd, {}});
-            moves[at->second].Targets.push_back(t->TransTo);
+                if (moves.size() == WalkLimit + 1) {
+                    for (std::size_t m = 0; m < moves.size(); ++m)
+                        byLabel.emplace(LabelKey(moves[m].CharBegin, moves[m].CharEnd), m);
+                } else if (moves.size() > WalkLimit + 1) {
+                    byLabel.emplace(LabelKey(t->CharBegin, t->CharEnd), k);
+                }
+            }
+            moves[k].Targets.push_back(t->TransTo);
         }
     }
     return moves;
@@ -156,30 +178,31 @@ void TRE_DFA::ConvertNFAToDFA()
 }
 
 // Adds every state reachable over empty transitions (CharBegin 0xFFFF).
+// FPending and FReached are scratch lists kept between calls.
 void TRE_DFA::EpsilonClosure(TRE_NFAStateSet& Set)
 {
     const std::vector<TRE_NFATrans*>& states = FNFA->StateList();
-    std::vector<std::int32_t> pending(Set.Members().begin(), Set.Members().end());
-    for (std::int32_t m : pending)
+    FPending.assign(Set.Members().begin(), Set.Members().end());
+    FReached.clear();
+    for (std::int32_t m : FPending)
         FMark[static_cast<std::size_t>(m)] = 1;
-    std::vector<std::int32_t> all = pending;
     std::int64_t work = 0;
-    while (!pending.empty()) {
-        const std::int32_t i = pending.back();
-        pending.pop_back();
+    for (std::size_t next = 0; next < FPending.size(); ++next) {
+        const std::int32_t i = FPending[next];
         for (const TRE_NFATrans* t = states[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
             ++work;
             if (t->CharBegin != RE_EmptyLabel || FMark[static_cast<std::size_t>(t->TransTo)] != 0)
                 continue;
             FMark[static_cast<std::size_t>(t->TransTo)] = 1;
-            pending.push_back(t->TransTo);
-            all.push_back(t->TransTo);
+            FPending.push_back(t->TransTo);
+            FReached.push_back(t->TransTo);
         }
     }
-    for (std::int32_t m : all)
+    for (std::int32_t m : FPending)
         FMark[static_cast<std::size_t>(m)] = 0;
     CountWork(work);
-    if (all.size() != Set.Members().size()) {
+    if (!FReached.empty()) {
+        std::vector<std::int32_t> all(FPending);
         std::sort(all.begin(), all.end());
         Set.AssignSorted(std::move(all));
     }

@@ -118,4 +118,6 @@ private:
     std::int64_t FSetMembers = 0;
     std::int64_t FWork = 0;
     std::vector<std::uint8_t> FMark;  // scratch of EpsilonClosure, per NFA state
+    std::vector<std::int32_t> FPending;
+    std::vector<std::int32_t> FReached;
 };

@@ -17,10 +17,11 @@
 inline constexpr const char* RE_TooComplexMessage = "正規表現が複雑すぎます";
 
 // Leaf splitting and the subtraction of a negated class compare pairs of
-// ranges, quadratic in the number of distinct ranges. A billion pair tests
-// over a contiguous array take about a second; a pattern needs some 40,000
-// distinct ranges, one of them overlapping the others, to get there.
-inline constexpr std::int64_t RE_MaxLeafWork = 1'000'000'000;
+// ranges, quadratic in the number of distinct ranges. 400 million pair
+// tests over a contiguous array take about half a second; a pattern needs
+// some 28,000 distinct ranges that overlap to get there (a typed query has
+// a few dozen).
+inline constexpr std::int64_t RE_MaxLeafWork = 400'000'000;
 
 // NFA states and transitions. Each nested "+" doubles its operand's fragment,
 // so without a bound «((a+)+)+...» grows as 2^n. A transition is 16 bytes, so
@@ -35,8 +36,11 @@ inline constexpr std::int64_t RE_MaxNFAWork = 8'000'000;
 // exponentially («(a|b)*a(a|b)(a|b)...»); 100,000 states is thousands of
 // times what a typed query needs.
 inline constexpr std::int64_t RE_MaxDFAStates = 100'000;
-inline constexpr std::int64_t RE_MaxDFATransitions = 2'000'000;
+inline constexpr std::int64_t RE_MaxDFATransitions = 1'000'000;
 // NFA state numbers held by all DFA states together (4 bytes each: 40 MB).
 inline constexpr std::int64_t RE_MaxDFASetMembers = 10'000'000;
-// NFA transitions read by the closures and the moves of all DFA states.
-inline constexpr std::int64_t RE_MaxDFAWork = 200'000'000;
+// NFA transitions read by the closures and the moves of all DFA states:
+// the construction's time, about 4 ns a read, so 50 million reads stop a
+// runaway compile within a quarter of a second. A 10-character fuzzy query
+// reads a few thousand.
+inline constexpr std::int64_t RE_MaxDFAWork = 50'000'000;

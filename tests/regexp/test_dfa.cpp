@@ -113,6 +113,32 @@ TEST(DFABound, ExponentialSubsetsRaiseTheComplexityMessage)
     EXPECT_LE(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
 }
 
+TEST(DFABound, ReadingTooManyTransitionsRaisesTheComplexityMessage)
+{
+    // Found by fuzz_compile: a closure followed by some thirty "." over a
+    // few ranges; its subsets are many and each reads hundreds of NFA
+    // transitions. The work bound stops it in a fraction of a second.
+    const std::string pattern(
+        "\x27\xa1\xf2\x2b\x03\x30\x2e\x2e\x2e\x2e\x2e\xbb\x2e\x2e\x2e\x2e"
+        "\x2e\x2e\x2a\x2e\x2e\x16\x16\x16\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e"
+        "\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x0e\x2e\x2e\x2e\x2e\x2e\x2e"
+        "\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x60\x00\x00\x5c",
+        61);
+    TREParser parser(pattern);
+    parser.Run();
+    TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+    nfa.Run();
+    TRE_DFA dfa(nfa);
+    try {
+        dfa.Build();
+        FAIL() << "no error";
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "正規表現が複雑すぎます");
+    }
+    EXPECT_LT(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
+    EXPECT_LT(dfa.TransitionCount(), RE_MaxDFATransitions);
+}
+
 TEST(DFALong, A65540CharacterLiteralPatternCompiles)
 {
     const std::string pattern(65540, 'a');
