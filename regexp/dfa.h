@@ -20,7 +20,9 @@
 //           when the construction would pass RE_MaxDFAStates,
 //           RE_MaxDFATransitions, RE_MaxDFASetMembers or RE_MaxDFAWork;
 //           otherwise only out-of-memory. No recursion deeper than log n.
-// Tests:    tests/regexp/test_dfa.cpp.
+// Tests:    tests/regexp/test_dfa.cpp (shapes, bounds, and against the plain
+//           construction of tests/support/naive_dfa); fuzzed by
+//           tests/fuzz/fuzz_compile.cpp.
 #pragma once
 
 #include "regexp/nfa.h"

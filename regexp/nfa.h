@@ -12,13 +12,15 @@
 //           transitions; a non-empty label is a leaf range of the tree (these
 //           are equal or disjoint) or a single code laid for "^"/"$". A label
 //           with CharBegin 0xFFFF is empty. A nil operand lays nothing, so
-//           its fragment matches nothing.
+//           its fragment matches nothing; so does a leaf range that starts
+//           at 0xFFFF (no text holds that code, and laid it would read as
+//           the empty label).
 // Failure:  "正規表現が複雑すぎます" (ERegExpParser at ErrorPos()) when the
 //           automaton would pass RE_MaxNFAStates, RE_MaxNFATransitions or
 //           RE_MaxNFAWork; Exception "This cannot happen in
 //           TRE_NFA.GenerateStateList" for an unknown node kind (a guard).
 //           The tree is walked with a heap stack, never by deep recursion.
-// Tests:    tests/regexp/test_nfa.cpp.
+// Tests:    tests/regexp/test_nfa.cpp; fuzzed by tests/fuzz/fuzz_compile.cpp.
 #pragma once
 
 #include "regexp/parser.h"

@@ -20,7 +20,8 @@
 //           "TREParseTree : 致命的エラー" (a guard). No deep recursion:
 //           nesting depth costs heap, not stack. Whatever was made before a
 //           raise stays listed and is freed with the tree.
-// Tests:    tests/regexp/test_parser.cpp.
+// Tests:    tests/regexp/test_parser.cpp (shapes, errors, bounds, the split
+//           against the plain pair loop); fuzzed by tests/fuzz/fuzz_compile.cpp.
 #pragma once
 
 #include "regexp/scanner.h"
