@@ -305,7 +305,9 @@ void TLightStrings::LoadFromFile(const std::string& FileName)
     FLoadComplete = false;
     TextFileReader reader(FileName);
     std::uint64_t size = reader.FileSize();
-    SetCapacity(CapacityGuess(size));
+    // The slot array is sized once the lines are counted; a file too large
+    // for the list fails here, before anything is read.
+    if (CapacityGuess(size) > MaxListSize) Error();
     std::size_t got = 0;
     Block block(static_cast<std::size_t>(size) + 1);
     try {
@@ -341,6 +343,27 @@ namespace {
 class CarriageReturns {
 public:
     CarriageReturns(const char* data, std::size_t size) : FData(data), FSize(size) { Load(0); }
+    // The number of CRs in the block. Byte counters take the compare
+    // results (each hit is -1) and are summed before they can overflow.
+    std::size_t Count() const
+    {
+        std::size_t n = 0, i = 0;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        while (i + 16 <= FSize) {
+            __m128i acc = _mm_setzero_si128();
+            for (int k = 0; k < 255 && i + 16 <= FSize; ++k, i += 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FData + i));
+                acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, cr));
+            }
+            __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+            n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+        }
+#endif
+        for (; i < FSize; ++i) n += FData[i] == '\r';
+        return n;
+    }
     // The offset of the next CR at or after `from`, or the size.
     std::size_t Next(std::size_t from)
     {
@@ -384,16 +407,13 @@ void TLightStrings::ParseLoadedBlock(char* data, std::size_t size)
 {
     data[size] = '\0';
     CarriageReturns crs(data, size);
+    const std::size_t lines = crs.Count() + 1;  // at most one more without a break
+    SetCapacity(static_cast<std::int32_t>(
+        std::min<std::size_t>(FCount + lines, std::size_t{MaxListSize} + 1)));
     std::size_t p = 0;
     while (p < size) {
         std::size_t end = crs.Next(p);
         std::size_t len = end - p;
-        // Past the first guess the array doubles rather than growing 32
-        // slots at a time: a file of short lines would otherwise move the
-        // whole array once per 32 lines. The load trims it to the count.
-        if (FCount == FCapacity)
-            SetCapacity(static_cast<std::int32_t>(
-                std::min<std::int64_t>(std::int64_t{FCapacity} * 2 + 32, MaxListSize + 1ll)));
         FList[FCount++] = len == 0 ? Slot{} : Slot{data + p, CheckedLength(len), false};
         p = end + 1;  // over the CR (or the end)
         if (end < size && p < size && data[p] == '\n') ++p;
