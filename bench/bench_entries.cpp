@@ -3,7 +3,8 @@
 // the same run, so the ratio is what to read:
 //   LoadFromFile / SaveToFile      vs  read() / write() of the same bytes
 //   Insert(0) + Delete(0)          (moves slot references only)
-//   FindText with no match         vs  memchr over the same bytes
+//   FindText with no match         vs  memchr over the same bytes, and
+//                                      grep -F -i over the same file
 #include "bench/entry_gen.h"
 #include "entries/light_strings.h"
 #include "platform/text_file.h"
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -141,6 +143,14 @@ void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
 }
 
+// The same search by grep as a whole process, over the same file.
+void BM_GrepFixedIgnoreCase(benchmark::State& state)
+{
+    const std::string command = "grep -F -i -q zzq '" + F().path + "'";
+    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
@@ -151,4 +161,5 @@ BENCHMARK(BM_InsertDeleteTop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextNoMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextNoMatchCommonFirstByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepFixedIgnoreCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
