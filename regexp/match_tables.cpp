@@ -140,7 +140,7 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
     if ((cuts.size() - 1) * n > MaxTableEntries)
         return;  // list mode
 
-    std::vector<std::uint16_t> classOf(MaxTextCode + 1, 0);
+    std::vector<std::uint16_t> intervalClass;  // class of [cuts[i], cuts[i + 1])
     std::map<std::vector<State>, std::uint16_t> classes;
     std::vector<const std::vector<State>*> columns;
     std::vector<State> column(n);
@@ -150,20 +150,41 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
         auto [it, added] = classes.emplace(column, static_cast<std::uint16_t>(classes.size()));
         if (added)
             columns.push_back(&it->first);
-        std::fill(classOf.begin() + cuts[k], classOf.begin() + cuts[k + 1], it->second);
+        intervalClass.push_back(it->second);
     }
-    // Code 0 is never looked up; give it any valid class.
-    classOf[0] = classOf[1];
+    // The interval holding `code` (1 .. MaxTextCode); cuts[0] is 1.
+    auto intervalOf = [&cuts](std::uint32_t code) {
+        return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), code) - cuts.begin()) - 1;
+    };
 
     FClassCount = static_cast<std::int32_t>(columns.size());
-    for (std::uint32_t b = 0; b < 256; ++b)
-        FSingleClass[b] = classOf[b];
+    for (std::uint32_t b = 1; b < 256; ++b)
+        FSingleClass[b] = intervalClass[intervalOf(b)];
+    FSingleClass[0] = FSingleClass[1];  // code 0 is never looked up
+    // A lead byte whose 256 codes lie in one interval has a uniform row;
+    // those are shared by class, the others by content.
+    std::map<std::uint16_t, std::uint16_t> uniformRows;
     std::map<std::array<std::uint16_t, 256>, std::uint16_t> rows;
     for (std::uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
         if (!IsLead(lead))
             continue;
+        const std::uint32_t lo = lead * 256;
+        std::size_t i = intervalOf(lo);
+        if (cuts[i + 1] > lo + 255) {
+            auto [it, added] = uniformRows.emplace(intervalClass[i], static_cast<std::uint16_t>(FRows.size()));
+            if (added) {
+                FRows.emplace_back();
+                FRows.back().fill(intervalClass[i]);
+            }
+            FRowOfLead[lead] = it->second;
+            continue;
+        }
         std::array<std::uint16_t, 256> row{};
-        std::copy_n(classOf.begin() + lead * 256, 256, row.begin());
+        for (std::uint32_t t = 0; t < 256; ++t) {
+            while (cuts[i + 1] <= lo + t)
+                ++i;
+            row[t] = intervalClass[i];
+        }
         auto [it, added] = rows.emplace(row, static_cast<std::uint16_t>(FRows.size()));
         if (added)
             FRows.push_back(row);
@@ -178,13 +199,26 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
 void TMatchTables::BuildCanBegin()
 {
     auto live = [this](std::uint32_t code) { return Next(Start(), static_cast<REChar>(code)) >= 0; };
-    for (std::uint32_t b = 1; b < 256; ++b) {
-        bool can = live(b);  // also a lead byte that is the text's last byte
-        if (IsLead(b))
-            for (std::uint32_t t = 1; t < 256 && !can; ++t)
-                can = live(b * 256 + t);
-        FCanBegin[b] = can;
-    }
+    // In table mode a row's answer is the same for every lead byte using it.
+    std::vector<std::int8_t> rowLive(FRows.size(), -1);
+    auto anyTrail = [&](std::uint32_t lead) {
+        if (!FNext.empty()) {
+            std::int8_t& r = rowLive[FRowOfLead[lead]];
+            if (r < 0) {
+                r = 0;
+                for (std::uint32_t t = 1; t < 256 && r == 0; ++t)
+                    r = FNext[FRows[FRowOfLead[lead]][t]] >= 0 ? 1 : 0;  // start state's row
+            }
+            return r != 0;
+        }
+        for (std::uint32_t t = 1; t < 256; ++t)
+            if (live(lead * 256 + t))
+                return true;
+        return false;
+    };
+    for (std::uint32_t b = 1; b < 256; ++b)
+        // A lead byte also counts alone, as the text's last byte.
+        FCanBegin[b] = live(b) || (IsLead(b) && anyTrail(b));
 }
 
 // Subset construction over the numbered states, with the start state added
