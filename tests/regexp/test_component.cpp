@@ -348,4 +348,33 @@ TEST(Differential, ComponentEqualsReferenceMatcher)
     EXPECT_EQ(compared, 3000 * 25);
 }
 
+// Any byte string as a pattern gives an ERegExpParser or a compiled pattern,
+// and the component stays whole either way.
+TEST(BadPattern, AnyBytesRaiseOnlyPatternErrors)
+{
+    std::mt19937 rng(3);
+    const unsigned char bytes[] = {'(', ')', '[', ']', '^', '$', '|', '*', '+', '?', '.', '\\', '-',
+                                   'x', '0', 0x82, 0xA0, 0xFC, 0x00, 0x0A};
+    TAWKStr re;
+    int errors = 0, compiled = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string p;
+        for (auto n = rng() % 8; n > 0; --n)
+            p += static_cast<char>(bytes[rng() % sizeof bytes]);
+        try {
+            re.SetUseFuzzyCharDic(i % 2 == 0);
+            re.SetRegExp(p);
+            ++compiled;
+            std::int32_t pos = 0, len = 0;
+            re.Match("x(0)\n\x82\xA0", pos, len);
+            EXPECT_LE(pos + len, 8) << Printable(p);
+        } catch (const ERegExpParser&) {
+            ++errors;
+        }
+        re.CheckInvariants();
+    }
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(compiled, 0);
+}
+
 }  // namespace
