@@ -2,14 +2,12 @@
 // crash and within a memory bound.
 #include "entries/light_strings.h"
 #include "platform/text_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,14 +36,6 @@ std::size_t Resident()
 
 class HostileFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qc_hostile_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = (dir / "q_data.txt").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Loads, searches for a text that is not there, saves and reloads; the
     // saved file equals the original. Returns the memory the load took.
@@ -63,8 +53,8 @@ protected:
         EXPECT_TRUE(ReadWholeFile(path) == bytes) << "the saved file differs";
         return used;
     }
-    fs::path dir;
-    std::string path;
+    TempDir temp;
+    std::string path = temp.File("q_data.txt");
 };
 
 TEST_F(HostileFile, AHundredMegabytesStayBelowThreeTimesTheirSize)

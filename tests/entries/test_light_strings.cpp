@@ -1,6 +1,7 @@
 #include "entries/light_strings.h"
 #include "platform/exception.h"
 #include "platform/text_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -181,16 +182,8 @@ TEST(LightStrings, Streams)
 
 class DataFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qc_entries_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = (dir / "q_data.txt").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-    std::string path;
+    TempDir temp;
+    std::string path = temp.File("q_data.txt");
 };
 
 TEST_F(DataFile, LoadsAndSavesTheFormat)
@@ -261,8 +254,8 @@ TEST_F(DataFile, AFailedSaveLeavesTheOldFileByteIdentical)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(ReadWholeFile(path), old);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    EXPECT_THROW(l.SaveToFile((dir / "gone" / "q_data.txt").string()), EInOutError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+    EXPECT_THROW(l.SaveToFile(temp.File("gone/q_data.txt")), EInOutError);
 }
 
 }  // namespace

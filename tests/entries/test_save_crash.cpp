@@ -2,6 +2,7 @@
 // or its new content, never a mix or a truncation.
 #include "entries/light_strings.h"
 #include "platform/text_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,10 +26,9 @@ std::string MakeText(char tag, int entries)
 
 TEST(SaveCrash, AKilledSaveLeavesTheOldOrTheNewFile)
 {
-    char tmpl[] = "/tmp/qc_crash_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl;
-    const std::string path = (dir / "q_data.txt").string();
+    const TempDir temp;
+    const fs::path& dir = temp.Path();
+    const std::string path = temp.File("q_data.txt");
     const std::string a = MakeText('a', 150000), b = MakeText('b', 160000);
     WriteWholeFile(path, a);
 
@@ -58,7 +58,6 @@ TEST(SaveCrash, AKilledSaveLeavesTheOldOrTheNewFile)
             if (e.path() != path) fs::remove(e.path());
     }
     EXPECT_EQ(sawA + sawB, 12);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,12 +1,8 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -37,16 +33,8 @@ TEST(IniInteger, Syntax)
 
 class IniFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qc_ini_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = (dir / "q_card.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-    std::string path;
+    TempDir temp;
+    std::string path = temp.File("q_card.ini");
 };
 
 TEST_F(IniFile, MissingFileReadsDefaultsAndIsCreatedOnWrite)
@@ -92,7 +80,7 @@ TEST_F(IniFile, BinaryJunkReadsAsDefaults)
 
 TEST_F(IniFile, AnUnwritableLocationRaises)
 {
-    TIniFile ini((dir / "missing" / "q_card.ini").string());
+    TIniFile ini(temp.File("missing/q_card.ini"));
     ini.WriteInteger("setting", "top", 1);
     EXPECT_THROW(ini.UpdateFile(), EInOutError);
 }

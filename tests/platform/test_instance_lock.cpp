@@ -1,5 +1,6 @@
 #include "platform/exception.h"
 #include "platform/instance_lock.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,14 +13,6 @@ namespace {
 
 class InstanceLock : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qc_lock_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        path = dir + "/.q_card.lock";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // Starts a process that takes the lock and waits; returns its pid once
     // it holds the lock.
@@ -42,7 +35,8 @@ protected:
         close(ready[1]);
         return pid;
     }
-    std::string dir, path;
+    TempDir temp;
+    std::string path = temp.File(".q_card.lock");
 };
 
 TEST_F(InstanceLock, ASecondHolderIsRefusedUntilTheFirstEnds)
@@ -63,7 +57,7 @@ TEST_F(InstanceLock, ReleaseLetsTheNextOneIn)
     ASSERT_TRUE(a.TryAcquire(path));
     a.Release();
     EXPECT_TRUE(b.TryAcquire(path));
-    EXPECT_THROW(TInstanceLock().TryAcquire(dir + "/missing/lock"), EInOutError);
+    EXPECT_THROW(TInstanceLock().TryAcquire(temp.File("missing/lock")), EInOutError);
 }
 
 }  // namespace

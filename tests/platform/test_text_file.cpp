@@ -1,4 +1,5 @@
 #include "platform/text_file.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,23 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir : public ::testing::Test {
+class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/qc_textfile_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    std::string Path(const char* name) const { return temp.File(name); }
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(temp.Path())) names.push_back(e.path().filename());
         return names;
     }
-    fs::path dir;
+    TempDir temp;
 };
 
 std::vector<std::string> ReadLines(const std::string& path)
@@ -47,7 +41,7 @@ struct ReadCase {
     std::vector<std::string> lines;
 };
 
-using TextFileRead = TempDir;
+using TextFileRead = InTempDir;
 
 TEST_F(TextFileRead, LineBreaksAndEndOfData)
 {
@@ -82,7 +76,7 @@ TEST_F(TextFileRead, LinesLongerThanTheBufferAndBreaksAcrossIt)
 TEST_F(TextFileRead, MissingFileOrDirectoryRaises)
 {
     EXPECT_THROW(TextFileReader(Path("missing")), EInOutError);
-    EXPECT_THROW(TextFileReader(dir.string()), EInOutError);
+    EXPECT_THROW(TextFileReader(temp.Path().string()), EInOutError);
     try {
         TextFileReader r(Path("missing"));
     } catch (const EInOutError& e) {
@@ -91,7 +85,7 @@ TEST_F(TextFileRead, MissingFileOrDirectoryRaises)
     }
 }
 
-using TextFileWrite = TempDir;
+using TextFileWrite = InTempDir;
 
 TEST_F(TextFileWrite, CommitReplacesAndLeavesNoTemporaryFile)
 {
