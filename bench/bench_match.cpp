@@ -21,6 +21,7 @@
 #include <re2/re2.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -232,6 +233,8 @@ void ScanOnig(benchmark::State& state, std::string cp932, std::size_t n)
 // Collects each run's time per iteration and prints q_card / peer at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, so that saved figures stay plain text.
+    RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
