@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -94,6 +95,58 @@ std::optional<char16_t> CharacterOf(const QKeyEvent& event)
     if (event.text().isEmpty())
         return std::nullopt;
     return event.text().front().unicode();
+}
+
+// Enough of a window for the user to see and drag it: a square of this
+// side, or half the window in each direction where the window is smaller.
+constexpr int GrabSide = 24;
+// No screen lies this far out; stored positions beyond it are cut to it so
+// that every sum of a position and a size stays far inside int.
+constexpr int FarCoordinate = 1 << 24;
+
+// How far a window may stand over a screen's edge and still count as on it:
+// a window snapped to an edge elsewhere keeps its invisible border there
+// (a left of -7 or -8 is common in settings files from other systems).
+constexpr int EdgeSlack = 8;
+
+bool ShowsEnough(const QRect& outer, const QRect& area)
+{
+    const QRect seen = outer.intersected(area.adjusted(-EdgeSlack, -EdgeSlack, EdgeSlack, EdgeSlack));
+    return !seen.isEmpty() && seen.width() >= std::min(GrabSide, (outer.width() + 1) / 2) &&
+           seen.height() >= std::min(GrabSide, (outer.height() + 1) / 2);
+}
+
+std::int64_t SquaredDistance(const QPoint& point, const QRect& area)
+{
+    const std::int64_t dx = point.x() - std::clamp(point.x(), area.left(), area.right());
+    const std::int64_t dy = point.y() - std::clamp(point.y(), area.top(), area.bottom());
+    return dx * dx + dy * dy;
+}
+
+// The whole window inside `area`: no larger than it, its corner moved in.
+QRect FittedInto(QRect outer, const QRect& area)
+{
+    outer.setSize(outer.size().boundedTo(area.size()));
+    outer.moveTo(std::clamp(outer.left(), area.left(), area.right() - outer.width() + 1),
+                 std::clamp(outer.top(), area.top(), area.bottom() - outer.height() + 1));
+    return outer;
+}
+
+// The most of a clipboard text that the caption shows. A caption is one
+// window property, which the display server refuses beyond some megabytes
+// (and the toolkit ends the program then); no title bar shows more than a
+// few hundred characters anyway.
+constexpr qsizetype MaxCaptionClip = 1000;
+
+// The clipboard text as the caption shows it: unchanged, or cut to its
+// first MaxCaptionClip characters (never between the halves of a pair),
+// with an ellipsis for the rest.
+QString CaptionPart(const QString& text)
+{
+    if (text.size() <= MaxCaptionClip)
+        return text;
+    const qsizetype cut = text[MaxCaptionClip - 1].isHighSurrogate() ? MaxCaptionClip - 1 : MaxCaptionClip;
+    return text.left(cut) + QChar(0x2026);
 }
 
 std::string NativePath(const QString& path)
@@ -180,6 +233,7 @@ void TForm1::CreateComponents()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(Timer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FClipChanged = true; });
 
     // The stored settings: CR LF lines, both dictionaries off.
     AWKStr1 = std::make_unique<TAWKStr>();
@@ -242,6 +296,10 @@ void TForm1::FormCreate()
     Edit1->SetModified(false);
 }
 
+// The settings file may hold anything a person or another program wrote
+// into it: values are limited before they make a rectangle (whose corner
+// sums must not overflow), and ApplyOuter brings a window that would lie off
+// every screen back onto one.
 void TForm1::RestoreGeometry()
 {
     const QString path = FilePath(SettingsFileName);
@@ -255,7 +313,8 @@ void TForm1::RestoreGeometry()
             left = ini.ReadInteger(Section, "left", -1);
             width = ini.ReadInteger(Section, "width", -1);
         }
-        outer = QRect(left, top, width, height);
+        outer = QRect(std::clamp(left, -FarCoordinate, FarCoordinate), std::clamp(top, -FarCoordinate, FarCoordinate),
+                      std::clamp(width, -1, MaxTrackWidth), std::clamp(height, -1, MaxTrackHeight));
     }
     FPendingOuter = outer;
     ApplyOuter(outer);
@@ -521,14 +580,27 @@ void TForm1::K3Click()
 
 // Shows the clipboard's text in the caption when it differs from the text
 // last shown. A clipboard without text reads as the empty text.
+//
+// The clipboard is read only after it announced a change, and once per
+// change: between two changes its text cannot differ from the one last
+// read, so a tick without a change has nothing to do. This matters because
+// a read is not cheap. Reading another program's clipboard is a round trip
+// to that program, which the toolkit waits for on this thread: 50 MB of text
+// come over in many pieces, and an owner that never answers holds the
+// window for the toolkit's whole timeout. Read at every tick, either would
+// keep the window from answering keys for good; read once per change, it
+// costs one wait when that clipboard arrives.
 void TForm1::Timer1Timer()
 {
+    if (!FClipChanged)
+        return;
+    FClipChanged = false;
     const QString text = QGuiApplication::clipboard()->text();
     const std::string utf8 = text.toStdString();
     if (utf8 == FLastClip)
         return;
     FLastClip = utf8;
-    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") + text + QLatin1Char('\''));
+    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") + CaptionPart(text) + QLatin1Char('\''));
 }
 
 // ---- widgets and files -------------------------------------------------------
@@ -552,14 +624,45 @@ QString TForm1::FilePath(const char* name) const
 // ---- geometry ----------------------------------------------------------------
 
 // The toolkit places a window by its outer corner but sizes it by its inner
-// size; the frame is known only once the window manager has framed it.
+// size; the frame is known only once the window manager has framed it. The
+// outer rectangle that the window really takes is then checked against the
+// screens.
 void TForm1::ApplyOuter(const QRect& outer)
 {
     const QMargins m = FFrameMargins;
-    const int width = std::max(1, std::min(outer.width() - m.left() - m.right(), maximumWidth()));
-    const int height = std::max(1, std::min(outer.height() - m.top() - m.bottom(), maximumHeight()));
-    move(outer.left(), outer.top());
-    resize(width, height);
+    const auto inner = [&](const QRect& r) {
+        return QSize(std::clamp(r.width() - m.left() - m.right(), 1, maximumWidth()),
+                     std::clamp(r.height() - m.top() - m.bottom(), 1, maximumHeight()));
+    };
+    const QSize framed = inner(outer).grownBy(m);
+    const QRect placed = ClampedOuter(QRect(outer.topLeft(), framed));
+    move(placed.topLeft());
+    resize(inner(placed));
+}
+
+// A window that shows enough of itself on some screen's available area stays
+// where it was; any other is moved, and if need be shrunk, into the
+// available area nearest to it. Stored positions come from other machines
+// and other screen layouts, and a window that opens off every screen cannot
+// be reached at all.
+QRect TForm1::ClampedOuter(QRect outer) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return outer;
+    QRect nearest;
+    std::int64_t nearestDistance = std::numeric_limits<std::int64_t>::max();
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        if (ShowsEnough(outer, area))
+            return outer;
+        const std::int64_t distance = SquaredDistance(outer.center(), area);
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = area;
+        }
+    }
+    return FittedInto(outer, nearest);
 }
 
 void TForm1::FollowFrameMargins()

@@ -122,6 +122,9 @@ private:
     std::string FFieldSource;
     std::int32_t FFieldIndex = 0;
     std::string FLastClip;  // UTF-8: it goes to the caption, never into the list
+    // The clipboard announced a change that Timer1Timer has not read yet;
+    // set at start, so that the first tick reads what is there.
+    bool FClipChanged = true;
 
     std::string FPanel2Caption;  // the caption as CP932 bytes
     QString FBaseDir;
