@@ -51,6 +51,7 @@ Fixture& F()
 // file must do (the memory is new each time, as a loaded list's is).
 void BM_RawRead(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     const std::size_t size = F().bytes.size();
     for (auto _ : state) {
         auto buf = std::unique_ptr<char[]>(new char[size]);
@@ -66,18 +67,23 @@ void BM_RawRead(benchmark::State& state)
 
 void BM_LoadFromFile(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     for (auto _ : state) {
         TLightStrings l;
         l.LoadFromFile(F().path);
         benchmark::DoNotOptimize(l.Count());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+    // The loaded list's memory per byte of the file.
+    state.counters["memory_per_file_byte"] =
+        static_cast<double>(F().list.MemoryBytes()) / static_cast<double>(F().bytes.size());
 }
 
 // A plain write of the same bytes to a new file, with the fsync and rename
 // that make a save safe, so both sides do the same durable work.
 void BM_RawWrite(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     std::string out = F().dir + "/raw.txt";
     for (auto _ : state) {
         std::string tmp = out + ".tmp";
@@ -92,6 +98,7 @@ void BM_RawWrite(benchmark::State& state)
 
 void BM_SaveToFile(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     std::string out = F().dir + "/saved.txt";
     for (auto _ : state) F().list.SaveToFile(out);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
@@ -99,6 +106,7 @@ void BM_SaveToFile(benchmark::State& state)
 
 void BM_InsertDeleteTop(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     TLightStrings& l = F().list;
     for (auto _ : state) {
         l.Insert(0, "a new entry at the top");
@@ -109,6 +117,7 @@ void BM_InsertDeleteTop(benchmark::State& state)
 
 void BM_MemchrScan(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     // The same bytes visited entry by entry, as the search visits them.
     TLightStrings& l = F().list;
     for (auto _ : state) {
@@ -124,6 +133,7 @@ void BM_MemchrScan(benchmark::State& state)
 
 void BM_FindTextNoMatch(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     TLightStrings& l = F().list;
     for (auto _ : state) {
         std::int32_t index = 0, pos = 1;
@@ -134,6 +144,7 @@ void BM_FindTextNoMatch(benchmark::State& state)
 
 void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     // "a" is frequent in the entries: every candidate is compared in full.
     TLightStrings& l = F().list;
     for (auto _ : state) {
@@ -146,6 +157,7 @@ void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state)
 // The same search by grep as a whole process, over the same file.
 void BM_GrepFixedIgnoreCase(benchmark::State& state)
 {
+    F();  // made once, outside the measure
     const std::string command = "grep -F -i -q zzq '" + F().path + "'";
     for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));

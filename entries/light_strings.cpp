@@ -214,6 +214,15 @@ void TLightStrings::SetCount(std::int32_t N)
     FCount = N;
 }
 
+std::size_t TLightStrings::MemoryBytes() const noexcept
+{
+    std::size_t bytes = sizeof(Slot) * static_cast<std::size_t>(FCapacity);
+    for (const Block& b : FBlocks) bytes += b.Size() + ReadPadding;
+    for (std::int32_t i = 0; i < FCount; ++i)
+        if (FList[i].own) bytes += FList[i].len + ReadPadding;
+    return bytes;
+}
+
 std::int32_t TLightStrings::IndexOf(std::string_view S) const
 {
     for (std::int32_t i = 0; i < FCount; ++i)

@@ -76,6 +76,9 @@ public:
     bool FindText(std::string_view Text, std::int32_t& Index, std::int32_t& Pos) const;
 
     bool LoadComplete() const noexcept { return FLoadComplete; }
+    // The bytes the list holds: its slot array, its blocks and the entries
+    // that own a block of their own.
+    std::size_t MemoryBytes() const noexcept;
 
 private:
     // A slot refers to an entry's bytes; `own` marks a block of its own

@@ -20,9 +20,12 @@
 #include <string>
 #include <string_view>
 
-// The size of the read and write buffers; it bounds the system calls per
+// The size of the line reader's buffer; it bounds the system calls per
 // byte, not the length of a line.
 inline constexpr std::size_t TextFileBufferSize = 8192;
+// The writer's buffer is larger: a save of a large list then costs few
+// system calls, each of which takes the file's locks in the kernel.
+inline constexpr std::size_t TextFileWriteBufferSize = 65536;
 
 class TextFileReader {
 public:
@@ -68,7 +71,7 @@ private:
     std::string FFileName;  // the target, symlinks resolved
     std::string FTempName;
     int FFd = -1;
-    char FBuf[TextFileBufferSize];
+    char FBuf[TextFileWriteBufferSize];
     std::size_t FLen = 0;
 };
 
