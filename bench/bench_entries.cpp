@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,23 +48,32 @@ Fixture& F()
     return f;
 }
 
-// A plain read of the file into memory of its own, as any reader of the
-// file must do (the memory is new each time, as a loaded list's is).
-void BM_RawRead(benchmark::State& state)
+// A plain read of the file in one call. Two baselines: into memory the
+// process already has (the allocator hands back the last iteration's), and
+// into freshly mapped memory, which is what a load at start-up gets and
+// pays page faults for.
+void RawRead(benchmark::State& state, bool fresh)
 {
     F();  // made once, outside the measure
     const std::size_t size = F().bytes.size();
+    std::unique_ptr<char[]> reused(new char[size]);
     for (auto _ : state) {
-        auto buf = std::unique_ptr<char[]>(new char[size]);
+        char* buf = reused.get();
+        if (fresh)
+            buf = static_cast<char*>(
+                ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         int fd = ::open(F().path.c_str(), O_RDONLY);
         std::size_t done = 0;
         ssize_t r;
-        while ((r = ::read(fd, buf.get() + done, size - done)) > 0) done += static_cast<std::size_t>(r);
+        while ((r = ::read(fd, buf + done, size - done)) > 0) done += static_cast<std::size_t>(r);
         ::close(fd);
-        benchmark::DoNotOptimize(buf.get());
+        benchmark::DoNotOptimize(buf);
+        if (fresh) ::munmap(buf, size);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
+void BM_RawRead(benchmark::State& state) { RawRead(state, false); }
+void BM_RawReadFreshMemory(benchmark::State& state) { RawRead(state, true); }
 
 void BM_LoadFromFile(benchmark::State& state)
 {
@@ -166,6 +176,7 @@ void BM_GrepFixedIgnoreCase(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);

@@ -347,87 +347,71 @@ void TLightStrings::LoadFromFile(const std::string& FileName)
 
 namespace {
 
-// Finds the carriage returns of a block in order, 64 bytes per step: one
-// pass over the bytes instead of a call per line.
-class CarriageReturns {
-public:
-    CarriageReturns(const char* data, std::size_t size) : FData(data), FSize(size) { Load(0); }
-    // The number of CRs in the block. Byte counters take the compare
-    // results (each hit is -1) and are summed before they can overflow.
-    std::size_t Count() const
-    {
-        std::size_t n = 0, i = 0;
+// The number of CRs in a block. Byte counters take the compare results
+// (each hit is -1) and are summed before they can overflow.
+std::size_t CountCarriageReturns(const char* data, std::size_t size)
+{
+    std::size_t n = 0, i = 0;
 #ifdef __SSE2__
-        const __m128i cr = _mm_set1_epi8('\r');
-        while (i + 16 <= FSize) {
-            __m128i acc = _mm_setzero_si128();
-            for (int k = 0; k < 255 && i + 16 <= FSize; ++k, i += 16) {
-                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FData + i));
-                acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, cr));
-            }
-            __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
-            n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (i + 16 <= size) {
+        __m128i acc = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= size; ++k, i += 16) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, cr));
         }
+        __m128i sums = _mm_sad_epu8(acc, _mm_setzero_si128());
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
 #endif
-        for (; i < FSize; ++i) n += FData[i] == '\r';
-        return n;
-    }
-    // The offset of the next CR at or after `from`, or the size.
-    std::size_t Next(std::size_t from)
-    {
-        while (true) {
-            if (from >= FBase + 64) Load(from & ~std::size_t{63});
-            std::uint64_t m = FMask & (~std::uint64_t{0} << (from - FBase));
-            if (m) return FBase + static_cast<std::size_t>(__builtin_ctzll(m));
-            if (FBase + 64 >= FSize) return FSize;
-            from = FBase + 64;
-        }
-    }
+    for (; i < size; ++i) n += data[i] == '\r';
+    return n;
+}
 
-private:
-    void Load(std::size_t base)
-    {
-        FBase = base;
-        FMask = 0;
-        if (base + 64 <= FSize) {
+// Calls f(offset) for every CR of a block in order, finding them 64 bytes
+// per step: one pass over the bytes instead of a search per line. `f` may
+// change bytes it has been given and any before them.
+template <class F>
+void ForEachCarriageReturn(const char* data, std::size_t size, F f)
+{
+    std::size_t base = 0;
 #ifdef __SSE2__
-            const __m128i cr = _mm_set1_epi8('\r');
-            for (int k = 0; k < 4; ++k) {
-                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FData + base + 16 * k));
-                auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-                FMask |= std::uint64_t{bits} << (16 * k);
-            }
-            return;
-#endif
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; base + 64 <= size; base += 64) {
+        std::uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + base + 16 * k));
+            mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+                    << (16 * k);
         }
-        for (std::size_t i = base; i < FSize && i < base + 64; ++i)
-            if (FData[i] == '\r') FMask |= std::uint64_t{1} << (i - base);
+        for (; mask; mask &= mask - 1) f(base + static_cast<std::size_t>(__builtin_ctzll(mask)));
     }
-    const char* FData;
-    std::size_t FSize;
-    std::size_t FBase = 0;
-    std::uint64_t FMask = 0;
-};
+#endif
+    for (; base < size; ++base)
+        if (data[base] == '\r') f(base);
+}
 
 }  // namespace
 
 void TLightStrings::ParseLoadedBlock(char* data, std::size_t size)
 {
     data[size] = '\0';
-    CarriageReturns crs(data, size);
-    const std::size_t lines = crs.Count() + 1;  // at most one more without a break
+    // At most one line more than breaks: the last one may have none.
+    const std::size_t lines = CountCarriageReturns(data, size) + 1;
     SetCapacity(static_cast<std::int32_t>(
         std::min<std::size_t>(FCount + lines, std::size_t{MaxListSize} + 1)));
-    std::size_t p = 0;
-    while (p < size) {
-        std::size_t end = crs.Next(p);
+    std::size_t p = 0;  // where the next line begins
+    auto line = [&](std::size_t end) {
         std::size_t len = end - p;
         FList[FCount++] = len == 0 ? Slot{} : Slot{data + p, CheckedLength(len), false};
-        p = end + 1;  // over the CR (or the end)
-        if (end < size && p < size && data[p] == '\n') ++p;
-        data[end] = '\0';
-    }
+        data[end] = '\0';  // the CR ends the entry
+        p = end + 1;
+        if (p < size && data[p] == '\n') ++p;  // an LF right after belongs to the break
+    };
+    // An LF never is a CR, so every CR found lies at or after p.
+    ForEachCarriageReturn(data, size, line);
+    if (p < size) line(size);  // a last line without a break
 }
 
 void TLightStrings::SaveToFile(const std::string& FileName) const
