@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# End to end: the clipboard monitor of the built q_card in a real X server
+# (Xvfb) against hostile clipboards: an owner that never answers a request,
+# a picture with no text, and 50 MB of text. With each one on the clipboard
+# the window must keep answering keys: a search typed right after the
+# clipboard changed must show its entry in the caption within a few seconds.
+#
+#   run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner
+#
+# Exits 77 (skipped) when Xvfb, xdotool, xclip or iconv is missing.
+# KEEP_E2E=1 keeps the temporary directory (with the program's log).
+set -euo pipefail
+
+program=${1:?usage: run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner}
+silent_owner=${2:?usage: run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner}
+for tool in Xvfb xdotool xclip iconv; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+# How long a key may wait for the window while a hostile clipboard is there.
+# The window answers in milliseconds; the bound only tells a window that
+# answers from one that waits for the clipboard's owner.
+answer_bound_ms=2500
+
+work=$(mktemp -d)
+xvfb_pid= app_pid= owner_pid=
+cleanup() {
+    [ -n "$owner_pid" ] && kill "$owner_pid" 2>/dev/null || true
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "${KEEP_E2E:-}" ] && echo "kept $work" || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+poll() {
+    local tries=$1 i
+    shift
+    for i in $(seq "$tries"); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+now_ms() { date +%s%3N; }
+cp932() { iconv -f UTF-8 -t CP932; }
+title() { xdotool getwindowname "$wid" 2>/dev/null || true; }
+title_is() { [ "$(title)" = "$1" ]; }
+title_starts() { case "$(title)" in "$1"*) return 0 ;; *) return 1 ;; esac; }
+
+mkdir -p "$work/app"
+cp "$program" "$work/app/q_card"
+printf 'apple pie\r\nbanana split\r\ncherry tart\r\ndate cake\r\n' | cp932 >"$work/app/q_data.txt"
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+poll 200 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+(cd "$work/app" && exec ./q_card) 2>>"$work/q_card.log" &
+app_pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
+    fail "no window appeared: $(cat "$work/q_card.log")"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+
+# The monitor on, through the popup menu of the result panel (its third item).
+menu_open() { [ "$(xdotool search --onlyvisible --class q_card 2>/dev/null | wc -l)" -gt 1 ]; }
+for try in 1 2 3 4 5; do
+    xdotool mousemove --window "$wid" $((290 + try)) 10 click 3
+    if poll 40 menu_open; then break; fi
+done
+menu_open || fail "no popup menu appeared"
+xdotool key Down Down Down Return
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus after the menu"
+printf 'start' | xclip -selection clipboard -i 2>/dev/null
+poll 200 title_is "q_card 'start'" || fail "the monitor is not on: '$(title)'"
+
+# Types TEXT and Enter right away and waits for the caption to show ENTRY,
+# which the search puts on the clipboard; fails after the bound.
+search_answers() {  # TEXT ENTRY CASE
+    local start elapsed
+    start=$(now_ms)
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    poll 400 title_is "q_card '$2'" || fail "$3: the search was not answered: '$(title | head -c 80)'"
+    elapsed=$(($(now_ms) - start))
+    echo "$3: the search was answered after $elapsed ms"
+    [ "$elapsed" -le "$answer_bound_ms" ] || fail "$3: the window took $elapsed ms to answer a key"
+}
+
+# ---- an owner that never answers -------------------------------------------
+"$silent_owner" >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the silent owner did not take the clipboard"
+sleep 0.3  # a tick or two: the monitor meets the owner before the keys come
+search_answers apple 'apple pie' 'silent owner'
+kill "$owner_pid" 2>/dev/null || true
+wait "$owner_pid" 2>/dev/null || true
+owner_pid=
+
+# ---- a picture with no text -------------------------------------------------
+printf '\x89PNG\r\n\x1a\n picture bytes' >"$work/picture.png"
+xclip -selection clipboard -t image/png -i "$work/picture.png" 2>/dev/null
+poll 100 title_is "q_card ''" || fail "a picture: the caption shows '$(title | head -c 80)'"
+echo "ok: a picture reads as the empty text"
+search_answers banana 'banana split' 'picture'
+
+# ---- 50 MB of text ------------------------------------------------------------
+# Read once and shown cut: 1000 characters and an ellipsis.
+start=$(now_ms)
+head -c 50000000 /dev/zero | tr '\0' 'x' | xclip -selection clipboard -i 2>/dev/null
+poll 400 title_is "q_card '$(head -c 1000 /dev/zero | tr '\0' 'x')…'" ||
+    fail "50 MB of text: the caption shows '$(title | head -c 80)'"
+echo "ok: 50 MB of text shown cut in the caption, $(($(now_ms) - start)) ms after the copy began"
+search_answers cherry 'cherry tart' '50 MB of text'
+
+xdotool key Escape
+timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status: $(tail -n 20 "$work/q_card.log")"
+echo "PASS"
