@@ -14,6 +14,7 @@
 #include "platform/mbcs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -23,6 +24,74 @@ namespace {
 constexpr std::uint32_t MaxTextCode = 0xFCFF;
 
 bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
+
+// Numbers distinct keys of one fixed width in the order they are first
+// seen: open addressing over a flat copy of the keys. Compiles intern a few
+// hundred columns, sets and byte signatures; ordered maps of vectors cost
+// most of a compile there.
+template <class T>
+class Interner {
+public:
+    explicit Interner(std::size_t Width) : FWidth(Width), FSlots(64, -1) {}
+
+    // The key's number, and whether it is new.
+    std::pair<std::int32_t, bool> Intern(const T* key)
+    {
+        if ((static_cast<std::size_t>(FCount) + 1) * 2 > FSlots.size())
+            Grow();
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
+            if (FSlots[h] < 0) {
+                FSlots[h] = FCount;
+                FKeys.insert(FKeys.end(), key, key + FWidth);
+                return {FCount++, true};
+            }
+            if (std::equal(key, key + FWidth, Key(FSlots[h])))
+                return {FSlots[h], false};
+        }
+    }
+    // Valid until the next Intern.
+    const T* Key(std::int32_t id) const { return FKeys.data() + static_cast<std::size_t>(id) * FWidth; }
+    std::int32_t Count() const noexcept { return FCount; }
+
+private:
+    std::size_t Hash(const T* key) const
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = 0; i < FWidth; ++i)
+            h = (h ^ static_cast<std::uint64_t>(key[i])) * 0x100000001B3ull;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+    void Grow()
+    {
+        std::vector<std::int32_t> slots(FSlots.size() * 2, -1);
+        const std::size_t mask = slots.size() - 1;
+        for (std::int32_t id = 0; id < FCount; ++id) {
+            std::size_t h = Hash(Key(id)) & mask;
+            while (slots[h] >= 0)
+                h = (h + 1) & mask;
+            slots[h] = id;
+        }
+        FSlots = std::move(slots);
+    }
+
+    std::size_t FWidth;
+    std::vector<std::int32_t> FSlots;
+    std::vector<T> FKeys;
+    std::int32_t FCount = 0;
+};
+
+// Whether x is a character boundary, given that q (at or before x) is one
+// and no terminator lies between. A byte outside the lead-byte ranges ends
+// a character wherever it stands, so only the run of lead-range bytes just
+// before x counts: from its start they pair up as lead and trail.
+bool AtBoundary(const unsigned char* q, const unsigned char* x) noexcept
+{
+    const unsigned char* y = x;
+    while (y > q && IsDBCSLeadByte(y[-1]))
+        --y;
+    return (x - y) % 2 == 0;
+}
 
 }  // namespace
 
@@ -122,6 +191,36 @@ TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
     return None;
 }
 
+// The lookup of state s at the first code of every interval, in order. A
+// state whose labels that start within text codes are pairwise disjoint is
+// swept in one pass; others (a literal "^" inside ".") ask the list.
+void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const
+{
+    const std::vector<Trans>& list = FLists[s];
+    const std::size_t n = FLists.size();
+    std::size_t m = 0;
+    bool disjoint = true;
+    while (m < list.size() && list[m].CharBegin <= MaxTextCode) {
+        if (m > 0 && list[m].CharBegin <= list[m - 1].CharEnd)
+            disjoint = false;
+        ++m;
+    }
+    std::size_t i = 0;
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const std::uint32_t c = cuts[k];
+        State to = None;
+        if (disjoint) {
+            while (i < m && list[i].CharEnd < c)
+                ++i;
+            if (i < m && list[i].CharBegin <= c)
+                to = list[i].Target;
+        } else {
+            to = ListNext(s, static_cast<REChar>(c));
+        }
+        columns[k * n + static_cast<std::size_t>(s)] = to;
+    }
+}
+
 void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
 {
     std::vector<std::uint32_t> cuts{1, 0x100, MaxTextCode + 1};
@@ -137,46 +236,45 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
                               [](std::uint32_t c) { return c < 1 || c > MaxTextCode + 1; }),
                cuts.end());
     const std::size_t n = FLists.size();
-    if ((cuts.size() - 1) * n > MaxTableEntries)
+    const std::size_t intervals = cuts.size() - 1;
+    if (intervals * n > MaxTableEntries)
         return;  // list mode
 
-    std::vector<std::uint16_t> intervalClass;  // class of [cuts[i], cuts[i + 1])
-    std::map<std::vector<State>, std::uint16_t> classes;
-    std::vector<const std::vector<State>*> columns;
-    std::vector<State> column(n);
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        for (std::size_t s = 0; s < n; ++s)
-            column[s] = ListNext(static_cast<State>(s), static_cast<REChar>(cuts[k]));
-        auto [it, added] = classes.emplace(column, static_cast<std::uint16_t>(classes.size()));
-        if (added)
-            columns.push_back(&it->first);
-        intervalClass.push_back(it->second);
-    }
+    // Interval k's column (one target per state) at columns[k * n].
+    std::vector<State> columns(intervals * n);
+    for (std::size_t s = 0; s < n; ++s)
+        SweepState(static_cast<State>(s), cuts, columns);
+    Interner<State> classes(n);
+    std::vector<std::uint16_t> intervalClass(intervals);  // class of [cuts[k], cuts[k + 1])
+    for (std::size_t k = 0; k < intervals; ++k)
+        intervalClass[k] = static_cast<std::uint16_t>(classes.Intern(&columns[k * n]).first);
     // The interval holding `code` (1 .. MaxTextCode); cuts[0] is 1.
     auto intervalOf = [&cuts](std::uint32_t code) {
         return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), code) - cuts.begin()) - 1;
     };
 
-    FClassCount = static_cast<std::int32_t>(columns.size());
+    FClassCount = classes.Count();
     for (std::uint32_t b = 1; b < 256; ++b)
         FSingleClass[b] = intervalClass[intervalOf(b)];
     FSingleClass[0] = FSingleClass[1];  // code 0 is never looked up
     // A lead byte whose 256 codes lie in one interval has a uniform row;
     // those are shared by class, the others by content.
-    std::map<std::uint16_t, std::uint16_t> uniformRows;
-    std::map<std::array<std::uint16_t, 256>, std::uint16_t> rows;
+    std::vector<std::int32_t> uniformRow(static_cast<std::size_t>(FClassCount), -1);
+    Interner<std::uint16_t> rows(256);
+    std::vector<std::int32_t> rowOfId;  // FRows index of an interned row
     for (std::uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
         if (!IsLead(lead))
             continue;
         const std::uint32_t lo = lead * 256;
         std::size_t i = intervalOf(lo);
         if (cuts[i + 1] > lo + 255) {
-            auto [it, added] = uniformRows.emplace(intervalClass[i], static_cast<std::uint16_t>(FRows.size()));
-            if (added) {
+            std::int32_t& r = uniformRow[intervalClass[i]];
+            if (r < 0) {
+                r = static_cast<std::int32_t>(FRows.size());
                 FRows.emplace_back();
                 FRows.back().fill(intervalClass[i]);
             }
-            FRowOfLead[lead] = it->second;
+            FRowOfLead[lead] = static_cast<std::uint16_t>(r);
             continue;
         }
         std::array<std::uint16_t, 256> row{};
@@ -185,15 +283,20 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
                 ++i;
             row[t] = intervalClass[i];
         }
-        auto [it, added] = rows.emplace(row, static_cast<std::uint16_t>(FRows.size()));
-        if (added)
+        const auto [id, added] = rows.Intern(row.data());
+        if (added) {
+            rowOfId.push_back(static_cast<std::int32_t>(FRows.size()));
             FRows.push_back(row);
-        FRowOfLead[lead] = it->second;
+        }
+        FRowOfLead[lead] = static_cast<std::uint16_t>(rowOfId[static_cast<std::size_t>(id)]);
     }
-    FNext.resize(n * columns.size());
-    for (std::size_t c = 0; c < columns.size(); ++c)
+    const std::size_t k = static_cast<std::size_t>(FClassCount);
+    FNext.resize(n * k);
+    for (std::size_t c = 0; c < k; ++c) {
+        const State* column = classes.Key(static_cast<std::int32_t>(c));
         for (std::size_t s = 0; s < n; ++s)
-            FNext[s * columns.size() + c] = (*columns[c])[s];
+            FNext[s * k + c] = column[s];
+    }
 }
 
 void TMatchTables::BuildCanBegin()
@@ -223,41 +326,47 @@ void TMatchTables::BuildCanBegin()
 
 // Subset construction over the numbered states, with the start state added
 // after every character: the character-level form of the filter, one row of
-// ClassCount entries per set. A found set (one holding an accepting state)
-// is never expanded. Returns nothing when the sets would exceed
-// MaxSearchStates.
+// ClassCount entries per set. Sets are bit vectors over the states. A found
+// set (one holding an accepting state) is never expanded. Returns nothing
+// when the sets would exceed MaxSearchStates.
 std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& found) const
 {
     const std::size_t k = static_cast<std::size_t>(FClassCount);
-    std::map<std::vector<State>, std::int32_t> index;
-    std::vector<std::vector<State>> sets{{Start()}};
-    index.emplace(sets[0], 0);
-    std::vector<std::int32_t> next;
+    const std::size_t words = (FLists.size() + 63) / 64;
+    Interner<std::uint64_t> sets(words);
+    std::vector<std::uint64_t> to(words, 0);
+    to[0] = 1;  // the start state, number 0
+    sets.Intern(to.data());
     found.assign(1, 0);
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        next.resize((i + 1) * k, 0);
-        if (found[i])
+    std::vector<std::int32_t> next;
+    std::vector<State> members;
+    for (std::int32_t i = 0; i < sets.Count(); ++i) {
+        next.resize(static_cast<std::size_t>(i + 1) * k, 0);
+        if (found[static_cast<std::size_t>(i)])
             continue;  // its row is never read
+        members.clear();
+        const std::uint64_t* set = sets.Key(i);
+        for (std::size_t w = 0; w < words; ++w)
+            for (std::uint64_t bits = set[w]; bits != 0; bits &= bits - 1)
+                members.push_back(static_cast<State>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
         for (std::size_t c = 0; c < k; ++c) {
-            std::vector<State> to{Start()};
+            std::fill(to.begin(), to.end(), 0);
+            to[0] = 1;
             bool accepts = false;
-            for (State s : sets[i]) {
+            for (State s : members) {
                 const State t = FNext[static_cast<std::size_t>(s) * k + c];
                 if (t >= 0) {
-                    to.push_back(t);
+                    to[static_cast<std::size_t>(t) / 64] |= std::uint64_t{1} << (t % 64);
                     accepts = accepts || Accepted(t);
                 }
             }
-            std::sort(to.begin(), to.end());
-            to.erase(std::unique(to.begin(), to.end()), to.end());
-            auto [it, added] = index.emplace(to, static_cast<std::int32_t>(sets.size()));
+            const auto [id, added] = sets.Intern(to.data());
             if (added) {
-                if (sets.size() >= static_cast<std::size_t>(MaxSearchStates))
+                if (sets.Count() > MaxSearchStates)
                     return {};
-                sets.push_back(to);
                 found.push_back(accepts ? 1 : 0);
             }
-            next[i * k + c] = it->second;
+            next[static_cast<std::size_t>(i) * k + c] = id;
         }
     }
     return next;
@@ -266,7 +375,9 @@ std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& f
 // The byte form of the search sets. Rows: one per search set at a character
 // boundary, one per (set, kind of lead byte) after a lead byte, then found
 // and end. Byte 0 leads to end (or, after a lead byte, to found when the lead
-// byte alone as a single byte completes a match).
+// byte alone as a single byte completes a match). Columns: classes of bytes
+// that act alike both as a first byte and as the trail of every kind of lead
+// byte; byte 0 has its own.
 void TMatchTables::BuildFilter()
 {
     if (FNext.empty() || Accepted(Start()))
@@ -290,36 +401,121 @@ void TMatchTables::BuildFilter()
             kinds.push_back(key);
         kindOf[b] = it->second;
     }
+    // A byte's signature: role (0 single, 1 lead, 2 the terminator), its
+    // class or kind, then its class as the trail of each kind.
+    const std::size_t sigWidth = 2 + kinds.size();
+    Interner<std::uint16_t> byteClasses(sigWidth);
+    std::vector<std::uint16_t> sig(sigWidth, 0);
+    sig[0] = 2;
+    FByteClass[0] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
+    for (std::uint32_t b = 1; b < 256; ++b) {
+        sig[0] = IsLead(b) ? 1 : 0;
+        sig[1] = IsLead(b) ? static_cast<std::uint16_t>(kindOf[b]) : FSingleClass[b];
+        for (std::size_t kind = 0; kind < kinds.size(); ++kind)
+            sig[2 + kind] = FRows[kinds[kind].first][b];
+        FByteClass[b] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
+    }
+    const auto width = static_cast<std::size_t>(byteClasses.Count());
+    std::vector<std::vector<std::uint16_t>> sigOf(width);
+    for (std::size_t c = 0; c < width; ++c)
+        sigOf[c].assign(byteClasses.Key(static_cast<std::int32_t>(c)),
+                        byteClasses.Key(static_cast<std::int32_t>(c)) + sigWidth);
+
     const std::size_t sets = found.size();
     const std::size_t rows = sets + sets * kinds.size() + 2;
-    if (rows * 256 > MaxFilterEntries)
+    if (rows * width > MaxFilterEntries)
         return;
-    const auto foundRow = static_cast<std::int32_t>(rows - 2), endRow = static_cast<std::int32_t>(rows - 1);
-    auto offset = [](std::size_t row) { return static_cast<std::int32_t>(row * 256); };
-    const std::int32_t foundOff = offset(static_cast<std::size_t>(foundRow));
-    const std::int32_t endOff = offset(static_cast<std::size_t>(endRow));
+    auto offset = [width](std::size_t row) { return static_cast<std::int32_t>(row * width); };
+    const std::int32_t foundOff = offset(rows - 2);
+    const std::int32_t endOff = offset(rows - 1);
     auto after = [&](std::size_t set, std::size_t cls) {
         const auto to = static_cast<std::size_t>(search[set * k + cls]);
         return found[to] ? foundOff : offset(to);
     };
-    std::vector<std::int32_t> filter(rows * 256, endOff);
+    std::vector<std::int32_t> filter(rows * width, endOff);
     for (std::size_t set = 0; set < sets; ++set) {
         if (found[set])
             continue;  // never entered: found sets lead to the found row
-        for (std::uint32_t b = 1; b < 256; ++b) {
-            filter[set * 256 + b] = IsLead(b) ? offset(sets + set * kinds.size() + static_cast<std::size_t>(kindOf[b]))
-                                              : after(set, FSingleClass[b]);
+        for (std::size_t c = 0; c < width; ++c) {
+            const std::vector<std::uint16_t>& g = sigOf[c];
+            if (g[0] == 1)
+                filter[set * width + c] = offset(sets + set * kinds.size() + g[1]);
+            else if (g[0] == 0)
+                filter[set * width + c] = after(set, g[1]);
         }
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
-            const auto [row, single] = kinds[kind];
-            const std::size_t at = (sets + set * kinds.size() + kind) * 256;
-            // A lead byte before the terminator is a single byte.
-            filter[at] = after(set, single) == foundOff ? foundOff : endOff;
-            for (std::uint32_t t = 1; t < 256; ++t)
-                filter[at + t] = after(set, FRows[row][t]);
+            const std::size_t at = (sets + set * kinds.size() + kind) * width;
+            for (std::size_t c = 0; c < width; ++c) {
+                const std::vector<std::uint16_t>& g = sigOf[c];
+                if (g[0] == 2)  // a lead byte before the terminator is a single byte
+                    filter[at + c] = after(set, kinds[kind].second) == foundOff ? foundOff : endOff;
+                else
+                    filter[at + c] = after(set, g[2 + kind]);
+            }
         }
     }
     FFilter = std::move(filter);
+    FFilterWidth = static_cast<std::int32_t>(width);
     FFilterSpecial = foundOff;
     FFilterFound = foundOff;
+    ChooseSkipByte(sets, kindOf);
+}
+
+// A byte is idle in the start row when the character it begins brings the
+// filter back to the start row whatever follows (for a lead byte: every
+// trail byte, and the terminator does not find). With a single byte that is
+// not idle, every stretch of idle characters can be skipped by searching
+// for that byte.
+void TMatchTables::ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf)
+{
+    const auto width = static_cast<std::size_t>(FFilterWidth);
+    const std::size_t kinds = (FFilter.size() / width - 2 - LeadRowsAt) / LeadRowsAt;
+    std::vector<std::int8_t> idleKind(kinds, -1);
+    auto kindIdle = [&](std::size_t kind) {
+        if (idleKind[kind] < 0) {
+            const std::size_t at = (LeadRowsAt + kind) * width;
+            bool idle = FFilter[at + FByteClass[0]] != FFilterFound;
+            for (std::uint32_t t = 1; t < 256 && idle; ++t)
+                idle = FFilter[at + FByteClass[t]] == 0;
+            idleKind[kind] = idle ? 1 : 0;
+        }
+        return idleKind[kind] == 1;
+    };
+    std::int32_t only = -1;
+    for (std::uint32_t b = 1; b < 256; ++b) {
+        const bool idle = IsLead(b) ? kindIdle(static_cast<std::size_t>(KindOf[b])) : FFilter[FByteClass[b]] == 0;
+        if (idle)
+            continue;
+        if (only >= 0)
+            return;  // two or more
+        only = static_cast<std::int32_t>(b);
+    }
+    FSkipByte = only;
+}
+
+// The filter with skips: at a character boundary in the start row, search
+// for the skip byte; an occurrence that is a trail byte ends a character, so
+// the search goes on after it; one at a boundary is run byte by byte until
+// the filter is back in its start row (always at a boundary) or decided.
+bool TMatchTables::FilterSkipping(const unsigned char* p) const noexcept
+{
+    const unsigned char* q = p;
+    const unsigned char* const end = q + std::strlen(reinterpret_cast<const char*>(q));
+    for (;;) {
+        const auto* x = static_cast<const unsigned char*>(
+            std::memchr(q, FSkipByte, static_cast<std::size_t>(end - q)));
+        if (x == nullptr)
+            return false;
+        if (!AtBoundary(q, x)) {
+            q = x + 1;
+            continue;
+        }
+        std::int32_t off = 0;
+        do
+            off = FFilter[static_cast<std::size_t>(off) + FByteClass[*x++]];
+        while (off > 0 && off < FFilterSpecial);
+        if (off != 0)
+            return off == FFilterFound;
+        q = x;
+    }
 }

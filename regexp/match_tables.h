@@ -72,6 +72,8 @@ public:
     // line-end test). It reads one byte per step (a lead byte leads to an
     // intermediate state; a lead byte before the terminator counts as a
     // single byte, as everywhere) and never reads past the terminator.
+    // Bytes that act alike in every state share a column, so the rows stay
+    // a few kilobytes and in the first-level cache.
     // Built in table mode while it stays below MaxFilterEntries.
     static constexpr std::size_t MaxFilterEntries = std::size_t{1} << 22;
     static constexpr std::int32_t MaxSearchStates = 4096;
@@ -79,12 +81,18 @@ public:
     // Whether some run over the zero-terminated text p accepts.
     bool FilterAccepts(const unsigned char* p) const noexcept
     {
+        if (FSkipByte >= 0)
+            return FilterSkipping(p);
         std::int32_t off = 0;
         do
-            off = FFilter[static_cast<std::size_t>(off) + *p++];
+            off = FFilter[static_cast<std::size_t>(off) + FByteClass[*p++]];
         while (off < FFilterSpecial);
         return off == FFilterFound;
     }
+    // The one byte that can take the filter out of its start row within a
+    // character (-1 when there are more, or none): the filter then jumps
+    // between its occurrences at character boundaries with memchr.
+    std::int32_t SkipByte() const noexcept { return FSkipByte; }
 
     // The step on a code read from a text (1 .. 0xFCFF; never 0, which ends
     // every run before a lookup).
@@ -112,10 +120,13 @@ private:
     void Number(const TRE_DFAState* StartState);
     void CopyLists(REChar LHeadCode, REChar LTailCode);
     void MarkDead();
+    void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const;
     void BuildClasses(std::size_t MaxTableEntries);
     void BuildCanBegin();
     std::vector<std::int32_t> BuildSearch(std::vector<std::uint8_t>& found) const;
     void BuildFilter();
+    void ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf);
+    bool FilterSkipping(const unsigned char* p) const noexcept;
 
     std::vector<const TRE_DFAState*> FStates;  // by number; used while building
     std::vector<std::uint8_t> FAccepted, FHasTail;
@@ -129,10 +140,13 @@ private:
     std::vector<std::array<std::uint16_t, 256>> FRows;
     std::vector<State> FNext;  // StateCount * ClassCount, or empty
     std::array<std::uint8_t, 256> FCanBegin{};
-    // The filter: rows of 256 entries, one per byte (a class lookup per byte
-    // would double the chain of dependent loads), each entry the offset
-    // (row * 256) of the next row; the found and end rows are the last two,
-    // at or above FFilterSpecial.
+    // The filter: rows of FFilterWidth entries, one per byte class
+    // (FByteClass), each entry the offset (row * FFilterWidth) of the next
+    // row; the found and end rows are the last two, at or above
+    // FFilterSpecial. Byte 0 has a class of its own.
     std::vector<std::int32_t> FFilter;
+    std::array<std::uint8_t, 256> FByteClass{};
+    std::int32_t FFilterWidth = 0;
     std::int32_t FFilterSpecial = 0, FFilterFound = 0;
+    std::int32_t FSkipByte = -1;
 };
