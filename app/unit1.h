@@ -13,10 +13,16 @@
 //    message and skips the rest of that handler.
 // Data strings (entries, captions, fields, FChanged) are CP932 bytes; they
 // become QString only at the widgets and the clipboard.
+//  - The window opens where enough of it shows on some screen: a stored
+//    position off every screen is moved onto the nearest one.
+//  - The clipboard monitor reads the clipboard at most once per change it
+//    announces, so neither a huge text nor a slow owner is met at every tick.
 // Tests: tests/app/test_form_commands.cpp (keys, search, editing, fields),
 // tests/app/test_form_files.cpp (start-up, settings, data file),
 // tests/app/test_form_options.cpp (popup menu, clipboard monitor, fuzzy
-// search).
+// search), tests/app/test_form_hostile.cpp (hostile settings, patterns and
+// clipboard texts), tests/e2e/run_clipboard_hostile.sh (hostile clipboards
+// in a real X server).
 #pragma once
 
 #include <QString>
