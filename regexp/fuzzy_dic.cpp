@@ -165,6 +165,7 @@ const std::array<const char*, FuzzyCharDicRowCount> FuzzyCharDicData = {
 };
 
 TREDictionary* FuzzyCharDic = nullptr;
+const TREDicIndex* FuzzyCharDicIndex = nullptr;
 
 namespace {
 
@@ -181,12 +182,16 @@ void InitFuzzyCharDic()
     auto dic = std::make_unique<TREDictionary>();
     dic->reserve(FuzzyCharDicData.size());
     for (const char* row : FuzzyCharDicData) dic->push_back(MakeRow(row));
+    auto index = TREDicIndex::Build(*dic);
     FuzzyCharDic = dic.release();
+    FuzzyCharDicIndex = index.release();
     std::atexit(FreeFuzzyCharDic);
 }
 
 void FreeFuzzyCharDic()
 {
+    delete FuzzyCharDicIndex;
+    FuzzyCharDicIndex = nullptr;
     delete FuzzyCharDic;
     FuzzyCharDic = nullptr;
 }

@@ -24,6 +24,10 @@ extern const std::array<const char*, FuzzyCharDicRowCount> FuzzyCharDicData;
 // Null until InitFuzzyCharDic has run; built at program start.
 extern TREDictionary* FuzzyCharDic;
 
+// Its first-character index, built and freed with it (null while it is).
+// The dictionary must therefore never be changed once built.
+extern const TREDicIndex* FuzzyCharDicIndex;
+
 // Builds FuzzyCharDic (once: later calls do nothing, so a user that runs
 // before the engine's own start-up may call it safely) and registers
 // FreeFuzzyCharDic to run at program end.

@@ -1,5 +1,7 @@
 #include "regexp/preprocessor.h"
 
+#include "regexp/fuzzy_dic.h"
+
 #include <utility>
 
 namespace {
@@ -17,7 +19,40 @@ std::string GroupText(const TREDicRow& row)
     return group;
 }
 
+// The index of a dictionary known never to change, or null.
+const TREDicIndex* IndexOf(const TREDictionary* Dic)
+{
+    return (Dic != nullptr && Dic == FuzzyCharDic) ? FuzzyCharDicIndex : nullptr;
+}
+
 }  // namespace
+
+std::unique_ptr<TREDicIndex> TREDicIndex::Build(const TREDictionary& Dic)
+{
+    auto index = std::make_unique<TREDicIndex>();
+    try {
+        for (std::size_t row = 0; row < Dic.size(); ++row) {
+            index->FGroups.push_back(GroupText(Dic[row]));
+            for (const std::string& item : Dic[row]) {
+                Item entry{static_cast<int>(row), {}};
+                int at = 1;
+                for (REChar c = GetREChar(item, at); c != 0; c = GetREChar(item, at))
+                    entry.Chars.push_back(c);
+                if (!entry.Chars.empty())  // empty items never match
+                    index->FItems[entry.Chars[0]].push_back(std::move(entry));
+            }
+        }
+    } catch (const ERegExpParser&) {
+        return nullptr;
+    }
+    return index;
+}
+
+const std::vector<TREDicIndex::Item>* TREDicIndex::ItemsOf(REChar Ch) const
+{
+    const auto it = FItems.find(Ch);
+    return it == FItems.end() ? nullptr : &it->second;
+}
 
 TREPreProcessor::TREPreProcessor(std::string Str) : FScanner(Str), FTargetRegExp(std::move(Str)) {}
 
@@ -110,7 +145,8 @@ int TREPreProcessor::FindInList(const TREDicList& List, int I, int J)
 {
     for (const TREDictionary* dic : List) {
         if (dic == nullptr) continue;
-        const int r = FindInDic(I, J, *dic);
+        const TREDicIndex* index = IndexOf(dic);
+        const int r = index != nullptr ? FindInIndex(I, J, *index) : FindInDic(I, J, *dic);
         if (r != -1) return r;
     }
     return -1;
@@ -131,9 +167,29 @@ int TREPreProcessor::FindInDic(int I, int J, const TREDictionary& Dic)
     return -1;
 }
 
+// The same first hit as FindInDic, through the index: only items beginning
+// with record I's character are compared, in dictionary order.
+int TREPreProcessor::FindInIndex(int I, int J, const TREDicIndex& Index)
+{
+    const std::vector<TREDicIndex::Item>* items = Index.ItemsOf(FTokenList[static_cast<std::size_t>(I)].Char);
+    if (items == nullptr) return -1;
+    for (const TREDicIndex::Item& item : *items) {
+        int k = I;
+        std::size_t m = 0;
+        while (m < item.Chars.size() && k < J && item.Chars[m] == FTokenList[static_cast<std::size_t>(k)].Char) {
+            ++k;
+            ++m;
+        }
+        if (m < item.Chars.size()) continue;
+        FReplaceText = Index.Group(item.Row);
+        return k;
+    }
+    return -1;
+}
+
 // Compares the characters of S with the codes of records I .. J-1; returns
-// the record after the match, or -1 when S is empty, differs, or is longer
-// than the run.
+// the record after the match, or -1 when S is empty (or begins with a zero
+// byte), differs, or is longer than the run.
 int TREPreProcessor::MatchTokens(const std::string& S, int I, int J) const
 {
     if (S.empty()) return -1;
@@ -145,5 +201,8 @@ int TREPreProcessor::MatchTokens(const std::string& S, int I, int J) const
         ++k;
         c = GetREChar(S, index);
     }
-    return c == 0 ? k : -1;
+    // An item that begins with a zero byte is used up before any record is
+    // compared; counting that as a hit of no records would leave the pass
+    // at the same record for ever.
+    return (c == 0 && k > I) ? k : -1;
 }

@@ -13,12 +13,17 @@
 //           each switched on by its own flag; both off: the pattern unchanged.
 // Errors:   scanner errors of a pass raise ERegExpParser with the position in
 //           the text of that pass; ProcessedRegExp() is then empty.
-// Tests:    tests/regexp/test_preprocessor.cpp; fuzzed by tests/fuzz/fuzz_scanner.cpp.
+// Speed:    the built-in dictionary is searched through its first-character
+//           index (TREDicIndex); every other dictionary row by row.
+// Tests:    tests/regexp/test_preprocessor.cpp (the index against the row-by-row
+//           search); fuzzed by tests/fuzz/fuzz_scanner.cpp.
 #pragma once
 
 #include "regexp/scanner.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A dictionary row: CP932 strings that count as equivalent, in order. An
@@ -29,6 +34,31 @@ using TREDicRow = std::vector<std::string>;
 using TREDictionary = std::vector<TREDicRow>;
 // Dictionaries searched in order. The list holds references only.
 using TREDicList = std::vector<const TREDictionary*>;
+
+// The first-character index of a dictionary that never changes (the
+// built-in one): for each character code, the non-empty items that begin
+// with it, in (row, item) order, with their characters read once, and each
+// row's group text made once. Looking a run up through it gives exactly the
+// first hit of the row-by-row search, since an item whose first character
+// differs from the run's can never match. Build gives null for a dictionary
+// with an item that cannot be read or quoted: the plain search raises at
+// such an item only where it reaches it, so only the plain search may be
+// used there.
+class TREDicIndex {
+public:
+    struct Item {
+        int Row;
+        std::vector<REChar> Chars;  // up to the first code 0, as MatchTokens reads
+    };
+    static std::unique_ptr<TREDicIndex> Build(const TREDictionary& Dic);
+    // The items beginning with Ch, in dictionary order; null when none does.
+    const std::vector<Item>* ItemsOf(REChar Ch) const;
+    const std::string& Group(int Row) const { return FGroups[static_cast<std::size_t>(Row)]; }
+
+private:
+    std::unordered_map<REChar, std::vector<Item>> FItems;
+    std::vector<std::string> FGroups;
+};
 
 // One token as the preprocessor records it. Its source text is the bytes
 // StartPos .. EndPos - 1 of the scanned text (empty for the closing retk_End
@@ -64,6 +94,8 @@ public:
     // preprocessor's last Run.
     TREDicList& FuzzyCharDicList() noexcept { return FFuzzyCharDicList; }
     TREDicList& SynonymDicList() noexcept { return FSynonymDicList; }
+    const TREDicList& FuzzyCharDicList() const noexcept { return FFuzzyCharDicList; }
+    const TREDicList& SynonymDicList() const noexcept { return FSynonymDicList; }
 
     // The token records of the last pass (for inspection); they live until
     // the next pass begins.
@@ -78,6 +110,7 @@ private:
     int FindFuzzyChar(int I, int J);
     int FindInList(const TREDicList& List, int I, int J);
     int FindInDic(int I, int J, const TREDictionary& Dic);
+    int FindInIndex(int I, int J, const TREDicIndex& Index);
     int MatchTokens(const std::string& S, int I, int J) const;
     std::string SourceText(const TRETokenInfo& Token) const;
 

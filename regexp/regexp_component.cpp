@@ -6,6 +6,7 @@
 // index 1 cheaper than any index would be.
 #include "regexp/regexp_component.h"
 
+#include "regexp/fuzzy_dic.h"
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
 
@@ -44,9 +45,15 @@ void TRegularExpression::WriteRegExp(const std::string& Value)
 {
     std::string source = Value;
     // A preprocessor fault leaves everything as it was.
-    FPreProcessor->SetTargetRegExp(Value);
-    FPreProcessor->Run();
-    const std::string key = FPreProcessor->ProcessedRegExp();
+    std::string key;
+    if (const std::string* remembered = RememberedKey(Value)) {
+        key = *remembered;
+    } else {
+        FPreProcessor->SetTargetRegExp(Value);
+        FPreProcessor->Run();
+        key = FPreProcessor->ProcessedRegExp();
+        RememberKey(Value, key);
+    }
     try {
         MakeCurrent(key);
         FSourceRegExp = std::move(source);
@@ -55,6 +62,43 @@ void TRegularExpression::WriteRegExp(const std::string& Value)
         FSourceRegExp.clear();
         throw;
     }
+}
+
+bool TRegularExpression::KeyMemoUsable() const
+{
+    const TREPreProcessor& pre = *FPreProcessor;
+    auto builtInOnly = [](const TREDicList& list) {
+        for (const TREDictionary* dic : list)
+            if (dic != nullptr && (dic != FuzzyCharDic || FuzzyCharDicIndex == nullptr))
+                return false;
+        return true;
+    };
+    return (!pre.UseFuzzyCharDic() || builtInOnly(pre.FuzzyCharDicList())) &&
+           (!pre.UseSynonymDic() || builtInOnly(pre.SynonymDicList()));
+}
+
+const std::string* TRegularExpression::RememberedKey(const std::string& Value) const
+{
+    if (!KeyMemoUsable())
+        return nullptr;
+    TREPreProcessor& pre = *FPreProcessor;
+    for (auto it = FKeyMemo.rbegin(); it != FKeyMemo.rend(); ++it) {
+        if (it->Source == Value && it->Fuzzy == pre.UseFuzzyCharDic() && it->Synonym == pre.UseSynonymDic() &&
+            it->FuzzyList == pre.FuzzyCharDicList() && it->SynonymList == pre.SynonymDicList())
+            return &it->Key;
+    }
+    return nullptr;
+}
+
+void TRegularExpression::RememberKey(const std::string& Value, const std::string& Key)
+{
+    if (!KeyMemoUsable())
+        return;
+    if (static_cast<std::int32_t>(FKeyMemo.size()) >= FDFACacheMax)
+        FKeyMemo.erase(FKeyMemo.begin());
+    TREPreProcessor& pre = *FPreProcessor;
+    FKeyMemo.push_back(KeyMemo{Value, Key, pre.UseFuzzyCharDic(), pre.UseSynonymDic(), pre.FuzzyCharDicList(),
+                               pre.SynonymDicList()});
 }
 
 void TRegularExpression::MakeCurrent(const std::string& Key)

@@ -93,6 +93,23 @@ private:
         std::unique_ptr<TMatchTables> Tables;
     };
     void MakeCurrent(const std::string& Key);
+    const std::string* RememberedKey(const std::string& Value) const;
+    void RememberKey(const std::string& Value, const std::string& Key);
+
+    // The keys of the last few assigned texts. The preprocessor's result
+    // depends only on the text, the two flags and the contents of the
+    // dictionaries in force; it is remembered only while every dictionary in
+    // force is the built-in one, which never changes, and each memory holds
+    // the flags and dictionary lists it was made under. So a text assigned
+    // again (the window's flag write assigns the previous text once more
+    // before every search) gets the very key a new preprocessing would make.
+    struct KeyMemo {
+        std::string Source, Key;
+        bool Fuzzy, Synonym;
+        TREDicList FuzzyList, SynonymList;
+    };
+    bool KeyMemoUsable() const;
+    std::vector<KeyMemo> FKeyMemo;  // newest last, at most DFACacheMax
 
     REChar FLHeadCode = 0xFFFD;
     REChar FLTailCode = 0xFFFE;

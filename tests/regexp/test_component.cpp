@@ -229,6 +229,32 @@ TEST_F(Component, FlagWriteRaisesLikeAnAssignment)
     EXPECT_EQ(re.CacheText(re.CurrentIndex()), "cat");
 }
 
+// The key of a text assigned again is remembered only under the same flags
+// and only while the built-in dictionary alone is in force: a dictionary of
+// the caller may change between two assignments of one text.
+TEST_F(Component, AssigningAgainGivesTheKeyOfTheFlagsAndDictionariesInForce)
+{
+    re.SetUseFuzzyCharDic(true);
+    Assign("a");
+    EXPECT_EQ(re.CacheText(re.CurrentIndex()), J("(Ａ|ａ|A|a)"));
+    re.SetUseFuzzyCharDic(false);
+    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "a");
+    re.SetUseFuzzyCharDic(true);
+    EXPECT_EQ(re.CacheText(re.CurrentIndex()), J("(Ａ|ａ|A|a)"));
+
+    TREDictionary synonyms = {{"a", "b"}};
+    re.SynonymDicList().push_back(&synonyms);
+    re.SetUseFuzzyCharDic(false);
+    re.SetUseSynonymDic(true);
+    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "(a|b)");
+    synonyms[0][1] = "c";
+    Assign("a");
+    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "(a|c)");
+    re.SynonymDicList().clear();
+    Assign("a");
+    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "a");
+}
+
 TEST_F(Component, SynonymDictionaryComesFirst)
 {
     const TREDictionary synonyms = {{"cat", "dog"}};

@@ -335,4 +335,62 @@ TEST_F(SynonymPass, AnItemEndingInALeadByteRaises)
     EXPECT_EQ(pre.ProcessedRegExp(), "");
 }
 
+// An item that begins with a zero byte is used up before it is compared;
+// it must count as no hit (as a hit of no records the pass would never end).
+TEST_F(SynonymPass, AnItemBeginningWithAZeroByteNeverMatches)
+{
+    synonyms = {{std::string("\0x", 2), "y"}, {"x", "z"}};
+    EXPECT_EQ(Run("x", true, false), "(x|z)");
+    EXPECT_EQ(Run("y", true, false), "(|y)");  // quoting reads up to the zero byte, too
+}
+
+// The built-in dictionary is searched through its first-character index,
+// any other dictionary row by row: over random runs of the characters the
+// table knows (items of one, two and three characters, voicing marks,
+// escapes, classes and operators between them), a copy of the table, which
+// is searched row by row, must give the same text.
+TEST(FuzzyCharDicIndex, SameTextAsTheRowByRowSearch)
+{
+    InitFuzzyCharDic();
+    ASSERT_NE(FuzzyCharDicIndex, nullptr);
+    const TREDictionary copy = *FuzzyCharDic;
+    std::vector<std::string> pieces = {"\\\\", "\\.", "\\x41", "\\0", "[", "]", "(", ")", "|", "*", ".", "-",
+                                       Sjis("漢"), "\xB3\xDE"};
+    for (const TREDicRow& row : copy)
+        for (const std::string& item : row)
+            if (!item.empty()) pieces.push_back(item);
+    auto make = [](const TREDictionary* dic) {
+        TREPreProcessor pre;
+        pre.FuzzyCharDicList().push_back(dic);
+        pre.SetUseFuzzyCharDic(true);
+        return pre;
+    };
+    TREPreProcessor indexed = make(FuzzyCharDic), plain = make(&copy);
+    std::uint32_t seed = 145;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    int compared = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string pattern;
+        for (auto n = next() % 7; n > 0; --n) pattern += pieces[next() % pieces.size()];
+        std::string want, got;
+        try {
+            plain.SetTargetRegExp(pattern);
+            plain.Run();
+            want = plain.ProcessedRegExp();
+        } catch (const ERegExpParser& e) {
+            want = "error " + std::to_string(e.ErrorPos);
+        }
+        try {
+            indexed.SetTargetRegExp(pattern);
+            indexed.Run();
+            got = indexed.ProcessedRegExp();
+        } catch (const ERegExpParser& e) {
+            got = "error " + std::to_string(e.ErrorPos);
+        }
+        ASSERT_EQ(got, want) << Readable(pattern);
+        compared += want.rfind("error", 0) == 0 ? 0 : 1;
+    }
+    EXPECT_GT(compared, 2000);  // most patterns scan
+}
+
 }  // namespace
