@@ -3,9 +3,17 @@
 //   AssignCached  assigning a fuzzy query that is already in the cache
 //   Compile       compiling a new fuzzy query (a fresh component each time)
 //   Scan          Match on every entry of a generated list (100,000 and
-//                 1,000,000 entries, CP932, 5-80 bytes), as a search that
-//                 finds nothing does; the number of matching entries is
-//                 printed as a counter and must agree across engines.
+//                 1,000,000 entries, CP932, 5-80 bytes) whose last entry is
+//                 the query itself (the needle at the end), as the window's
+//                 lookup does when only the last entry matches; the number
+//                 of matching entries is printed as a counter and must
+//                 agree across engines.
+//   Enter         the window's fuzzy Enter on 100,000 entries with the query
+//                 cached: flag write, assignment, Match until the last entry.
+// Before the runs the heap held by a component whose cache is full of
+// typical fuzzy queries is measured. After the runs one table per goal is
+// printed (each figure the median of the repetitions), then the ratios of
+// every run.
 // Peers get the same widened pattern: PCRE2 (JIT) and RE2 (longest match)
 // over the entries converted to UTF-8, Oniguruma (its Shift-JIS encoding)
 // over the CP932 entries themselves. After the runs a table of ratios
@@ -20,7 +28,10 @@
 #include <pcre2.h>
 #include <re2/re2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -42,6 +53,7 @@ const Query Queries[] = {
 };
 
 const std::size_t ListSizes[] = {100000, 1000000};
+constexpr std::size_t EnterEntries = 100000;
 
 // The query as the window compiles it: the preprocessor's widened text.
 std::string Widened(const std::string& cp932)
@@ -186,51 +198,110 @@ void CompileOnig(benchmark::State& state, std::string cp932)
 }
 
 template <class MatchFn>
-void ScanLoop(benchmark::State& state, const std::vector<std::string>& list, MatchFn match)
+void ScanLoop(benchmark::State& state, const std::vector<std::string>& list, const std::string& needle,
+              MatchFn match)
 {
     std::size_t matches = 0;
     for (auto _ : state) {
         matches = 0;
         for (const std::string& e : list)
             matches += match(e) ? 1 : 0;
+        matches += match(needle) ? 1 : 0;
         benchmark::DoNotOptimize(matches);
     }
     state.counters["matches"] = static_cast<double>(matches);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (list.size() + 1)));
 }
 
+// The entries as the window passes them: zero-terminated bytes.
 void ScanQcard(benchmark::State& state, std::string q, std::size_t n)
 {
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
     re.SetRegExp(q);
-    ScanLoop(state, ListOf(n).Cp932, [&](const std::string& e) {
+    ScanLoop(state, ListOf(n).Cp932, q, [&](const std::string& e) {
         std::int32_t pos = 0, len = 0;
-        return re.Match(e, pos, len) != 0;
+        return re.Match(e.c_str(), pos, len) != 0;
     });
 }
 
-void ScanPcre2(benchmark::State& state, std::string utf8, std::size_t n)
+void ScanPcre2(benchmark::State& state, std::string utf8, std::size_t n, std::string needle)
 {
     const Pcre2 re(utf8);
-    ScanLoop(state, ListOf(n).Utf8, [&](const std::string& e) { return re.Match(e); });
+    ScanLoop(state, ListOf(n).Utf8, needle, [&](const std::string& e) { return re.Match(e); });
 }
 
-void ScanRe2(benchmark::State& state, std::string utf8, std::size_t n)
+void ScanRe2(benchmark::State& state, std::string utf8, std::size_t n, std::string needle)
 {
     const auto re = MakeRe2(utf8);
-    ScanLoop(state, ListOf(n).Utf8, [&](const std::string& e) { return Re2Match(*re, e); });
+    ScanLoop(state, ListOf(n).Utf8, needle, [&](const std::string& e) { return Re2Match(*re, e); });
 }
 
-void ScanOnig(benchmark::State& state, std::string cp932, std::size_t n)
+void ScanOnig(benchmark::State& state, std::string cp932, std::size_t n, std::string needle)
 {
     const Onig re(cp932);
-    ScanLoop(state, ListOf(n).Cp932, [&](const std::string& e) { return re.Match(e); });
+    ScanLoop(state, ListOf(n).Cp932, needle, [&](const std::string& e) { return re.Match(e); });
 }
 
-// --- Ratios ------------------------------------------------------------------
+// The window's fuzzy Enter with the query already cached: the flag write
+// (which assigns the previous text again), the assignment, then Match entry
+// by entry until one matches: here the last of 100,000.
+void EnterQcard(benchmark::State& state, std::string q)
+{
+    const std::vector<std::string>& list = ListOf(EnterEntries).Cp932;
+    TAWKStr re;
+    re.SetUseFuzzyCharDic(true);
+    re.SetRegExp(q);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        re.SetUseFuzzyCharDic(true);
+        re.SetRegExp(q);
+        std::int32_t pos = 0, len = 0;
+        found = list.size();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (re.Match(list[i].c_str(), pos, len) != 0) {
+                found = i;
+                break;
+            }
+        if (found == list.size())
+            found += re.Match(q.c_str(), pos, len) != 0 ? 0 : 1;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found_at"] = static_cast<double>(found);
+}
 
-// Collects each run's time per iteration and prints q_card / peer at the end.
+// --- The cache's memory ------------------------------------------------------
+
+// Typical fuzzy queries of a lookup list: names, places, words in kana of
+// both widths, katakana loan words, mixed ASCII. がいど and ｶﾞｲﾄﾞ widen to one
+// key, so these 30 texts make the 29 keys that fill the cache.
+const char* const TypicalQueries[] = {
+    "がいど", "ｶﾞｲﾄﾞ", "ABC", "パーティー", "東京タワー", "Tel東京タワーあ1", "とうきょうとちよだく",
+    "ヴァイオリン教室", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ", "やまだたろう", "さとう", "メールアドレス", "でんわばんごう",
+    "090-1234", "info@", "コーヒー", "しんじゅくえき", "ﾊﾟｽﾜｰﾄﾞ", "ぎんこう", "びょういん", "レストラン",
+    "しゅくだい", "ちゅうおうく", "ファックス", "じゅうしょ", "Windows", "おおさか", "プリンター", "ざいこ",
+    "きっさてん",
+};
+
+// Heap bytes held by one component after its cache was filled (the
+// component itself and its empty-pattern entry included).
+std::size_t CacheHeapBytes()
+{
+    const std::size_t before = mallinfo2().uordblks;
+    auto re = std::make_unique<TAWKStr>();
+    re->SetUseFuzzyCharDic(true);
+    for (const char* q : TypicalQueries)
+        re->SetRegExp(Utf8ToCp932(q));
+    const std::size_t after = mallinfo2().uordblks;
+    if (re->CacheCount() != re->DFACacheMax())
+        throw std::runtime_error("the typical queries do not fill the cache");
+    return after - before;
+}
+
+// --- Tables ------------------------------------------------------------------
+
+// Collects each run's time per iteration (the median of the repetitions)
+// and prints the goal tables and the ratios q_card / peer at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Colour only on a terminal, so that saved figures stay plain text.
@@ -240,13 +311,69 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * Seconds(r.time_unit));
+    }
+    // Seconds per iteration, or 0 when the run is missing.
+    double Time(const std::string& name) const
+    {
+        const auto it = samples.find(name);
+        if (it == samples.end())
+            return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    void PrintGoals(std::size_t cacheBytes) const
+    {
+        std::printf("\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median)\n");
+        std::printf("%-16s %12s %12s %10s %10s\n", "query", "q_card ms", "PCRE2 ms", "ratio", "RE2 ratio");
+        double logSum = 0, worst = 0;
+        int n = 0;
+        for (const Query& q : Queries) {
+            const std::string tail = std::string(q.Label) + "/1000000";
+            const double t = Time("Scan/qcard/" + tail), p = Time("Scan/pcre2jit/" + tail);
+            const double r2 = Time("Scan/re2longest/" + tail);
+            if (t <= 0 || p <= 0)
+                continue;
+            std::printf("%-16s %12.1f %12.1f %10.2f %10.2f\n", q.Label, t * 1e3, p * 1e3, t / p,
+                        r2 > 0 ? t / r2 : 0.0);
+            logSum += std::log(t / p);
+            worst = std::max(worst, t / p);
+            ++n;
+        }
+        if (n > 0)
+            std::printf("geometric mean %.2f (goal <= 1.0), largest %.2f (goal <= 1.5)\n", std::exp(logSum / n), worst);
+
+        std::printf("\nGoal 2: a new fuzzy query (preprocess + compile) and a cached one (median)\n");
+        std::printf("%-16s %12s %12s %10s %14s\n", "query", "q_card us", "RE2 us", "ratio", "cached us");
+        for (const Query& q : Queries) {
+            const double t = Time(std::string("Compile/qcard/") + q.Label);
+            const double r = Time(std::string("Compile/re2longest/") + q.Label);
+            const double c = Time(std::string("AssignCached/qcard/") + q.Label);
+            if (t <= 0 || r <= 0)
+                continue;
+            std::printf("%-16s %12.2f %12.2f %10.2f %14.3f\n", q.Label, t * 1e6, r * 1e6, t / r, c * 1e6);
+        }
+        std::printf("goal: ratio <= 1.0 for the 10-character query (mixed10); cached < 1 us\n");
+
+        std::printf("\nGoal 5: the compiled-pattern cache full of typical fuzzy queries\n");
+        std::printf("heap held by one component after %zu typical queries (a full cache): %.2f MB (goal < 5 MB)\n",
+                    std::size(TypicalQueries), static_cast<double>(cacheBytes) / (1024.0 * 1024.0));
+
+        std::printf("\nGoal 6: fuzzy Enter, cached, on 100,000 entries, the last one matching (median)\n");
+        std::printf("%-16s %12s %12s\n", "query", "ms", "frames");
+        for (const Query& q : Queries) {
+            const double t = Time(std::string("Enter/qcard/") + q.Label);
+            if (t > 0)
+                std::printf("%-16s %12.2f %12.2f\n", q.Label, t * 1e3, t / (1.0 / 60.0));
+        }
+        std::printf("goal: within one frame (16.7 ms at 60 Hz)\n");
     }
     void PrintRatios() const
     {
-        std::printf("\nq_card time / peer time (below 1: q_card is faster)\n");
+        std::printf("\nq_card time / peer time, every run (below 1: q_card is faster)\n");
         std::printf("%-44s %10s %10s %10s\n", "work", "PCRE2-JIT", "RE2-long", "Onig-SJIS");
-        for (const auto& [name, t] : times) {
+        for (const auto& [name, v] : samples) {
             const std::string prefix = "qcard/";
             const auto at = name.find(prefix);
             if (at == std::string::npos)
@@ -254,18 +381,27 @@ public:
             const std::string head = name.substr(0, at), tail = name.substr(at + prefix.size());
             std::printf("%-44s", (head + tail).c_str());
             for (const char* peer : {"pcre2jit/", "re2longest/", "onigsjis/"}) {
-                const auto it = times.find(head + peer + tail);
-                if (it == times.end() || it->second <= 0)
+                const double p = Time(head + peer + tail);
+                if (p <= 0)
                     std::printf(" %10s", "-");
                 else
-                    std::printf(" %10.2f", t / it->second);
+                    std::printf(" %10.2f", Time(name) / p);
             }
             std::printf("\n");
         }
     }
 
 private:
-    std::map<std::string, double> times;
+    static double Seconds(benchmark::TimeUnit unit)
+    {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e-9;
+        case benchmark::kMicrosecond: return 1e-6;
+        case benchmark::kMillisecond: return 1e-3;
+        default: return 1;
+        }
+    }
+    std::map<std::string, std::vector<double>> samples;
 };
 
 void RegisterAll()
@@ -290,10 +426,14 @@ void RegisterAll()
             N += std::to_string(n);  // appended, not "/" + ...: g++ 12 warns falsely
             auto unit = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
             unit(benchmark::RegisterBenchmark(("Scan/qcard/" + L + N).c_str(), ScanQcard, cp932, n));
-            unit(benchmark::RegisterBenchmark(("Scan/pcre2jit/" + L + N).c_str(), ScanPcre2, widenedUtf8, n));
-            unit(benchmark::RegisterBenchmark(("Scan/re2longest/" + L + N).c_str(), ScanRe2, widenedUtf8, n));
-            unit(benchmark::RegisterBenchmark(("Scan/onigsjis/" + L + N).c_str(), ScanOnig, widened, n));
+            unit(benchmark::RegisterBenchmark(("Scan/pcre2jit/" + L + N).c_str(), ScanPcre2, widenedUtf8, n,
+                                              std::string(q.Utf8)));
+            unit(benchmark::RegisterBenchmark(("Scan/re2longest/" + L + N).c_str(), ScanRe2, widenedUtf8, n,
+                                              std::string(q.Utf8)));
+            unit(benchmark::RegisterBenchmark(("Scan/onigsjis/" + L + N).c_str(), ScanOnig, widened, n, cp932));
         }
+        benchmark::RegisterBenchmark(("Enter/qcard/" + L).c_str(), EnterQcard, cp932)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -302,9 +442,11 @@ void RegisterAll()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    const std::size_t cacheBytes = CacheHeapBytes();
     RegisterAll();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintGoals(cacheBytes);
     reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
