@@ -79,7 +79,8 @@ bool TLightStrings::FindText(std::string_view Text, std::int32_t& Index, std::in
     const Forms secondForms = FormsOf(Text.size() > 1 ? text[1] : 0);
     const Forms* second = Text.size() > 1 ? &secondForms : nullptr;
     const std::size_t n = Text.size();
-    if (Pos < 1) Pos = 1;
+    if (Index < 0) Error();  // the entry at Index is read first
+    if (Index < FCount && Pos < 1) Pos = 1;
     while (Index < FCount) {
         std::string_view e = ViewOf(FList[Index]);
         if (e.size() >= n && static_cast<std::size_t>(Pos) <= e.size() - n + 1) {

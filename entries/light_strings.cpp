@@ -247,6 +247,8 @@ std::string TLightStrings::GetText() const
 
 void TLightStrings::SetText(std::string_view S)
 {
+    const std::string text(S);  // S may view an entry that Clear frees
+    S = text;
     Clear();
     if (S.empty()) return;
     SetCapacity(CapacityGuess(S.size()));
@@ -286,6 +288,8 @@ std::string TLightStrings::GetCommaText() const
 
 void TLightStrings::SetCommaText(std::string_view S)
 {
+    const std::string text(S);  // S may view an entry that Clear frees
+    S = text;
     Clear();
     std::size_t p = 0;
     while (p < S.size()) {
@@ -334,9 +338,15 @@ void TLightStrings::LoadFromFile(const std::string& FileName)
             got += n;
         }
     } catch (...) {
-        // The entries read before the fault stay in the list.
-        FBlocks.push_back(std::move(block));
-        ParseLoadedBlock(FBlocks.back().Data(), got);
+        // The whole lines read before the fault stay in the list; the fault
+        // itself is what the caller hears of.
+        try {
+            std::size_t whole = got;
+            while (whole > 0 && block.Data()[whole - 1] != '\r') --whole;
+            FBlocks.push_back(std::move(block));
+            ParseLoadedBlock(FBlocks.back().Data(), whole);
+        } catch (...) {
+        }
         throw;
     }
     FBlocks.push_back(std::move(block));
@@ -399,10 +409,10 @@ void TLightStrings::ParseLoadedBlock(char* data, std::size_t size)
     data[size] = '\0';
     // At most one line more than breaks: the last one may have none.
     const std::size_t lines = CountCarriageReturns(data, size) + 1;
-    SetCapacity(static_cast<std::int32_t>(
-        std::min<std::size_t>(FCount + lines, std::size_t{MaxListSize} + 1)));
+    SetCapacity(static_cast<std::int32_t>(std::min<std::size_t>(FCount + lines, MaxListSize)));
     std::size_t p = 0;  // where the next line begins
     auto line = [&](std::size_t end) {
+        if (FCount == FCapacity) Error();  // the list is full: what was read stays
         std::size_t len = end - p;
         FList[FCount++] = len == 0 ? Slot{} : Slot{data + p, CheckedLength(len), false};
         data[end] = '\0';  // the CR ends the entry
@@ -425,6 +435,7 @@ void TLightStrings::SaveToStream(std::ostream& Stream) const
 {
     std::string text = GetText();
     Stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!Stream) throw EInOutError("stream", "the stream could not be written");
 }
 
 void TLightStrings::LoadFromStream(std::istream& Stream)

@@ -51,8 +51,6 @@ std::vector<std::string> SplitCommaText(std::string_view text)
 {
     std::vector<std::string> items;
     Cursor c{text.substr(0, MaxCommaTextBytes)};
-    // A NUL ends the text as it ends the platform's zero-terminated buffer.
-    if (auto nul = c.s.find('\0'); nul != std::string_view::npos) c.s = c.s.substr(0, nul);
     c.SkipBlanks();
     if (c.AtEnd()) return items;
     while (true) {

@@ -72,13 +72,13 @@ bool ParseIniInteger(std::string_view text, int& value)
         hex = true;
         s.remove_prefix(2);
     }
-    bool negative = false;
-    if (!hex && !s.empty() && (s.front() == '-' || s.front() == '+')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
     if (!hex && !s.empty() && s.front() == '$') {
         hex = true;
+        s.remove_prefix(1);
+    }
+    bool negative = false;  // a sign belongs to decimal values only
+    if (!hex && !s.empty() && (s.front() == '-' || s.front() == '+')) {
+        negative = s.front() == '-';
         s.remove_prefix(1);
     }
     if (s.empty()) return false;
@@ -106,6 +106,7 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
         throw EInOutError(FFileName, errno);
     }
     std::string text = ReadWholeFile(FFileName);
+    FFinalBreak = text.empty() || text.back() == '\n';
     std::size_t start = 0;
     while (start < text.size()) {
         auto nl = text.find('\n', start);
@@ -160,6 +161,7 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int 
         FLines.push_back("[" + std::string(section) + "]" + eol);
         insertAt = FLines.size();
     }
+    if (insertAt == FLines.size()) FFinalBreak = true;  // the new last line is ours
     FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                   std::string(key) + "=" + std::to_string(value) + eol);
 }
@@ -171,5 +173,6 @@ void TIniFile::UpdateFile()
         text += line;
         text += '\n';
     }
+    if (!FFinalBreak && !text.empty()) text.pop_back();
     WriteWholeFile(FFileName, text);
 }

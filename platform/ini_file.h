@@ -27,6 +27,7 @@ public:
 private:
     std::string FFileName;
     std::vector<std::string> FLines;  // without their line breaks
+    bool FFinalBreak = true;  // the file ends with a line break (or is new)
     bool FCrLf = false;  // the file's lines end in CR LF; new lines follow it
 };
 

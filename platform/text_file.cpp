@@ -183,12 +183,17 @@ bool TextFileReader::ReadLine(std::string_view& line, std::string& spill)
 
 TextFileWriter::TextFileWriter(std::string fileName) : FFileName(ResolveTarget(fileName))
 {
-    // A new file gets the old one's permissions, or the usual ones.
+    // The new file gets the old one's permissions; a file that did not
+    // exist gets the usual ones, less the umask. A file that may not be
+    // written is not replaced either.
     mode_t mode = 0666;
+    bool existed = false;
     struct stat st {};
     if (::stat(FFileName.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) throw EInOutError(fileName, EISDIR);
+        if (::access(FFileName.c_str(), W_OK) != 0) throw EInOutError(fileName, errno);
         mode = st.st_mode & 07777;
+        existed = true;
     }
     for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
         FTempName = TempNameFor(FFileName);
@@ -196,7 +201,7 @@ TextFileWriter::TextFileWriter(std::string fileName) : FFileName(ResolveTarget(f
         if (FFd < 0 && errno != EEXIST) throw EInOutError(fileName, errno);
     }
     if (FFd < 0) throw EInOutError(fileName, EEXIST);
-    ::fchmod(FFd, mode);  // umask aside, keep what the old file had
+    if (existed) ::fchmod(FFd, mode);  // umask aside, keep what the old file had
 }
 
 TextFileWriter::~TextFileWriter()

@@ -1,4 +1,5 @@
 #include "entries/light_strings.h"
+#include "platform/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         // full-width letters are compared exactly: ＡＢＣ vs ａｂｃ
         FindCase{"full width differs", {"\x82\x60\x82\x61\x82\x62"}, "\x82\x81\x82\x82\x82\x83", 0,
                  false, 1, 1},
+        FindCase{"full width lower is not upper", {"\x82\x81\x82\x82\x82\x83"},
+                 "\x82\x60\x82\x61\x82\x62", 0, false, 1, 1},
         FindCase{"full width exact", {"x\x82\x60\x82\x61\x82\x62"}, "\x82\x60\x82\x61\x82\x62", 0,
                  true, 0, 2},
         // ア is 0x83 0x41: its trail byte equals «A»
@@ -53,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NUL bytes inside", {std::string("a\0b", 3)}, std::string("\0B", 2), 0, true, 0,
                  2}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
+
+TEST(FindTextIndex, ANegativeIndexIsAnIndexError)
+{
+    TLightStrings l;
+    l.Add("abc");
+    std::int32_t index = -1, pos = 1;
+    EXPECT_THROW(l.FindText("abc", index, pos), Exception);
+    TLightStrings empty;
+    EXPECT_THROW(empty.FindText("abc", index, pos), Exception);
+    EXPECT_EQ(index, -1);
+}
 
 TEST(FindTextPos, StartsAtPosAndStepsOn)
 {

@@ -135,6 +135,16 @@ TEST(LightStrings, LineText)
     EXPECT_EQ(All(l), Entries{"a"});
 }
 
+TEST(LightStrings, TextsMayComeFromTheListItself)
+{
+    TLightStrings l;
+    l.SetText("abc\r\ndef,ghi\r\n");
+    l.SetText(l.View(1));
+    EXPECT_EQ(All(l), Entries{"def,ghi"});
+    l.SetCommaText(l.View(0));
+    EXPECT_EQ(All(l), (Entries{"def", "ghi"}));
+}
+
 TEST(LightStrings, OwnCommaText)
 {
     const struct {
@@ -212,6 +222,18 @@ TEST_F(DataFile, LoadsAndSavesTheFormat)
         l.SaveToFile(path);
         EXPECT_EQ(ReadWholeFile(path), c.saved) << testing::PrintToString(c.bytes);
     }
+}
+
+TEST_F(DataFile, ALoadTrimsTheCapacityAndGrowthGoesOnBy32)
+{
+    std::string text;
+    for (int i = 0; i < 32; ++i) text += "line\r\n";
+    WriteWholeFile(path, text);
+    TLightStrings l;
+    l.LoadFromFile(path);
+    EXPECT_EQ(l.Capacity(), 32);
+    l.Add("one more");
+    EXPECT_EQ(l.Capacity(), 64);
 }
 
 TEST_F(DataFile, LongLinesAndNoBreakAtAllRoundTrip)

@@ -52,6 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"row 69: quoted comma", "\",\",､,、,，", {",", "､", "、", "，"}}),
     [](const auto& p) { return "case" + std::to_string(p.index); });
 
+TEST(CommaTextBytes, ANulIsAnOrdinaryByte)
+{
+    EXPECT_EQ(SplitCommaText(std::string("a\0b c", 5)),
+              (std::vector<std::string>{std::string("a\0b", 3), "c"}));
+}
+
 TEST(CommaTextLimit, OnlyTheFirst4095BytesAreSplit)
 {
     std::string text(4094, 'a');

@@ -15,7 +15,8 @@ TEST(IniInteger, Syntax)
     } cases[] = {
         {"194", true, 194},   {"-1", true, -1},     {"+7", true, 7},
         {"0x20", true, 32},   {"0X1f", true, 31},   {"$20", true, 32},
-        {"-$10", true, -16},  {"$FFFFFFFF", true, -1},
+        {"-$10", false, 0},   {"+$10", false, 0},   {"$FFFFFFFF", true, -1},
+        {"-0x10", false, 0},
         {"0x", false, 0},     {"0", true, 0},       {"00", true, 0},
         {"abc", false, 0},    {"", false, 0},       {"12a", false, 0},
         {"2147483647", true, 2147483647},            {"2147483648", false, 0},
@@ -62,6 +63,15 @@ TEST_F(IniFile, KeepsEveryOtherLineAndReplacesValuesInPlace)
     EXPECT_EQ(ReadWholeFile(path),
               "; comment\r\n[other]\r\ntop=5\r\n\r\n[Setting]\r\nTOP=2\r\nwidth=abc\r\nleft=3\r\n"
               "[more]\r\nx=y\r\n");
+}
+
+TEST_F(IniFile, ALastLineWithoutABreakKeepsIt)
+{
+    WriteWholeFile(path, "[setting]\ntop=1\n[x]\ny=2");
+    TIniFile ini(path);
+    ini.WriteInteger("setting", "top", 5);
+    ini.UpdateFile();
+    EXPECT_EQ(ReadWholeFile(path), "[setting]\ntop=5\n[x]\ny=2");
 }
 
 TEST_F(IniFile, BinaryJunkReadsAsDefaults)

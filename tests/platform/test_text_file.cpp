@@ -159,6 +159,16 @@ TEST_F(TextFileWrite, ASymlinkedTargetKeepsItsLinkAndPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(TextFileWrite, ANewFileFollowsTheUmask)
+{
+    mode_t old = umask(077);
+    WriteWholeFile(Path("new"), "x\r\n");
+    umask(old);
+    struct stat st {};
+    stat(Path("new").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(TextFileWrite, EnsureExistsCreatesButNeverChangesAFile)
 {
     EnsureTextFileExists(Path("new"));
