@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +55,34 @@ std::string TempNameFor(const std::string& target)
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     return DirectoryOf(target) + "/." + base + ".tmp" + std::to_string(::getpid()) + "." +
            std::to_string(rng() % 1000000000);
+}
+
+// Removes the temporary files that writers of `target` which were killed
+// mid-way left behind: those of processes that no longer exist. A live
+// writer's file is left alone.
+void RemoveStaleTemporaries(const std::string& target)
+{
+    auto slash = target.rfind('/');
+    const std::string dir = DirectoryOf(target);
+    const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = name.substr(prefix.size());
+        auto dot = rest.find('.');
+        if (dot == std::string_view::npos || dot == 0) continue;
+        long pid = 0;
+        for (char c : rest.substr(0, dot)) {
+            if (c < '0' || c > '9' || pid > 100000000) { pid = -1; break; }
+            pid = pid * 10 + (c - '0');
+        }
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((dir + "/" + std::string(name)).c_str());
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -261,6 +291,7 @@ void TextFileWriter::Commit()
         ::unlink(FTempName.c_str());
         throw EInOutError(FFileName, e);
     }
+    RemoveStaleTemporaries(FFileName);
     // Make the rename itself durable.
     int dir = ::open(DirectoryOf(FFileName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

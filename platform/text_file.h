@@ -11,7 +11,9 @@
 // directory and `Commit` flushes it to disk and renames it over the target
 // in one step, so the target holds either its old or its new content and
 // never a mix. A writer destroyed without `Commit` removes its temporary file
-// and leaves the target untouched. Every fault raises EInOutError.
+// and leaves the target untouched; a commit also removes the temporary files
+// that writers of the same target which were killed left behind. Every
+// fault raises EInOutError.
 #pragma once
 
 #include "exception.h"

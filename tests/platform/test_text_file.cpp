@@ -100,6 +100,19 @@ TEST_F(TextFileWrite, CommitReplacesAndLeavesNoTemporaryFile)
     EXPECT_EQ(Files(), std::vector<std::string>{"data"});
 }
 
+TEST_F(TextFileWrite, ACommitRemovesWhatKilledWritersLeft)
+{
+    // A process id far above any the system hands out is a dead writer's;
+    // the parent of this test is a live one.
+    const std::string dead = Path(".data.tmp999999999.1");
+    const std::string live = Path((".data.tmp" + std::to_string(getppid()) + ".1").c_str());
+    WriteWholeFile(dead, "half");
+    WriteWholeFile(live, "writing");
+    WriteWholeFile(Path("data"), "new\r\n");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+}
+
 TEST_F(TextFileWrite, WithoutCommitTheTargetStaysAsItWas)
 {
     WriteWholeFile(Path("data"), "old\r\n");
