@@ -44,7 +44,10 @@ namespace {
 constexpr std::uint16_t VK_RETURN = 13, VK_ESCAPE = 27, VK_CONTROL = 17;
 constexpr std::uint16_t VK_PRIOR = 33, VK_NEXT = 34;
 // Characters that the character handler tests.
-constexpr char16_t ChEnter = 13, ChEscape = 27;
+constexpr char16_t ChEnter = 13, ChEscape = 27, ChLineFeed = 10;
+// Ticks of the clipboard monitor before an owner that did not answer is
+// asked again: first 2 s, doubling up to a minute.
+constexpr int ClipFirstRetryTicks = 10, ClipLastRetryTicks = 300;
 
 const char* const SettingsFileName = "q_card.ini";
 const char* const DataFileName = "q_data.txt";
@@ -96,7 +99,9 @@ std::optional<char16_t> CharacterOf(const QKeyEvent& event)
 {
     switch (event.key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return ChEnter;
+    case Qt::Key_Enter:
+        // Ctrl+Enter gives a line feed, which is no search.
+        return event.modifiers() & Qt::ControlModifier ? ChLineFeed : ChEnter;
     case Qt::Key_Escape: return ChEscape;
     default: break;
     }
@@ -334,7 +339,10 @@ void TForm1::CreateComponents()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(Timer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FClipChanged = true; });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        FClipChanged = true;
+        FClipRetryIn = FClipRetryWait = 0;  // a new owner is asked at once
+    });
 
     // The stored settings: CR LF lines, both dictionaries off.
     AWKStr1 = std::make_unique<TAWKStr>();
@@ -521,14 +529,14 @@ void TForm1::Edit1KeyDown(std::uint16_t& Key)
 void TForm1::Edit1KeyDownCtrl()
 {
     const std::vector<std::string> fields = SplitCommaText(FPanel2Caption);
-    if (fields.empty())
-        return;  // a caption of blanks only has no field
     if (FPanel2Caption != FFieldSource) {
         FFieldIndex = 0;
         FFieldSource = FPanel2Caption;
     } else if (++FFieldIndex > static_cast<std::int32_t>(fields.size()) - 1) {
         FFieldIndex = 0;
     }
+    if (fields.empty())
+        return;  // a caption of blanks only has no field: nothing to show
     Edit1->SetText(ToWidgetText(fields[static_cast<std::size_t>(FFieldIndex)]));
     Edit1->selectAll();
     SetClipboardText(Edit1->text());
@@ -650,15 +658,17 @@ void TForm1::LookupFuzzy(TLightStrings& List, const std::string& Text, std::stri
 
 // ---- popup menu and clipboard monitor -----------------------------------------
 
-// Always on top, toggled. The toolkit hides a window whose flags change, so
-// a shown window is shown again.
+// Always on top, toggled. A shown window changes the flag on its native
+// window, which keeps it, its focus and the edit box's selection (a repeat
+// search must stay a repeat); the widget's own flag change would make a new
+// native window.
 void TForm1::K1Click()
 {
-    const bool W = !(windowFlags() & Qt::WindowStaysOnTopHint);
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, W);
-    if (shown)
-        show();
+    const bool W = !K1->isChecked();
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowStaysOnTopHint, W);
+    else
+        setWindowFlag(Qt::WindowStaysOnTopHint, W);
     K1->setChecked(W);
 }
 
@@ -695,12 +705,23 @@ void TForm1::K3Click()
 // and lasts seconds (three requests of five seconds each on X11), so on X11
 // the owner is first asked for its list of formats on a connection of our
 // own, with a short timeout: an owner that does not answer that is not read.
+//
+// An owner that did not answer is asked again later, waiting twice as long
+// each time (up to a minute), so that a slow owner's text still arrives and
+// a dead one costs the window little.
 void TForm1::Timer1Timer()
 {
     if (!FClipChanged)
         return;
-    FClipChanged = false;
-    const QString text = ClipboardOwnerAnswers() ? QGuiApplication::clipboard()->text() : QString();
+    if (FClipRetryIn > 0) {
+        --FClipRetryIn;
+        return;
+    }
+    const bool answers = ClipboardOwnerAnswers();
+    FClipChanged = !answers;
+    FClipRetryWait = answers ? 0 : std::min(std::max(2 * FClipRetryWait, ClipFirstRetryTicks), ClipLastRetryTicks);
+    FClipRetryIn = FClipRetryWait;
+    const QString text = answers ? QGuiApplication::clipboard()->text() : QString();
     const std::string utf8 = text.toStdString();
     if (utf8 == FLastClip)
         return;
@@ -745,9 +766,10 @@ void TForm1::ApplyOuter(const QRect& outer)
     resize(inner(placed));
 }
 
-// A window that shows enough of itself on some screen's available area stays
-// where it was; any other is moved, and if need be shrunk, into the
-// available area nearest to it. Stored positions come from other machines
+// A window that shows enough of itself on some screen stays where it was
+// (the top-left corner of a first start too, even under a panel: the window
+// manager has its own say there); any other is moved, and if need be shrunk,
+// into the available area nearest to it. Stored positions come from other machines
 // and other screen layouts, and a window that opens off every screen cannot
 // be reached at all.
 QRect TForm1::ClampedOuter(QRect outer) const
@@ -758,9 +780,9 @@ QRect TForm1::ClampedOuter(QRect outer) const
     QRect nearest;
     std::int64_t nearestDistance = std::numeric_limits<std::int64_t>::max();
     for (const QScreen* screen : screens) {
-        const QRect area = screen->availableGeometry();
-        if (ShowsEnough(outer, area))
+        if (ShowsEnough(outer, screen->geometry()))
             return outer;
+        const QRect area = screen->availableGeometry();
         const std::int64_t distance = SquaredDistance(outer.center(), area);
         if (distance < nearestDistance) {
             nearestDistance = distance;

@@ -131,6 +131,8 @@ private:
     // The clipboard announced a change that Timer1Timer has not read yet;
     // set at start, so that the first tick reads what is there.
     bool FClipChanged = true;
+    int FClipRetryIn = 0;    // ticks left before an unanswered owner is asked again
+    int FClipRetryWait = 0;  // the wait last chosen, in ticks
 
     std::string FPanel2Caption;  // the caption as CP932 bytes
     QString FBaseDir;

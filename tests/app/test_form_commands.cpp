@@ -11,7 +11,7 @@ namespace {
 
 // One user action, then the state it must leave.
 struct Step {
-    const char* action;  // type:TEXT enter ctrl ctrl+c pgup pgdn dbl click end bs
+    const char* action;  // type:TEXT enter ctrl ctrl+enter ctrl+c pgup pgdn dbl click end bs
     const char* list;    // entries top first, "|" between them
     const char* panel;
     const char* clip;    // the clipboard starts as "(start)"
@@ -133,6 +133,22 @@ const std::vector<Scenario> Scenarios = {
         {"enter", "   ", "   ", "   ", "[ ]", true},
         {"ctrl", "   ", "   ", "   ", "[ ]", true},
     }},
+    {"after Ctrl on a panel of blanks, another entry's walk starts at its first field",
+     {"a,b", "   "}, {
+        {"type:a", "a,b|   ", "", "(start)", "a", false},
+        {"enter", "a,b|   ", "a,b", "a,b", "[a]", true},
+        {"ctrl", "a,b|   ", "a,b", "a", "[a]", true},
+        {"type:   ", "a,b|   ", "a,b", "a", "   ", true},
+        {"enter", "   |a,b", "   ", "   ", "[   ]", true},
+        {"ctrl", "   |a,b", "   ", "   ", "[   ]", true},
+        {"type:a", "   |a,b", "   ", "   ", "a", true},
+        {"enter", "a,b|   ", "a,b", "a,b", "[a]", true},
+        {"ctrl", "a,b|   ", "a,b", "a", "[a]", true},
+    }},
+    {"Ctrl+Enter gives a line feed, which is no search", Fruit, {
+        {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
+        {"ctrl+enter", "apple|grape|pineapple", "", "(start)", "apple", false},
+    }},
     {"Ctrl as the first key of Ctrl+C", {"ab cd"}, {
         {"type:cd", "ab cd", "", "(start)", "cd", false},
         {"enter", "ab cd", "ab cd", "ab cd", "[cd]", true},
@@ -167,6 +183,8 @@ void Perform(FormRig& rig, const QString& action)
         QTest::keyClick(edit, Qt::Key_Return);
     else if (action == QLatin1String("ctrl"))
         QTest::keyClick(edit, Qt::Key_Control);
+    else if (action == QLatin1String("ctrl+enter"))
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
     else if (action == QLatin1String("ctrl+c"))  // Ctrl goes down first, as on a keyboard
         QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
     else if (action == QLatin1String("pgup"))

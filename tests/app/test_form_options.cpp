@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include <vector>
 
@@ -113,6 +114,7 @@ private slots:
     void fuzzySearch_data();
     void fuzzySearch();
     void fuzzyRepeatStepsThroughMatches();
+    void onTopKeepsTheEditBoxAndTheRepeat();
 };
 
 void TestFormOptions::menuAtStart()
@@ -144,6 +146,8 @@ void TestFormOptions::options()
     const OptionScenario& scenario = OptionScenarios[static_cast<std::size_t>(row)];
     OptionRig rig;
     rig.StartOptions({"a,b c,d"});
+    QWindow* const nativeWindow = rig.form->windowHandle();
+    QVERIFY(nativeWindow);
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
         const OptionStep& step = scenario.steps[i];
         const QString action = QString::fromUtf8(step.action);
@@ -168,7 +172,9 @@ void TestFormOptions::options()
         const QString at = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(action);
         QVERIFY2(rig.form->windowTitle() == QString::fromUtf8(step.caption), qPrintable(at + ": " + rig.form->windowTitle()));
         QVERIFY2(rig.k1->isChecked() == step.onTop, qPrintable(at + ": K1"));
-        QVERIFY2(bool(rig.form->windowFlags() & Qt::WindowStaysOnTopHint) == step.onTop, qPrintable(at + ": on top"));
+        // The flag lives on the native window, which stays the same one.
+        QVERIFY2(rig.form->windowHandle() == nativeWindow, qPrintable(at + ": a new native window"));
+        QVERIFY2(bool(nativeWindow->flags() & Qt::WindowStaysOnTopHint) == step.onTop, qPrintable(at + ": on top"));
         QVERIFY2(rig.k3->isChecked() == step.monitor, qPrintable(at + ": K3"));
         QVERIFY2(rig.timer->isActive() == step.monitor, qPrintable(at + ": timer"));
         QVERIFY2(rig.form->isVisible(), qPrintable(at + ": window hidden"));
@@ -258,6 +264,26 @@ void TestFormOptions::fuzzyRepeatStepsThroughMatches()
     TypeText(rig.edit, QStringLiteral("カキ"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
     QCOMPARE(rig.List(), QStringLiteral("カキ|かき|x"));
+    QVERIFY(rig.messages.isEmpty());
+}
+
+// Switching always-on-top keeps the native window, the focus and the edit
+// box's selection, so an Enter right after it still steps on.
+void TestFormOptions::onTopKeepsTheEditBoxAndTheRepeat()
+{
+    OptionRig rig;
+    rig.StartOptions({"apple", "grape", "pineapple"});
+    QWindow* const window = rig.form->windowHandle();
+    TypeText(rig.edit, QStringLiteral("apple"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QCOMPARE(rig.panel->text(), QStringLiteral("apple"));
+    rig.k1->trigger();
+    QCOMPARE(rig.form->windowHandle(), window);
+    QCOMPARE(rig.Edit(), QStringLiteral("[apple]"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QCOMPARE(rig.panel->text(), QStringLiteral("pineapple"));
+    rig.k1->trigger();
+    QVERIFY(!(window->flags() & Qt::WindowStaysOnTopHint));
     QVERIFY(rig.messages.isEmpty());
 }
 

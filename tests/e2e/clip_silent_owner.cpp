@@ -1,12 +1,17 @@
-// A clipboard owner that never answers: it takes the CLIPBOARD selection,
+// A clipboard owner that does not answer: it takes the CLIPBOARD selection,
 // prints "owner" on a line of its own once the X server has made it the
 // owner, and then reads every event and ignores it, conversion requests
 // included, so that a program reading the clipboard waits for a reply that
 // never comes. It runs until it is killed or loses the selection.
 //
-//   clip_silent_owner        (DISPLAY names the X server)
+//   clip_silent_owner                    never answers
+//   clip_silent_owner SECONDS TEXT       silent for SECONDS, then answers
+//                                        with TEXT (as UTF8_STRING)
+//
+// DISPLAY names the X server.
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,10 +44,37 @@ xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
     return XCB_CURRENT_TIME;
 }
 
+// Answers one conversion request: the list of formats, or the text.
+void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, const char* text)
+{
+    const xcb_atom_t targets = Atom(c, "TARGETS"), utf8 = Atom(c, "UTF8_STRING");
+    xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
+    if (request.target == targets) {
+        const xcb_atom_t list[] = {targets, utf8};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, list);
+    } else if (request.target == utf8) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8,
+                            static_cast<std::uint32_t>(std::strlen(text)), text);
+    } else {
+        property = XCB_ATOM_NONE;
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(c);
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
+    const double silentSeconds = argc > 2 ? std::atof(argv[1]) : -1;  // -1: for ever
+    const char* const text = argc > 2 ? argv[2] : "";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
@@ -63,9 +95,14 @@ int main()
     }
     std::printf("owner\n");
     std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
     while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-        if ((event->response_type & 0x7f) == XCB_SELECTION_CLEAR)
+        const int type = event->response_type & 0x7f;
+        if (type == XCB_SELECTION_CLEAR)
             break;  // another program took the clipboard: nothing left to hold
+        const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (type == XCB_SELECTION_REQUEST && silentSeconds >= 0 && since >= silentSeconds)
+            Answer(c, *reinterpret_cast<const xcb_selection_request_event_t*>(event.get()), text);
     }
     xcb_disconnect(c);
     return 0;

@@ -102,6 +102,18 @@ kill "$owner_pid" 2>/dev/null || true
 wait "$owner_pid" 2>/dev/null || true
 owner_pid=
 
+# ---- an owner that answers only after a while ----------------------------------
+# The monitor asks it again later, and its text arrives.
+"$silent_owner" 3 'late text' >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the slow owner did not take the clipboard"
+poll 400 title_is "q_card 'late text'" || fail "a slow owner: the caption shows '$(title | head -c 80)'"
+echo "ok: a slow owner's text arrives once it answers"
+search_answers date 'date cake' 'slow owner'
+kill "$owner_pid" 2>/dev/null || true
+wait "$owner_pid" 2>/dev/null || true
+owner_pid=
+
 # ---- a picture with no text -------------------------------------------------
 printf '\x89PNG\r\n\x1a\n picture bytes' >"$work/picture.png"
 xclip -selection clipboard -t image/png -i "$work/picture.png" 2>/dev/null
