@@ -46,7 +46,11 @@ public:
                 FKeys.insert(FKeys.end(), key, key + FWidth);
                 return {FCount++, true};
             }
-            if (std::equal(key, key + FWidth, Key(FSlots[h])))
+            const T* other = Key(FSlots[h]);
+            std::size_t i = 0;
+            while (i < FWidth && key[i] == other[i])
+                ++i;
+            if (i == FWidth)
                 return {FSlots[h], false};
         }
     }
@@ -57,10 +61,12 @@ public:
 private:
     std::size_t Hash(const T* key) const
     {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        // The multiplications do not depend on each other, so the loop runs
+        // at the pace of the rotate and exclusive or.
+        std::uint64_t h = FWidth;
         for (std::size_t i = 0; i < FWidth; ++i)
-            h = (h ^ static_cast<std::uint64_t>(key[i])) * 0x100000001B3ull;
-        return static_cast<std::size_t>(h ^ (h >> 31));
+            h = ((h << 7) | (h >> 57)) ^ ((static_cast<std::uint64_t>(key[i]) + i) * 0x9E3779B97F4A7C15ull);
+        return static_cast<std::size_t>(h ^ (h >> 29));
     }
     void Grow()
     {
@@ -248,14 +254,15 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
     std::vector<std::uint16_t> intervalClass(intervals);  // class of [cuts[k], cuts[k + 1])
     for (std::size_t k = 0; k < intervals; ++k)
         intervalClass[k] = static_cast<std::uint16_t>(classes.Intern(&columns[k * n]).first);
-    // The interval holding `code` (1 .. MaxTextCode); cuts[0] is 1.
-    auto intervalOf = [&cuts](std::uint32_t code) {
-        return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), code) - cuts.begin()) - 1;
-    };
-
     FClassCount = classes.Count();
-    for (std::uint32_t b = 1; b < 256; ++b)
-        FSingleClass[b] = intervalClass[intervalOf(b)];
+    // Codes are visited in ascending order, so the interval holding each one
+    // is found by walking on; cuts[0] is 1 and 0x100 is a cut.
+    std::size_t at = 0;
+    for (std::uint32_t b = 1; b < 256; ++b) {
+        while (cuts[at + 1] <= b)
+            ++at;
+        FSingleClass[b] = intervalClass[at];
+    }
     FSingleClass[0] = FSingleClass[1];  // code 0 is never looked up
     // A lead byte whose 256 codes lie in one interval has a uniform row;
     // those are shared by class, the others by content.
@@ -266,7 +273,9 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
         if (!IsLead(lead))
             continue;
         const std::uint32_t lo = lead * 256;
-        std::size_t i = intervalOf(lo);
+        while (cuts[at + 1] <= lo)
+            ++at;
+        std::size_t i = at;
         if (cuts[i + 1] > lo + 255) {
             std::int32_t& r = uniformRow[intervalClass[i]];
             if (r < 0) {
@@ -401,9 +410,20 @@ void TMatchTables::BuildFilter()
             kinds.push_back(key);
         kindOf[b] = it->second;
     }
+    // Rows whose trail bytes differ; a uniform row gives every trail the
+    // same class.
+    std::vector<std::int32_t> slotOfRow(FRows.size(), -1);
+    std::vector<std::uint16_t> distinctRows;
+    for (const auto& [row, single] : kinds) {
+        const auto& r = FRows[row];
+        if (slotOfRow[row] < 0 && std::any_of(r.begin(), r.end(), [&r](std::uint16_t c) { return c != r[0]; })) {
+            slotOfRow[row] = static_cast<std::int32_t>(distinctRows.size());
+            distinctRows.push_back(row);
+        }
+    }
     // A byte's signature: role (0 single, 1 lead, 2 the terminator), its
-    // class or kind, then its class as the trail of each kind.
-    const std::size_t sigWidth = 2 + kinds.size();
+    // class or kind, then its class as the trail of each non-uniform row.
+    const std::size_t sigWidth = 2 + distinctRows.size();
     Interner<std::uint16_t> byteClasses(sigWidth);
     std::vector<std::uint16_t> sig(sigWidth, 0);
     sig[0] = 2;
@@ -411,47 +431,54 @@ void TMatchTables::BuildFilter()
     for (std::uint32_t b = 1; b < 256; ++b) {
         sig[0] = IsLead(b) ? 1 : 0;
         sig[1] = IsLead(b) ? static_cast<std::uint16_t>(kindOf[b]) : FSingleClass[b];
-        for (std::size_t kind = 0; kind < kinds.size(); ++kind)
-            sig[2 + kind] = FRows[kinds[kind].first][b];
+        for (std::size_t d = 0; d < distinctRows.size(); ++d)
+            sig[2 + d] = FRows[distinctRows[d]][b];
         FByteClass[b] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
     }
     const auto width = static_cast<std::size_t>(byteClasses.Count());
-    std::vector<std::vector<std::uint16_t>> sigOf(width);
-    for (std::size_t c = 0; c < width; ++c)
-        sigOf[c].assign(byteClasses.Key(static_cast<std::int32_t>(c)),
-                        byteClasses.Key(static_cast<std::int32_t>(c)) + sigWidth);
-
     const std::size_t sets = found.size();
     const std::size_t rows = sets + sets * kinds.size() + 2;
     if (rows * width > MaxFilterEntries)
         return;
+    // Per column: its role and first-byte class or kind; per kind, the
+    // class of each column as its trail.
+    std::vector<std::uint16_t> role(width), first(width), trail(kinds.size() * width);
+    for (std::size_t c = 0; c < width; ++c) {
+        const std::uint16_t* g = byteClasses.Key(static_cast<std::int32_t>(c));
+        role[c] = g[0];
+        first[c] = g[1];
+        for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+            const std::int32_t slot = slotOfRow[kinds[kind].first];
+            trail[kind * width + c] = slot < 0 ? FRows[kinds[kind].first][0] : g[2 + slot];
+        }
+    }
+    const std::size_t endColumn = FByteClass[0];
     auto offset = [width](std::size_t row) { return static_cast<std::int32_t>(row * width); };
     const std::int32_t foundOff = offset(rows - 2);
     const std::int32_t endOff = offset(rows - 1);
-    auto after = [&](std::size_t set, std::size_t cls) {
-        const auto to = static_cast<std::size_t>(search[set * k + cls]);
-        return found[to] ? foundOff : offset(to);
-    };
+    // The row offset after set i reads a character of class c.
+    std::vector<std::int32_t> after(sets * k);
+    for (std::size_t i = 0; i < sets * k; ++i) {
+        const auto to = static_cast<std::size_t>(search[i]);
+        after[i] = found[to] ? foundOff : offset(to);
+    }
     std::vector<std::int32_t> filter(rows * width, endOff);
     for (std::size_t set = 0; set < sets; ++set) {
         if (found[set])
             continue;  // never entered: found sets lead to the found row
-        for (std::size_t c = 0; c < width; ++c) {
-            const std::vector<std::uint16_t>& g = sigOf[c];
-            if (g[0] == 1)
-                filter[set * width + c] = offset(sets + set * kinds.size() + g[1]);
-            else if (g[0] == 0)
-                filter[set * width + c] = after(set, g[1]);
-        }
+        const std::int32_t* from = &after[set * k];
+        const std::size_t leadRows = sets + set * kinds.size();
+        std::int32_t* row = &filter[set * width];
+        for (std::size_t c = 0; c < width; ++c)
+            row[c] = role[c] == 1 ? offset(leadRows + first[c]) : from[first[c]];
+        row[endColumn] = endOff;
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
-            const std::size_t at = (sets + set * kinds.size() + kind) * width;
-            for (std::size_t c = 0; c < width; ++c) {
-                const std::vector<std::uint16_t>& g = sigOf[c];
-                if (g[0] == 2)  // a lead byte before the terminator is a single byte
-                    filter[at + c] = after(set, kinds[kind].second) == foundOff ? foundOff : endOff;
-                else
-                    filter[at + c] = after(set, g[2 + kind]);
-            }
+            std::int32_t* pending = &filter[(leadRows + kind) * width];
+            const std::uint16_t* cls = &trail[kind * width];
+            for (std::size_t c = 0; c < width; ++c)
+                pending[c] = from[cls[c]];
+            // A lead byte before the terminator is a single byte.
+            pending[endColumn] = from[kinds[kind].second] == foundOff ? foundOff : endOff;
         }
     }
     FFilter = std::move(filter);
