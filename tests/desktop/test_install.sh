@@ -8,27 +8,11 @@
 set -euo pipefail
 src=${1:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
 build=${2:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
-for tool in Xvfb xdotool xprop desktop-file-validate; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid= app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local i
-    for i in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$src/tests/e2e/lib.sh"
+e2e_require Xvfb xdotool xprop desktop-file-validate
+e2e_begin
+app_pid=
+e2e_cleanup() { [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; }
 
 export HOME=$work/home
 prefix=$HOME/.local
@@ -50,10 +34,7 @@ done
 echo "ok: installed files"
 
 # ---- the command starts the installed program -----------------------------------
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+e2e_start_xvfb 1024x768x24
 (cd "$work/cwd" && PATH="$prefix/bin:$PATH" exec q_card) 2>"$work/q_card.log" &
 app_pid=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||

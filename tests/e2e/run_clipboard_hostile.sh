@@ -13,35 +13,19 @@ set -euo pipefail
 
 program=${1:?usage: run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner}
 silent_owner=${2:?usage: run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner}
-for tool in Xvfb xdotool xclip iconv; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+source "$(dirname "$0")/lib.sh"
+e2e_require Xvfb xdotool xclip iconv
 
 # How long a key may wait for the window while a hostile clipboard is there.
 # The window answers in milliseconds; the bound only tells a window that
 # answers from one that waits for the clipboard's owner.
 answer_bound_ms=2500
 
-work=$(mktemp -d)
-xvfb_pid= app_pid= owner_pid=
-cleanup() {
-    [ -n "$owner_pid" ] && kill "$owner_pid" 2>/dev/null || true
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    [ -n "${KEEP_E2E:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-poll() {
-    local tries=$1 i
-    shift
-    for i in $(seq "$tries"); do
-        if "$@"; then return 0; fi
-        sleep 0.05
-    done
-    return 1
+e2e_begin
+app_pid= owner_pid=
+e2e_cleanup() {
+    [ -n "$owner_pid" ] && kill "$owner_pid" 2>/dev/null
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
 }
 now_ms() { date +%s%3N; }
 cp932() { iconv -f UTF-8 -t CP932; }
@@ -53,13 +37,7 @@ mkdir -p "$work/app"
 cp "$program" "$work/app/q_card"
 printf 'apple pie\r\nbanana split\r\ncherry tart\r\ndate cake\r\n' | cp932 >"$work/app/q_data.txt"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-poll 200 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+e2e_start_xvfb 1280x800x24
 
 (cd "$work/app" && exec ./q_card) 2>>"$work/q_card.log" &
 app_pid=$!

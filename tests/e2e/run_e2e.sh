@@ -12,34 +12,12 @@
 set -euo pipefail
 
 program=${1:?usage: run_e2e.sh PATH/TO/q_card}
-for tool in Xvfb xdotool xclip iconv; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid= app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    [ -n "${KEEP_E2E:-}" ] && echo "kept $work" || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Polls for a condition, up to 10 s (wait_short: 2 s); the program answers
-# in milliseconds.
-poll() {
-    local tries=$1 i
-    shift
-    for i in $(seq "$tries"); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-wait_for() { poll 100 "$@"; }
-wait_short() { poll 20 "$@"; }
+source "$(dirname "$0")/lib.sh"
+e2e_require Xvfb xdotool xclip iconv
+e2e_begin
+app_pid=
+e2e_cleanup() { [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; }
+wait_short() { poll 40 "$@"; }  # 2 s
 
 clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
@@ -54,14 +32,7 @@ cp "$program" "$work/real/q_card"
 ln -s "$work/real/q_card" "$work/link/q_card"
 printf 'りんご,apple\r\nbanana split\r\n東京,とうきょう\r\n' | cp932 >"$work/real/q_data.txt"
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-# In a sanitizer build: the session bus library keeps one buffer to the end.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+e2e_start_xvfb 1280x800x24
 
 start_program() {
     (cd "$work/cwd" && exec "$work/link/q_card") 2>>"$work/q_card.log" &

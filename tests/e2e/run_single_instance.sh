@@ -6,36 +6,17 @@
 #   run_single_instance.sh PATH/TO/q_card
 set -euo pipefail
 program=${1:?usage: run_single_instance.sh PATH/TO/q_card}
-for tool in Xvfb xdotool; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid= first=
-cleanup() {
-    [ -n "$first" ] && kill -9 "$first" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {
-    local i
-    for i in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/lib.sh"
+e2e_require Xvfb xdotool
+e2e_begin
+first=
+e2e_cleanup() { [ -n "$first" ] && kill -9 "$first" 2>/dev/null; }
 windows() { xdotool search --onlyvisible --name '^q_card$' 2>/dev/null | wc -l; }
 
 mkdir -p "$work/app"
 cp "$program" "$work/app/q_card"
 printf 'apple\r\n' >"$work/app/q_data.txt"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")" QT_QPA_PLATFORM=xcb
+e2e_start_xvfb 1024x768x24
 
 "$work/app/q_card" 2>>"$work/log" &
 first=$!

@@ -1,0 +1,54 @@
+# The shared pieces of the end-to-end scripts; sourced, never run.
+#
+#   e2e_require TOOL...   exit 77 (skipped) when a tool is missing
+#   e2e_begin             make the scratch folder $work; at exit, run the
+#                         script's e2e_cleanup (if it has one), stop Xvfb and
+#                         remove $work (kept, and named, when KEEP_E2E is set)
+#   e2e_start_xvfb SIZE   start an X server of its own (SIZE as 1280x800x24)
+#                         and point DISPLAY and the toolkit at it
+#   fail MESSAGE          end the script as failed
+#   poll TRIES CMD...     run CMD every 50 ms until it succeeds, TRIES times
+#   wait_for CMD...       poll for up to 10 s; the program answers in ms
+
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+poll() {
+    local tries=$1 i
+    shift
+    for i in $(seq "$tries"); do
+        if "$@"; then return 0; fi
+        sleep 0.05
+    done
+    return 1
+}
+wait_for() { poll 200 "$@"; }
+
+e2e_xvfb_pid=
+e2e_finish() {
+    if declare -F e2e_cleanup >/dev/null; then e2e_cleanup || true; fi
+    [ -n "$e2e_xvfb_pid" ] && kill "$e2e_xvfb_pid" 2>/dev/null || true
+    if [ -n "${KEEP_E2E:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+
+e2e_begin() {
+    work=$(mktemp -d)
+    trap e2e_finish EXIT
+}
+
+e2e_start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    e2e_xvfb_pid=$!
+    wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    export QT_QPA_PLATFORM=xcb
+    # In a sanitizer build: the session bus library keeps one buffer to the end.
+    printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
