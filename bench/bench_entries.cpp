@@ -141,28 +141,20 @@ void BM_MemchrScan(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
 }
 
-void BM_FindTextNoMatch(benchmark::State& state)
+// A search that finds nothing, for a text whose first bytes are rare
+// ("zzq") or frequent ("abq": every candidate is compared in full).
+void FindTextNoMatch(benchmark::State& state, const char* text)
 {
     F();  // made once, outside the measure
     TLightStrings& l = F().list;
     for (auto _ : state) {
         std::int32_t index = 0, pos = 1;
-        benchmark::DoNotOptimize(l.FindText("zzq", index, pos));
+        benchmark::DoNotOptimize(l.FindText(text, index, pos));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
 }
-
-void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state)
-{
-    F();  // made once, outside the measure
-    // "a" is frequent in the entries: every candidate is compared in full.
-    TLightStrings& l = F().list;
-    for (auto _ : state) {
-        std::int32_t index = 0, pos = 1;
-        benchmark::DoNotOptimize(l.FindText("abq", index, pos));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
-}
+void BM_FindTextNoMatch(benchmark::State& state) { FindTextNoMatch(state, "zzq"); }
+void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state) { FindTextNoMatch(state, "abq"); }
 
 // The same search by grep as a whole process, over the same file.
 void BM_GrepFixedIgnoreCase(benchmark::State& state)
