@@ -52,3 +52,22 @@ e2e_start_xvfb() {
     printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
     export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
+
+# The popup menu of the result panel is a window of its own beside the main
+# window.
+e2e_menu_open() { [ "$(xdotool search --onlyvisible --class q_card 2>/dev/null | wc -l)" -gt 1 ]; }
+
+# Chooses item N (1-based) of the result panel's popup menu of window WID.
+# Panel2 begins 164 pixels from the left. The first press after a popup
+# closed may be swallowed by the toolkit: press again until the menu shows.
+e2e_choose_menu_item() {  # WID N
+    local try i
+    for try in 1 2 3 4 5; do
+        xdotool mousemove --window "$1" $((290 + try)) 10 click 3
+        if poll 40 e2e_menu_open; then break; fi
+    done
+    e2e_menu_open || fail "no popup menu appeared"
+    for i in $(seq "$2"); do xdotool key Down; done
+    xdotool key Return
+    timeout 10 xdotool windowfocus --sync "$1" || fail "the window took no focus after the menu"
+}

@@ -46,14 +46,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n
 timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
 
 # The monitor on, through the popup menu of the result panel (its third item).
-menu_open() { [ "$(xdotool search --onlyvisible --class q_card 2>/dev/null | wc -l)" -gt 1 ]; }
-for try in 1 2 3 4 5; do
-    xdotool mousemove --window "$wid" $((290 + try)) 10 click 3
-    if poll 40 menu_open; then break; fi
-done
-menu_open || fail "no popup menu appeared"
-xdotool key Down Down Down Return
-timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus after the menu"
+e2e_choose_menu_item "$wid" 3
 printf 'start' | xclip -selection clipboard -i 2>/dev/null
 poll 200 title_is "q_card 'start'" || fail "the monitor is not on: '$(title)'"
 

@@ -17,7 +17,6 @@ e2e_require Xvfb xdotool xclip iconv
 e2e_begin
 app_pid=
 e2e_cleanup() { [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; }
-wait_short() { poll 40 "$@"; }  # 2 s
 
 clipboard() { xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true; }
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
@@ -104,23 +103,8 @@ grep -q '^top=30' "$work/real/q_card.ini" || fail "q_card.ini not rewritten: $(c
 echo "ok: an unchanged session leaves q_data.txt untouched and rewrites q_card.ini"
 
 # ---- third session: the popup menu of the result panel ---------------------
-# Panel2 begins 164 pixels from the left; its menu lists K1, K2, K3.
-choose_menu_item() {  # N: the item's place in the menu
-    # The first press after a popup closed may be swallowed by the toolkit:
-    # press again until the menu shows.
-    local try
-    for try in 1 2 3 4 5; do
-        xdotool mousemove --window "$wid" $((290 + try)) 10 click 3
-        if wait_short menu_open; then break; fi
-    done
-    menu_open || fail "no popup menu appeared"
-    local i
-    for i in $(seq "$1"); do xdotool key Down; done
-    xdotool key Return
-    timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus after the menu"
-}
-# The menu is a window of its own beside the main window.
-menu_open() { [ "$(xdotool search --onlyvisible --class q_card 2>/dev/null | wc -l)" -gt 1 ]; }
+# Its menu lists K1, K2, K3.
+choose_menu_item() { e2e_choose_menu_item "$wid" "$1"; }
 title_is() { [ "$(xdotool getwindowname "$wid")" = "$1" ]; }
 start_program
 choose_menu_item 2
