@@ -486,6 +486,90 @@ void TMatchTables::BuildFilter()
     FFilterSpecial = foundOff;
     FFilterFound = foundOff;
     ChooseSkipByte(sets, kindOf);
+    if (FSkipByte < 0)
+        BuildPairs(sets, kinds.size());
+}
+
+// The hot rows are the start row and the rows after a lead byte from it.
+// Each entry is two steps of the filter; the terminator's column is never
+// read, since pairs are taken only where both bytes are not zero.
+void TMatchTables::BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds)
+{
+    const auto width = static_cast<std::size_t>(FFilterWidth);
+    const std::size_t hot = 1 + Kinds;
+    const std::size_t stride = width * width;
+    if (hot * stride > MaxPairEntries)
+        return;
+    // The entry for each filter offset that starts a row (indexed by the
+    // offset itself): a hot row's start in the pair table, or the exit of
+    // that row; every row that is not hot gets an exit, so the loop below
+    // is a plain copy.
+    std::vector<std::int16_t> code(FFilter.size() + 1, 0);
+    std::vector<std::int32_t> hotOffset{0};
+    for (std::size_t kind = 0; kind < Kinds; ++kind)
+        hotOffset.push_back(static_cast<std::int32_t>((LeadRowsAt + kind) * width));
+    std::vector<std::int32_t> exits;
+    for (std::size_t off = 0; off < FFilter.size(); off += width) {
+        const auto it = std::find(hotOffset.begin(), hotOffset.end(), static_cast<std::int32_t>(off));
+        if (it != hotOffset.end()) {
+            code[off] = static_cast<std::int16_t>(static_cast<std::size_t>(it - hotOffset.begin()) * stride);
+        } else {
+            exits.push_back(static_cast<std::int32_t>(off));
+            code[off] = static_cast<std::int16_t>(-static_cast<std::int32_t>(exits.size()));
+        }
+    }
+    std::vector<std::int16_t> pairs(hot * stride);
+    for (std::size_t h = 0; h < hot; ++h) {
+        for (std::size_t c0 = 0; c0 < width; ++c0) {
+            const std::int32_t r1 = FFilter[static_cast<std::size_t>(hotOffset[h]) + c0];
+            std::int16_t* out = &pairs[h * stride + c0 * width];
+            if (r1 >= FFilterSpecial) {
+                std::fill(out, out + width, code[static_cast<std::size_t>(r1)]);
+                continue;
+            }
+            const std::int32_t* second = &FFilter[static_cast<std::size_t>(r1)];
+            for (std::size_t c1 = 0; c1 < width; ++c1)
+                out[c1] = code[static_cast<std::size_t>(second[c1])];
+        }
+    }
+    for (std::uint32_t b = 0; b < 256; ++b)
+        FPairFirst[b] = static_cast<std::int32_t>(FByteClass[b] * width);
+    FPairs = std::move(pairs);
+    FPairExit = std::move(exits);
+    FHotOffset = std::move(hotOffset);
+    FPairStride = static_cast<std::int32_t>(stride);
+}
+
+// Pairs while both bytes are there and the filter stays in its hot rows;
+// then single bytes until it is back in the start row (pairs again) or
+// decided. Within the last byte of the text single bytes finish the run.
+bool TMatchTables::FilterPairs(const unsigned char* p) const noexcept
+{
+    const unsigned char* q = p;
+    for (;;) {
+        std::int32_t h = 0;
+        std::int32_t off = 0;
+        for (;;) {
+            if (q[0] == 0 || q[1] == 0) {
+                off = FHotOffset[static_cast<std::size_t>(h / FPairStride)];
+                do
+                    off = FFilter[static_cast<std::size_t>(off) + FByteClass[*q++]];
+                while (off < FFilterSpecial);
+                return off == FFilterFound;
+            }
+            const std::int32_t e = FPairs[static_cast<std::size_t>(h + FPairFirst[q[0]] + FByteClass[q[1]])];
+            q += 2;
+            if (e < 0) {
+                off = FPairExit[static_cast<std::size_t>(-e - 1)];
+                break;
+            }
+            h = e;
+        }
+        while (off > 0 && off < FFilterSpecial)
+            off = FFilter[static_cast<std::size_t>(off) + FByteClass[*q++]];
+        if (off != 0)
+            return off == FFilterFound;
+    }
 }
 
 // A byte is idle in the start row when the character it begins brings the
@@ -520,17 +604,18 @@ void TMatchTables::ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::
     FSkipByte = only;
 }
 
-// The filter with skips: at a character boundary in the start row, search
+// The filter with skips: at a character boundary in the start row, look
 // for the skip byte; an occurrence that is a trail byte ends a character, so
 // the search goes on after it; one at a boundary is run byte by byte until
 // the filter is back in its start row (always at a boundary) or decided.
 bool TMatchTables::FilterSkipping(const unsigned char* p) const noexcept
 {
     const unsigned char* q = p;
-    const unsigned char* const end = q + std::strlen(reinterpret_cast<const char*>(q));
     for (;;) {
-        const auto* x = static_cast<const unsigned char*>(
-            std::memchr(q, FSkipByte, static_cast<std::size_t>(end - q)));
+        // strchr stops at the skip byte or at the terminator, whichever
+        // comes first.
+        const auto* x = reinterpret_cast<const unsigned char*>(
+            std::strchr(reinterpret_cast<const char*>(q), static_cast<char>(FSkipByte)));
         if (x == nullptr)
             return false;
         if (!AtBoundary(q, x)) {

@@ -83,6 +83,8 @@ public:
     {
         if (FSkipByte >= 0)
             return FilterSkipping(p);
+        if (!FPairs.empty())
+            return FilterPairs(p);
         std::int32_t off = 0;
         do
             off = FFilter[static_cast<std::size_t>(off) + FByteClass[*p++]];
@@ -93,6 +95,12 @@ public:
     // character (-1 when there are more, or none): the filter then jumps
     // between its occurrences at character boundaries with memchr.
     std::int32_t SkipByte() const noexcept { return FSkipByte; }
+    // Two bytes a step while the filter is in its start row or in a row
+    // right after a lead byte from there (the rows a text that does not
+    // match keeps it in): one table lookup per two bytes, built while it
+    // stays below MaxPairEntries (a few microseconds of a compile).
+    static constexpr std::size_t MaxPairEntries = 16384;  // int16 entries
+    bool HasPairs() const noexcept { return !FPairs.empty(); }
 
     // The step on a code read from a text (1 .. 0xFCFF; never 0, which ends
     // every run before a lookup).
@@ -127,6 +135,8 @@ private:
     void BuildFilter();
     void ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf);
     bool FilterSkipping(const unsigned char* p) const noexcept;
+    void BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds);
+    bool FilterPairs(const unsigned char* p) const noexcept;
 
     std::vector<const TRE_DFAState*> FStates;  // by number; used while building
     std::vector<std::uint8_t> FAccepted, FHasTail;
@@ -149,4 +159,13 @@ private:
     std::int32_t FFilterWidth = 0;
     std::int32_t FFilterSpecial = 0, FFilterFound = 0;
     std::int32_t FSkipByte = -1;
+    // The pair table: per hot row, FFilterWidth squared entries (first
+    // byte's class * width + second byte's class). An entry >= 0 is the next
+    // hot row's start in FPairs; an entry < 0 leaves the hot rows for the
+    // filter offset FPairExit[-entry - 1].
+    std::vector<std::int16_t> FPairs;
+    std::vector<std::int32_t> FPairExit;
+    std::vector<std::int32_t> FHotOffset;  // filter offset of each hot row
+    std::array<std::int32_t, 256> FPairFirst{};  // FByteClass * width
+    std::int32_t FPairStride = 0;               // width squared
 };

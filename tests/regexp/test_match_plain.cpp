@@ -86,7 +86,7 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
 {
     Generator gen(20261220);
     TAWKStr re;
-    int matched = 0, unmatched = 0, skipping = 0;
+    int matched = 0, unmatched = 0, skipping = 0, pairing = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::string pattern = gen.Pattern();
         try {
@@ -96,6 +96,7 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             continue;  // «a|^» and the like: not every random pattern parses
         }
         skipping += re.CurrentTables().SkipByte() >= 0 ? 1 : 0;
+        pairing += re.CurrentTables().HasPairs() ? 1 : 0;
         for (int k = 0; k < 20; ++k) {
             const std::string text = gen.Text();
             re.SetLineSeparator(k % 2 == 0 ? mcls_CRLF : mcls_LF);
@@ -108,20 +109,22 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             (pos != 0 ? matched : unmatched) += 1;
         }
     }
-    // The random cases reach both outcomes and the skipping filter.
+    // The random cases reach both outcomes, the skipping and the pair filter.
     EXPECT_GT(matched, 10000);
     EXPECT_GT(unmatched, 10000);
     EXPECT_GT(skipping, 100);
+    EXPECT_GT(pairing, 100);
 }
 
-// Patterns whose tables leave out the filter (too many search sets) or
-// whose single start byte is a common trail byte take the other paths.
+// Patterns whose tables leave out the filter (too many search sets), whose
+// single start byte is a common trail byte, or whose filter goes two bytes
+// a step, take the other paths.
 TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
 {
     Generator gen(7);
     TAWKStr re;
     const char* const patterns[] = {"(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)", "A",
-                                    "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$"};
+                                    "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$", "\x82\xA0|Tel", "\x83\x41\x82\xA0"};
     for (const char* pattern : patterns) {
         re.SetRegExp(pattern);
         for (int k = 0; k < 3000; ++k) {
@@ -136,6 +139,8 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
     EXPECT_FALSE(re.CurrentTables().HasFilter());
     re.SetRegExp("A");
     EXPECT_EQ(re.CurrentTables().SkipByte(), 'A');
+    re.SetRegExp("\x82\xA0|Tel");
+    EXPECT_TRUE(re.CurrentTables().HasPairs());
 }
 
 }  // namespace
