@@ -61,12 +61,17 @@ public:
 private:
     std::size_t Hash(const T* key) const
     {
-        // The multiplications do not depend on each other, so the loop runs
-        // at the pace of the rotate and exclusive or.
-        std::uint64_t h = FWidth;
-        for (std::size_t i = 0; i < FWidth; ++i)
-            h = ((h << 7) | (h >> 57)) ^ ((static_cast<std::uint64_t>(key[i]) + i) * 0x9E3779B97F4A7C15ull);
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        // Four lanes that do not depend on each other, joined at the end.
+        constexpr std::uint64_t m = 0x9E3779B97F4A7C15ull;
+        std::uint64_t h[4] = {FWidth, 1, 2, 3};
+        std::size_t i = 0;
+        for (; i + 4 <= FWidth; i += 4)
+            for (std::size_t l = 0; l < 4; ++l)
+                h[l] = ((h[l] << 7) | (h[l] >> 57)) ^ ((static_cast<std::uint64_t>(key[i + l]) + i) * m);
+        for (; i < FWidth; ++i)
+            h[0] = ((h[0] << 7) | (h[0] >> 57)) ^ ((static_cast<std::uint64_t>(key[i]) + i) * m);
+        const std::uint64_t x = (h[0] * m) ^ (h[1] * (m + 2)) ^ (h[2] * (m + 4)) ^ (h[3] * (m + 6));
+        return static_cast<std::size_t>(x ^ (x >> 29));
     }
     void Grow()
     {
