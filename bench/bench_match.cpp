@@ -379,6 +379,8 @@ public:
             if (at == std::string::npos)
                 continue;
             const std::string head = name.substr(0, at), tail = name.substr(at + prefix.size());
+            if (head == "Enter/")
+                continue;  // no peer does the window's Enter
             std::printf("%-44s", (head + tail).c_str());
             for (const char* peer : {"pcre2jit/", "re2longest/", "onigsjis/"}) {
                 const double p = Time(head + peer + tail);

@@ -11,7 +11,8 @@
 //           line anchor; it is chosen at every successful assignment and
 //           kept when an assignment raises.
 // Tests:    tests/regexp/test_component.cpp (match table, cache, dictionary
-//           flags), tests/regexp/test_match.cpp, tests/tools/ (re_match).
+//           flags), tests/regexp/test_match.cpp, tests/regexp/test_match_plain.cpp
+//           (the fast search against the plain routines), tests/tools/ (re_match).
 #pragma once
 
 #include "regexp/match_core.h"

@@ -5,7 +5,9 @@
 // steps follow the routines' definitions one for one, with shortcuts that
 // cannot change a result:
 //  - MatchStd first asks the existence filter (TMatchTables::HasFilter) and
-//    returns "no match" after one pass when no run can accept;
+//    returns "no match" after one pass when no run can accept; the filter
+//    takes two bytes a step where its table allows, or jumps with strchr to
+//    the one byte that can begin a match;
 //  - a run stops as soon as it enters a dead state (one from which neither
 //    an accepting state nor a line-tail transition can be reached): it could
 //    record no further match, and the line-end test would fail where it

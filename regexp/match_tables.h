@@ -13,8 +13,14 @@
 //           one whose CharEnd is not below ch) for every code 1 .. 0xFCFF,
 //           except that a target from which no accepting state and no
 //           line-tail transition can be reached is reported as `Dead`.
+// Filter:   FilterAccepts(text) is true exactly when some run of the DFA,
+//           started at a character boundary, reaches an accepting state;
+//           its three ways (byte steps, two-byte steps, skips to a single
+//           start byte) give the same answer.
 // Tests:    tests/regexp/test_match.cpp (hand-built DFAs, table against list
-//           mode), tests/regexp/test_component.cpp (through TAWKStr).
+//           mode), tests/regexp/test_component.cpp (through TAWKStr),
+//           tests/regexp/test_match_plain.cpp (every fast path against the
+//           routines as their definitions read, on random patterns and texts).
 #pragma once
 
 #include "regexp/dfa.h"

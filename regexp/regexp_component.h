@@ -10,6 +10,9 @@
 //           occurs twice; at most DFACacheMax entries; after every operation,
 //           successful or not, FCurrentIndex names an entry whose DFA and
 //           tables are finished (checked by `CheckInvariants`).
+// Speed:    a text assigned again under the same flags, while only the
+//           built-in dictionary is in force, reuses its remembered key
+//           instead of preprocessing again (see KeyMemo).
 // Tests:    tests/regexp/test_component.cpp.
 #pragma once
 
