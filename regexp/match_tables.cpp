@@ -503,7 +503,9 @@ void TMatchTables::BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds)
     const auto width = static_cast<std::size_t>(FFilterWidth);
     const std::size_t hot = 1 + Kinds;
     const std::size_t stride = width * width;
-    if (hot * stride > MaxPairEntries)
+    // Entries are 16-bit: hot starts below MaxPairEntries, exits (one per
+    // other row) numbered down from -1.
+    if (hot * stride > MaxPairEntries || FFilter.size() / width > 32000)
         return;
     // The entry for each filter offset that starts a row (indexed by the
     // offset itself): a hot row's start in the pair table, or the exit of
