@@ -7,6 +7,10 @@
 // and exits, so that two sessions never overwrite each other's changes.
 // The system drops the lock of a holder that died, so the next start after
 // a crash simply takes it.
+//
+// A termination signal (the session ending, a kill from the shell) closes
+// the window as Esc does, so the list is saved rather than lost; the signal
+// handler only writes a byte to a pipe that the event loop watches.
 #include "unit1.h"
 
 #include "platform/exception.h"
@@ -19,7 +23,10 @@
 #include <QIcon>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -47,6 +54,34 @@ void RaiseRunningWindow(const QString& serverName)
         socket.waitForBytesWritten(1000);
         socket.disconnectFromServer();
     }
+}
+
+int SignalPipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(SignalPipe[1], &byte, 1);
+}
+
+// Closes `window` on SIGTERM, SIGHUP or SIGINT.
+void CloseOnTerminationSignals(QWidget& window)
+{
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char buffer[64];
+        while (::read(SignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        window.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
 }
 
 QIcon ApplicationIcon()
@@ -80,6 +115,7 @@ int main(int argc, char* argv[])
     }
 
     TForm1 Form1;
+    CloseOnTerminationSignals(Form1);
     QLocalServer server;
     if (lock.Held()) {
         QLocalServer::removeServer(serverName);  // a socket left by a holder that died

@@ -40,8 +40,15 @@ first=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
     fail "no window after the first one died: $(cat "$work/log")"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
-xdotool key Escape
-timeout 20 tail --pid="$first" -f /dev/null || fail "Esc did not end the program"
-first=
-[ "$(cat "$work/app/q_data.txt")" = $'apple\r' ] || fail "the data file changed"
 echo "ok: the next start after a crash takes the lock over"
+
+# A termination signal closes the window as Esc does: the change is saved.
+xdotool type --delay 20 kiwi
+xdotool key Prior
+kill -TERM "$first"
+timeout 20 tail --pid="$first" -f /dev/null || fail "SIGTERM did not end the program"
+wait "$first" || fail "the program ended with status $? on SIGTERM"
+first=
+[ "$(cat "$work/app/q_data.txt")" = $'kiwi\r\napple\r' ] || fail "the change was lost: $(od -c "$work/app/q_data.txt")"
+[ -s "$work/app/q_card.ini" ] || fail "the settings were not written on SIGTERM"
+echo "ok: SIGTERM saves the list and the settings"
