@@ -9,12 +9,25 @@ TAWKStr::TAWKStr()
 {
     InitFuzzyCharDic();
     FuzzyCharDicList().push_back(FuzzyCharDic);
+    RefreshShortcut();
 }
 
 void TAWKStr::WriteRegExp(const std::string& Value)
 {
-    TMatchCORE::WriteRegExp(Value);
+    try {
+        TMatchCORE::WriteRegExp(Value);
+    } catch (...) {
+        RefreshShortcut();
+        throw;
+    }
     FMatchProc = (HasLHead() || HasLTail()) ? &TMatchCORE::MatchAnchored : &TMatchCORE::MatchStd;
+    RefreshShortcut();
+}
+
+void TAWKStr::RefreshShortcut() noexcept
+{
+    FTables = &CurrentTables();
+    FFilterFirst = FMatchProc == &TMatchCORE::MatchStd && FTables->HasFilter();
 }
 
 bool TAWKStr::UseFuzzyCharDic() const { return PreProcessor().UseFuzzyCharDic(); }
@@ -41,6 +54,10 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
 {
     const char* start = nullptr;
     const char* end = nullptr;
+    if (FFilterFirst && *S != 0 && !FTables->FilterAccepts(reinterpret_cast<const unsigned char*>(S))) {
+        MatchPos = MatchLen = 0;
+        return 0;
+    }
     (this->*FMatchProc)(S, start, end);
     if (start == nullptr) {
         MatchPos = MatchLen = 0;

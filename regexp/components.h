@@ -48,5 +48,14 @@ public:
     TMatchProc MatchProc() const noexcept { return FMatchProc; }
 
 private:
+    // The current entry's tables and whether Match may ask their filter
+    // first: MatchStd is bound and the tables have a filter. MatchStd's own
+    // first step is that question, so asking it here only saves the calls
+    // in between; refreshed after every assignment, failed ones included
+    // (a failed compile makes entry 0 current and may have evicted the
+    // entry these pointed to).
+    void RefreshShortcut() noexcept;
     TMatchProc FMatchProc = &TMatchCORE::MatchStd;
+    const TMatchTables* FTables = nullptr;
+    bool FFilterFirst = false;
 };
