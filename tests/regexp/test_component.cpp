@@ -158,6 +158,21 @@ TEST_F(Component, CompileFaultWithAFullCache)
     EXPECT_EQ(MatchOf(re, ""), std::make_pair(1, 0));
 }
 
+// The pattern in use is the oldest insertion when a new one fails to
+// compile: its entry is evicted for the new one, and matching goes on with
+// the empty pattern, never with what the evicted entry held.
+TEST_F(Component, CompileFaultEvictingThePatternInUse)
+{
+    for (int i = 1; i <= 29; ++i)
+        Assign(Numbered(i));
+    Assign(Numbered(1));  // a hit: the oldest insertion is current
+    EXPECT_EQ(re.MatchProc(), &TMatchCORE::MatchStd);
+    EXPECT_EQ(MatchOf(re, "xp1"), std::make_pair(2, 2));
+    ExpectParserError(re, "(ab", "右(閉じ)括弧が必要です", 4);
+    EXPECT_EQ(re.FindInCache(Numbered(1)), -1);
+    EXPECT_EQ(MatchOf(re, "xp1"), std::make_pair(1, 0));
+}
+
 TEST_F(Component, CompileFaultWithRoomLeavesTheCountAsBefore)
 {
     Assign("abc");
