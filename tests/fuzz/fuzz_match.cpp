@@ -12,6 +12,7 @@
 //    its size plus the terminator) with Match's result equal to MatchPos;
 //  - for patterns the reference matcher understands (no backslash and no
 //    anchor in the source) the result equals the reference's.
+#include "plain_matcher.h"
 #include "reference_matcher.h"
 
 #include "regexp/components.h"
@@ -76,6 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(result == pos);
     Check(pos >= 0 && len >= 0);
     Check(pos == 0 ? len == 0 : pos + len <= static_cast<std::int32_t>(text.size()) + 1);
+
+    // The fast routines answer exactly as the plain ones, anchors and all.
+    if (text.size() <= 4096) {
+        const auto plain = PlainMatch(re, text);
+        Check(pos == plain.first && len == plain.second);
+    }
 
     if (text.size() <= 64 && pattern.find_first_of("\\^$") == std::string::npos) {
         try {
