@@ -1,12 +1,15 @@
 // Measures the window over a 100,000-entry data file: the start-up (loading
-// the list in FormCreate until the window is exposed) and Enter with a plain
-// search that finds nothing (the whole list is scanned). Prints the median
+// the list in FormCreate until the window is exposed), Enter with a plain
+// search that finds nothing (the whole list is scanned), and the same with
+// fuzzy search on, for a new 10-character query (compiled by that Enter)
+// and for a query already compiled. Prints the median
 // and the largest of several runs; it asserts nothing and is not a test.
 //
 //   QT_QPA_PLATFORM=offscreen build/tests/app/bench_form
 //   (or under an X server with QT_QPA_PLATFORM=xcb)
 #include "form_rig.h"
 
+#include <QAction>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -39,7 +42,7 @@ int main(int argc, char* argv[])
     const QByteArray data = BigDataFile();
     std::printf("data file: %d entries, %lld bytes\n", EntryCount, static_cast<long long>(data.size()));
 
-    std::vector<double> startup, enter;
+    std::vector<double> startup, enter, fuzzyNew, fuzzyCached;
     for (int run = 0; run < 7; ++run) {
         FormRig rig;
         WriteBytes(rig.Path("q_data.txt"), data);
@@ -57,8 +60,29 @@ int main(int argc, char* argv[])
         }
         if (!rig.panel->text().isEmpty())
             return 1;
+        // Fuzzy search on. A typed text (the last one selected, so typing
+        // replaces it) is a new search from the top: the whole list again.
+        auto* fuzzy = rig.form->findChild<QAction*>(QStringLiteral("K2"));
+        if (!fuzzy)
+            return 1;
+        fuzzy->trigger();
+        for (int i = 0; i < 20; ++i) {
+            // 7 kana and kanji and 3 digits: a query no earlier Enter compiled.
+            TypeText(rig.edit, QStringLiteral("ぱーてぃー会場%1").arg(run * 100 + i, 3, 10, QLatin1Char('0')));
+            timer.start();
+            QTest::keyClick(rig.edit, Qt::Key_Return);
+            fuzzyNew.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            TypeText(rig.edit, QStringLiteral("ぱーてぃー会場%1").arg(run * 100 + i, 3, 10, QLatin1Char('0')));
+            timer.start();
+            QTest::keyClick(rig.edit, Qt::Key_Return);
+            fuzzyCached.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        }
+        if (!rig.panel->text().isEmpty() || !rig.messages.isEmpty())
+            return 1;
     }
     Report("start-up until the window is exposed", startup);
     Report("Enter, plain search that finds nothing", enter);
+    Report("Enter, fuzzy, new 10-character query, no match", fuzzyNew);
+    Report("Enter, fuzzy, compiled query, no match", fuzzyCached);
     return 0;
 }
