@@ -1,6 +1,8 @@
 // TAWKStr: the bound search routine and the dictionary flags.
 #include "regexp/components.h"
 
+#include <limits>
+
 #include "regexp/fuzzy_dic.h"
 
 // The dictionary is built on first use as well as at program start, so a
@@ -59,7 +61,11 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
         return 0;
     }
     (this->*FMatchProc)(S, start, end);
-    if (start == nullptr) {
+    // Positions and lengths are 32-bit: a match that they cannot express (in
+    // a text of 2 GB or more) is reported as none rather than as a wrong
+    // place.
+    constexpr std::ptrdiff_t Largest = std::numeric_limits<std::int32_t>::max();
+    if (start == nullptr || start - S >= Largest || end - start > Largest) {
         MatchPos = MatchLen = 0;
         return 0;
     }
