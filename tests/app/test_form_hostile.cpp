@@ -31,8 +31,19 @@ const char* const ScreenLayout = R"({"screens": [
     {"name": "right", "x": 2624, "y": 0, "width": 1280, "height": 1024}]})";
 
 // A generous bound for one search: it tells a window that answers from one
-// that hangs, not a fast one from a slow one (sanitizer builds included).
+// that hangs, not a fast one from a slow one. An unoptimised sanitizer build
+// runs the compile several times slower, so it gets four times the bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 AnswerBoundMs = 20000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr qint64 AnswerBoundMs = 20000;
+#else
 constexpr qint64 AnswerBoundMs = 5000;
+#endif
+#else
+constexpr qint64 AnswerBoundMs = 5000;
+#endif
 
 QStringList SettingsLines(const FormRig& rig)
 {
