@@ -90,12 +90,11 @@ TEST(DFAOrder, TheDFAOutlivesItsNFAAndParser)
     EXPECT_EQ(CheckDFA(*dfa, nullptr), "");
 }
 
-TEST(DFABound, ExponentialSubsetsRaiseTheComplexityMessage)
+// Builds the DFA of `pattern`, expects the complexity error from Build and
+// hands the half-built DFA and the error to `check`.
+template <class Check>
+void ExpectTooComplexDFA(const std::string& pattern, Check check)
 {
-    // The last 20 characters must be remembered: 2^21 subsets.
-    std::string pattern = "(a|b)*a";
-    for (int i = 0; i < 20; ++i)
-        pattern += "(a|b)";
     TREParser parser(pattern);
     parser.Run();
     TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
@@ -103,14 +102,25 @@ TEST(DFABound, ExponentialSubsetsRaiseTheComplexityMessage)
     TRE_DFA dfa(nfa);
     try {
         dfa.Build();
-        FAIL() << "no error";
+        ADD_FAILURE() << "no error";
     } catch (const ERegExpParser& e) {
         EXPECT_EQ(e.Message(), "正規表現が複雑すぎます");
-        EXPECT_EQ(e.ErrorPos, static_cast<int>(pattern.size()) + 1);
+        check(dfa, e);
     }
-    // The half-built DFA is freed by its destructor (the sanitizer build
-    // shows a leak otherwise) and stayed within the bounds.
-    EXPECT_LE(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
+}
+
+TEST(DFABound, ExponentialSubsetsRaiseTheComplexityMessage)
+{
+    // The last 20 characters must be remembered: 2^21 subsets.
+    std::string pattern = "(a|b)*a";
+    for (int i = 0; i < 20; ++i)
+        pattern += "(a|b)";
+    ExpectTooComplexDFA(pattern, [&](const TRE_DFA& dfa, const ERegExpParser& e) {
+        EXPECT_EQ(e.ErrorPos, static_cast<int>(pattern.size()) + 1);
+        // The half-built DFA is freed by its destructor (the sanitizer build
+        // shows a leak otherwise) and stayed within the bounds.
+        EXPECT_LE(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
+    });
 }
 
 TEST(DFABound, ReadingTooManyTransitionsRaisesTheComplexityMessage)
@@ -124,19 +134,10 @@ TEST(DFABound, ReadingTooManyTransitionsRaisesTheComplexityMessage)
         "\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x0e\x2e\x2e\x2e\x2e\x2e\x2e"
         "\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x2e\x60\x00\x00\x5c",
         61);
-    TREParser parser(pattern);
-    parser.Run();
-    TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
-    nfa.Run();
-    TRE_DFA dfa(nfa);
-    try {
-        dfa.Build();
-        FAIL() << "no error";
-    } catch (const ERegExpParser& e) {
-        EXPECT_EQ(e.Message(), "正規表現が複雑すぎます");
-    }
-    EXPECT_LT(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
-    EXPECT_LT(dfa.TransitionCount(), RE_MaxDFATransitions);
+    ExpectTooComplexDFA(pattern, [](const TRE_DFA& dfa, const ERegExpParser&) {
+        EXPECT_LT(static_cast<std::int64_t>(dfa.StateList().size()), RE_MaxDFAStates);
+        EXPECT_LT(dfa.TransitionCount(), RE_MaxDFATransitions);
+    });
 }
 
 TEST(DFALong, A65540CharacterLiteralPatternCompiles)

@@ -1,6 +1,7 @@
 // The matcher: the match table through TAWKStr under both line separators,
 // the rules at the end of a text, bad texts, and the flat tables against the
 // DFA's list lookup.
+#include "hex.h"
 #include "regexp/components.h"
 
 #include "platform/encoding.h"
@@ -17,17 +18,6 @@ namespace {
 
 // Japanese literals are written in UTF-8 and converted to CP932.
 std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
-
-std::string Hex(const std::string& s)
-{
-    std::string out;
-    char buf[4];
-    for (unsigned char c : s) {
-        std::snprintf(buf, sizeof buf, "%02X ", c);
-        out += buf;
-    }
-    return out.empty() ? "(empty)" : out;
-}
 
 enum Sep { CRLF, LF, Both };
 

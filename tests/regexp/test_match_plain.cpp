@@ -4,6 +4,7 @@
 // anchors, escapes, classes and the fuzzy widening, and random texts with
 // both line separators, lone lead bytes and trail bytes that look like
 // pattern characters.
+#include "hex.h"
 #include "regexp/components.h"
 
 #include "plain_matcher.h"
@@ -15,17 +16,6 @@
 #include <string>
 
 namespace {
-
-std::string Hex(const std::string& s)
-{
-    std::string out;
-    char buf[4];
-    for (unsigned char c : s) {
-        std::snprintf(buf, sizeof buf, "%02X ", c);
-        out += buf;
-    }
-    return out.empty() ? "(empty)" : out;
-}
 
 class Generator {
 public:
