@@ -42,8 +42,10 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n
 [ -f "$prefix/share/q_card/q_data.txt" ] || fail "q_data.txt is not beside the installed program"
 [ ! -e "$prefix/bin/q_data.txt" ] && [ ! -e "$work/cwd/q_data.txt" ] || fail "q_data.txt landed elsewhere"
 # The window manager groups the window under its launcher entry and shows its icon.
-xprop -id "$wid" WM_CLASS | grep -q '"q_card"' || fail "WM_CLASS is $(xprop -id "$wid" WM_CLASS)"
-xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon' || fail "the window has no icon"
+has_class() { xprop -id "$wid" WM_CLASS | grep -q '"q_card"'; }
+has_icon() { xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon'; }
+wait_for has_class || fail "WM_CLASS is $(xprop -id "$wid" WM_CLASS)"
+wait_for has_icon || fail "the window has no icon"
 echo "ok: WM_CLASS and the window icon"
 timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
 xdotool key Escape

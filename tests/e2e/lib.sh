@@ -42,12 +42,16 @@ e2e_begin() {
     trap e2e_finish EXIT
 }
 
+e2e_display_answers() { xdotool getdisplaygeometry >/dev/null 2>&1; }
+
 e2e_start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     e2e_xvfb_pid=$!
     wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(head -n1 "$work/display")"
     export QT_QPA_PLATFORM=xcb
+    # The server has named its display; wait until it takes clients too.
+    wait_for e2e_display_answers || fail "Xvfb takes no clients: $(cat "$work/xvfb.log")"
     # In a sanitizer build: the session bus library keeps one buffer to the end.
     printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
     export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -21,10 +21,16 @@ cp "$program" "$work/app/q_card"
 printf 'apple\r\n' >"$work/app/q_data.txt"
 printf '[setting]\r\ntop=120\r\nheight=47\r\nleft=140\r\nwidth=600\r\n' >"$work/app/q_card.ini"
 e2e_start_xvfb 1280x800x24
-HOME=$work/home openbox --sm-disable >"$work/wm.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for wm_ready || fail "the window manager did not start: $(cat "$work/wm.log")"
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# On a loaded machine the window manager may give up on its first try.
+for try in 1 2 3; do
+    HOME=$work/home openbox --sm-disable >>"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    if wait_for wm_ready; then break; fi
+    kill "$wm_pid" 2>/dev/null || true
+    wm_pid=
+done
+[ -n "$wm_pid" ] || fail "the window manager did not start: $(cat "$work/wm.log")"
 
 start() {
     (cd "$work/app" && exec ./q_card) 2>>"$work/q_card.log" &
