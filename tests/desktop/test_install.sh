@@ -37,8 +37,7 @@ echo "ok: installed files"
 e2e_start_xvfb 1024x768x24
 (cd "$work/cwd" && PATH="$prefix/bin:$PATH" exec q_card) 2>"$work/q_card.log" &
 app_pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
-    fail "no window appeared: $(cat "$work/q_card.log")"
+e2e_await_window "$work/q_card.log"
 [ -f "$prefix/share/q_card/q_data.txt" ] || fail "q_data.txt is not beside the installed program"
 [ ! -e "$prefix/bin/q_data.txt" ] && [ ! -e "$work/cwd/q_data.txt" ] || fail "q_data.txt landed elsewhere"
 # The window manager groups the window under its launcher entry and shows its icon.
@@ -47,10 +46,7 @@ has_icon() { xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon'; }
 wait_for has_class || fail "WM_CLASS is $(xprop -id "$wid" WM_CLASS)"
 wait_for has_icon || fail "the window has no icon"
 echo "ok: WM_CLASS and the window icon"
-timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
-xdotool key Escape
-timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
-app_pid=
+e2e_close_with_esc
 [ -f "$prefix/share/q_card/q_card.ini" ] || fail "q_card.ini is not beside the installed program"
 echo "ok: the command starts the installed program, files beside it"
 

@@ -6,6 +6,10 @@
 #                         remove $work (kept, and named, when KEEP_E2E is set)
 #   e2e_start_xvfb SIZE   start an X server of its own (SIZE as 1280x800x24)
 #                         and point DISPLAY and the toolkit at it
+#   e2e_await_window LOG  wait for the q_card window of a program just
+#                         started (its pid in $app_pid, its errors in LOG),
+#                         set $wid to it and give it the focus
+#   e2e_close_with_esc    end that program with Esc; it must exit with 0
 #   fail MESSAGE          end the script as failed
 #   poll TRIES CMD...     run CMD every 50 ms until it succeeds, TRIES times
 #   wait_for CMD...       poll for up to 10 s; the program answers in ms
@@ -74,4 +78,19 @@ e2e_choose_menu_item() {  # WID N
     for i in $(seq "$2"); do xdotool key Down; done
     xdotool key Return
     timeout 10 xdotool windowfocus --sync "$1" || fail "the window took no focus after the menu"
+}
+
+e2e_await_window() {  # LOG
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
+        fail "no window appeared: $(cat "$1")"
+    timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+}
+
+e2e_close_with_esc() {
+    local status=0
+    xdotool key Escape
+    timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
+    wait "$app_pid" || status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }

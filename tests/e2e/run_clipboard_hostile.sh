@@ -41,9 +41,7 @@ e2e_start_xvfb 1280x800x24
 
 (cd "$work/app" && exec ./q_card) 2>>"$work/q_card.log" &
 app_pid=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
-    fail "no window appeared: $(cat "$work/q_card.log")"
-timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+e2e_await_window "$work/q_card.log"
 
 # The monitor on, through the popup menu of the result panel (its third item).
 e2e_choose_menu_item "$wid" 3
@@ -101,10 +99,5 @@ poll 400 title_is "q_card '$(head -c 1000 /dev/zero | tr '\0' 'x')…'" ||
 echo "ok: 50 MB of text shown cut in the caption, $(($(now_ms) - start)) ms after the copy began"
 search_answers cherry 'cherry tart' '50 MB of text'
 
-xdotool key Escape
-timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status: $(tail -n 20 "$work/q_card.log")"
+e2e_close_with_esc
 echo "PASS"

@@ -36,18 +36,7 @@ e2e_start_xvfb 1280x800x24
 start_program() {
     (cd "$work/cwd" && exec "$work/link/q_card") 2>>"$work/q_card.log" &
     app_pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
-        fail "no window appeared: $(cat "$work/q_card.log")"
-    timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
-}
-
-close_program() {
-    xdotool key Escape
-    local status=0
-    timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
-    wait "$app_pid" || status=$?
-    app_pid=
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    e2e_await_window "$work/q_card.log"
 }
 
 # ---- first session: no settings file yet ----------------------------------
@@ -72,7 +61,7 @@ xdotool type '!'
 xdotool key Prior
 xdotool key ctrl
 expect_clipboard 'banana' 'PageUp, then Ctrl on the registered entry'
-close_program
+e2e_close_with_esc
 
 expected_data=$(printf 'banana split!\r\nりんご,apple\r\n東京,とうきょう\r\n' | cp932 | od -An -tx1)
 [ "$(od -An -tx1 "$work/real/q_data.txt")" = "$expected_data" ] ||
@@ -96,7 +85,7 @@ case "$geometry" in
     *"Position: 50,30 "*"Geometry: 600x40 "*) echo "ok: geometry restored ($geometry)" ;;
     *) fail "geometry not restored: $geometry" ;;
 esac
-close_program
+e2e_close_with_esc
 [ "$(stat -c %Y "$work/real/q_data.txt")" = "$before" ] || fail "an unchanged session wrote q_data.txt"
 [ "$(od -An -tx1 "$work/real/q_data.txt")" = "$expected_data" ] || fail "an unchanged session changed q_data.txt"
 grep -q '^top=30' "$work/real/q_card.ini" || fail "q_card.ini not rewritten: $(cat "$work/real/q_card.ini")"
@@ -115,5 +104,5 @@ choose_menu_item 3
 printf 'hello' | xclip -selection clipboard -i 2>/dev/null
 wait_for title_is "q_card 'hello'" || fail "the monitor shows '$(xdotool getwindowname "$wid")'"
 echo "ok: the clipboard monitor shows the clipboard in the caption"
-close_program
+e2e_close_with_esc
 echo "PASS"

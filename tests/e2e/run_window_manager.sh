@@ -35,20 +35,13 @@ done
 start() {
     (cd "$work/app" && exec ./q_card) 2>>"$work/q_card.log" &
     app_pid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
-        fail "no window appeared: $(cat "$work/q_card.log")"
-    timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
-}
-stop() {
-    xdotool key Escape
-    timeout 20 tail --pid="$app_pid" -f /dev/null || fail "Esc did not end the program"
-    app_pid=
+    e2e_await_window "$work/q_card.log"
 }
 setting() { grep -E "^$1=" "$work/app/q_card.ini" | cut -d= -f2 | tr -d '\r'; }
 
 # ---- the outer geometry comes back as it was stored --------------------------------
 start
-stop
+e2e_close_with_esc
 for key in top:120 height:47 left:140 width:600; do
     [ "$(setting "${key%%:*}")" = "${key#*:}" ] ||
         fail "${key%%:*} came back as $(setting "${key%%:*}"), not ${key#*:}: $(cat "$work/app/q_card.ini")"
@@ -67,7 +60,7 @@ e2e_choose_menu_item "$wid" 1
 wait_for bash -c "! xprop -id $wid _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE" ||
     fail "always-on-top stayed on: $(xprop -id "$wid" _NET_WM_STATE)"
 echo "ok: always-on-top switches the window manager's state on and off"
-stop
+e2e_close_with_esc
 [ "$(setting height)" -le 47 ] || fail "the window was dragged to an outer height of $(setting height)"
 [ "$(setting width)" -le 2048 ] || fail "the window was dragged to an outer width of $(setting width)"
 echo "ok: the outer size stays within 2048 x 47 ($(setting width) x $(setting height))"
