@@ -1,6 +1,8 @@
 // re_match as a process: output lines, error line, exit status, both forms.
 #include "platform/encoding.h"
 
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,14 +38,6 @@ void WriteFile(const fs::path& p, const std::string& bytes)
 
 class ReMatch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/re_match_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     // Runs re_match with exactly these arguments (no shell), feeding `input`
     // on standard input.
     Result Run(const std::vector<std::string>& args, const std::string& input = {})
@@ -79,7 +73,8 @@ protected:
         return (dir / "q_data.txt").string();
     }
 
-    fs::path dir;
+    TempDir temp;
+    const fs::path& dir = temp.Path();
 };
 
 std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
