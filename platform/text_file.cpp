@@ -115,40 +115,10 @@ std::uint64_t TextFileReader::FileSize() const
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-// Reads the next block. A Ctrl+Z ends the data, so the block is cut off
-// there and nothing after it is ever read; the lines then see a plain end.
-bool TextFileReader::Fill()
-{
-    if (FEnded) return false;
-    while (true) {
-        ssize_t r = ::read(FFd, FBuf, sizeof FBuf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw EInOutError(FFileName, errno);
-        }
-        FPos = 0;
-        FLen = static_cast<std::size_t>(r);
-        if (const void* z = std::memchr(FBuf, CtrlZ, FLen)) {
-            FLen = static_cast<std::size_t>(static_cast<const char*>(z) - FBuf);
-            FEnded = true;
-        }
-        return r > 0;
-    }
-}
-
 std::size_t TextFileReader::ReadData(char* dst, std::size_t n)
 {
-    if (n == 0) return 0;
-    if (FPos < FLen) {  // what a line read left in the buffer comes first
-        std::size_t k = std::min(n, FLen - FPos);
-        std::memcpy(dst, FBuf + FPos, k);
-        FPos += k;
-        return k;
-    }
-    if (FEnded) return 0;
+    if (n == 0 || FEnded) return 0;
     while (true) {
-        // A request larger than the buffer bypasses it, as buffered readers
-        // do: the bytes go straight to their destination.
         ssize_t r = ::read(FFd, dst, n);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -160,52 +130,6 @@ std::size_t TextFileReader::ReadData(char* dst, std::size_t n)
             FEnded = true;
         }
         return k;
-    }
-}
-
-bool TextFileReader::ReadLine(std::string& line)
-{
-    std::string_view view;
-    bool got = ReadLine(view, line);
-    if (got && view.data() != line.data()) line.assign(view);
-    return got;
-}
-
-bool TextFileReader::ReadLine(std::string_view& line, std::string& spill)
-{
-    line = {};
-    spill.clear();
-    if (FPos == FLen && !Fill()) return false;
-    if (FPos == FLen) return false;  // a Ctrl+Z where a line would begin
-    bool spilled = false;
-    while (true) {
-        const char* start = FBuf + FPos;
-        std::size_t n = FLen - FPos;
-        const void* cr = std::memchr(start, CR, n);
-        std::size_t upto = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : n;
-        if (!spilled && cr) {
-            line = {start, upto};  // the common case: the whole line in the buffer
-        } else {
-            spill.append(start, upto);
-            spilled = true;
-            line = spill;
-        }
-        FPos += upto;
-        if (cr) {
-            ++FPos;  // the CR
-            // Look at the next byte for an LF; refilling would overwrite the
-            // line, so keep it first.
-            if (FPos == FLen) {
-                if (!spilled) {
-                    spill.assign(line);
-                    line = spill;
-                }
-                if (!Fill()) return true;
-            }
-            if (FPos < FLen && FBuf[FPos] == LF) ++FPos;
-            return true;
-        }
-        if (!Fill()) return true;  // a last line without a break
     }
 }
 

@@ -1,10 +1,9 @@
 // Text files of the data-file kind.
 //
-// Reading: a line ends at a carriage return (13); a line feed (10) directly
-// after it belongs to the break; a line feed alone stays inside the line.
-// Byte 26 (Ctrl+Z) ends the data: the text before it on its line is the last
-// line and nothing after it is read. Lines of any length are read whole.
-// The file is read through a buffer of 8192 bytes.
+// Reading: `TextFileReader` hands on the file's data, which ends at the
+// first byte 26 (Ctrl+Z): nothing after it is ever read. The line rules
+// (a CR ends a line, an LF right after it belongs to the break) are the
+// entry list's, which parses the data in place.
 //
 // Writing: every line is followed by CR LF. `TextFileWriter` never writes
 // into the target file itself: it writes a temporary file in the same
@@ -22,11 +21,8 @@
 #include <string>
 #include <string_view>
 
-// The size of the line reader's buffer; it bounds the system calls per
-// byte, not the length of a line.
-inline constexpr std::size_t TextFileBufferSize = 8192;
-// The writer's buffer is larger: a save of a large list then costs few
-// system calls, each of which takes the file's locks in the kernel.
+// The writer's buffer: a save of a large list then costs few system calls,
+// each of which takes the file's locks in the kernel.
 inline constexpr std::size_t TextFileWriteBufferSize = 65536;
 
 class TextFileReader {
@@ -37,23 +33,13 @@ public:
     TextFileReader& operator=(const TextFileReader&) = delete;
 
     std::uint64_t FileSize() const;  // raises EInOutError
-    // Reads the next line into `line` (without its break). Returns false,
-    // leaving `line` empty, once the data has ended.
-    bool ReadLine(std::string& line);  // raises EInOutError
-    // The same without a copy where it can: `line` points into the reader's
-    // buffer (valid until the next read) or into `spill`, which holds a
-    // line that crosses the buffer's end.
-    bool ReadLine(std::string_view& line, std::string& spill);  // raises EInOutError
-    // Reads up to `n` bytes of the data (which ends at a Ctrl+Z) into `dst`;
-    // 0 at the end of the data.
+    // Reads up to `n` bytes of the data (which ends at a Ctrl+Z) straight
+    // into `dst`; 0 at the end of the data.
     std::size_t ReadData(char* dst, std::size_t n);  // raises EInOutError
 
 private:
-    bool Fill();  // false at the end of the file
     std::string FFileName;
     int FFd = -1;
-    char FBuf[TextFileBufferSize];
-    std::size_t FPos = 0, FLen = 0;
     bool FEnded = false;  // byte 26 seen: nothing more is read
 };
 

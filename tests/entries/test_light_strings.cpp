@@ -208,6 +208,11 @@ TEST_F(DataFile, LoadsAndSavesTheFormat)
         {"a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         {"a\nb\n", {"a\nb\n"}, "a\nb\n\r\n"},
         {"a\r\nb\x1a" "c\r\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"\x1a" "abc", {}, ""},
+        {"a\r\n\x1a", {"a"}, "a\r\n"},
+        {"\r\n", {""}, "\r\n"},
+        {"a\rb", {"a", "b"}, "a\r\nb\r\n"},
+        {"\x82\r\n\x82", {"\x82", "\x82"}, "\x82\r\n\x82\r\n"},  // lone lead bytes are bytes
         {"", {}, ""},
         {std::string("\0x\0\r\n\x82", 6), {std::string("\0x\0", 3), "\x82"},
          std::string("\0x\0\r\n\x82\r\n", 8)},
@@ -234,6 +239,23 @@ TEST_F(DataFile, ALoadTrimsTheCapacityAndGrowthGoesOnBy32)
     EXPECT_EQ(l.Capacity(), 32);
     l.Add("one more");
     EXPECT_EQ(l.Capacity(), 64);
+}
+
+TEST_F(DataFile, BreaksAtEveryPlaceOfALongFile)
+{
+    // A CR LF split across any boundary a reader might have: every line
+    // length from 8180 to 8200 bytes, one after another.
+    std::string text;
+    Entries lines;
+    for (std::size_t n = 8180; n <= 8200; ++n) {
+        lines.push_back(std::string(n, static_cast<char>('a' + n % 26)));
+        text += lines.back() + "\r\n";
+    }
+    WriteWholeFile(path, text + "z");
+    lines.push_back("z");
+    TLightStrings l;
+    l.LoadFromFile(path);
+    EXPECT_EQ(All(l), lines);
 }
 
 TEST_F(DataFile, LongLinesAndNoBreakAtAllRoundTrip)

@@ -27,50 +27,33 @@ protected:
     TempDir temp;
 };
 
-std::vector<std::string> ReadLines(const std::string& path)
+// The whole data of a file, read `piece` bytes at a time.
+std::string ReadAll(const std::string& path, std::size_t piece)
 {
     TextFileReader r(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (r.ReadLine(line)) lines.push_back(line);
-    return lines;
+    std::string data, buf(piece, '\0');
+    while (std::size_t n = r.ReadData(buf.data(), piece)) data.append(buf.data(), n);
+    return data;
 }
-
-struct ReadCase {
-    std::string bytes;
-    std::vector<std::string> lines;
-};
 
 using TextFileRead = InTempDir;
 
-TEST_F(TextFileRead, LineBreaksAndEndOfData)
+TEST_F(TextFileRead, TheDataEndsAtTheFirstCtrlZ)
 {
-    const ReadCase cases[] = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},               // last line without a break
-        {"a\r\r\nb", {"a", "", "b"}},         // a second CR starts an empty line
-        {"a\nb\n", {"a\nb\n"}},               // LF alone stays inside the line
-        {"a\r\nb\x1a" "c\r\n", {"a", "b"}},   // Ctrl+Z ends the data
-        {"\x1a" "abc", {}},
-        {"a\r\n\x1a", {"a"}},
-        {"", {}},
-        {"\r\n", {""}},
-        {"a\rb", {"a", "b"}},
-        {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-        {"\x82\r\n\x82", {"\x82", "\x82"}},   // lone lead bytes are ordinary bytes
+    const struct {
+        std::string bytes, data;
+    } cases[] = {
+        {"a\r\nb\x1a" "c\r\n", "a\r\nb"},
+        {"\x1a" "abc", ""},
+        {"", ""},
+        {std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},  // NUL is data
+        {std::string(10000, 'x') + "\x1a" "y", std::string(10000, 'x')},
     };
-    for (const auto& c : cases) {
-        WriteWholeFile(Path("f"), c.bytes);
-        EXPECT_EQ(ReadLines(Path("f")), c.lines) << testing::PrintToString(c.bytes);
-    }
-}
-
-TEST_F(TextFileRead, LinesLongerThanTheBufferAndBreaksAcrossIt)
-{
-    std::string big(3 * TextFileBufferSize + 5, 'x');
-    std::string pad(TextFileBufferSize - 1, 'p');  // CR at the buffer's last byte
-    WriteWholeFile(Path("f"), big + "\r\n" + pad + "\r\nz");
-    EXPECT_EQ(ReadLines(Path("f")), (std::vector<std::string>{big, pad, "z"}));
+    for (const auto& c : cases)
+        for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+            WriteWholeFile(Path("f"), c.bytes);
+            EXPECT_EQ(ReadAll(Path("f"), piece), c.data) << testing::PrintToString(c.bytes) << piece;
+        }
 }
 
 TEST_F(TextFileRead, MissingFileOrDirectoryRaises)
@@ -133,7 +116,7 @@ TEST_F(TextFileWrite, AFailedWriteKeepsTheOldFileWhole)
     getrlimit(RLIMIT_FSIZE, &saved);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit low = saved;
-    low.rlim_cur = 4 * TextFileBufferSize;
+    low.rlim_cur = TextFileWriteBufferSize / 2;
     setrlimit(RLIMIT_FSIZE, &low);
     bool raised = false;
     try {
