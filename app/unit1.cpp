@@ -29,9 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #ifdef QCARD_HAVE_XCB
 #include <poll.h>
@@ -260,17 +258,6 @@ std::string NativePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
-// Creates the data file empty when it is missing. An existing file is never
-// opened here, not even for writing (which a read-only file would refuse),
-// so nothing of it can change at start. When the check itself fails, the
-// loader reports the fault.
-void CreateIfMissing(const std::string& path)
-{
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        EnsureTextFileExists(path);
-}
-
 QFont MonospaceFont()
 {
     QFont font(QStringLiteral("monospace"));
@@ -439,7 +426,7 @@ void TForm1::EnableHint()
 void TForm1::LoadEntries()
 {
     const std::string path = NativePath(FilePath(DataFileName));
-    CreateIfMissing(path);
+    EnsureTextFileExists(path);  // creates a missing file; never opens an existing one
     // A list that could not be read whole stays absent: no command touches
     // it and it is never written back over the file.
     auto list = std::make_unique<TLightStrings>();
