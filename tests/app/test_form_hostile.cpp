@@ -9,6 +9,7 @@
 // primary screen, across two screens and in the gap below a low screen can
 // be tried.
 #include "form_rig.h"
+#include "sanitizer.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -33,17 +34,7 @@ const char* const ScreenLayout = R"({"screens": [
 // A generous bound for one search: it tells a window that answers from one
 // that hangs, not a fast one from a slow one. An unoptimised sanitizer build
 // runs the compile several times slower, so it gets four times the bound.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 AnswerBoundMs = 20000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr qint64 AnswerBoundMs = 20000;
-#else
-constexpr qint64 AnswerBoundMs = 5000;
-#endif
-#else
-constexpr qint64 AnswerBoundMs = 5000;
-#endif
+constexpr qint64 AnswerBoundMs = SanitizerBuild ? 20000 : 5000;
 
 QStringList SettingsLines(const FormRig& rig)
 {

@@ -2,6 +2,7 @@
 // crash and within a memory bound.
 #include "entries/light_strings.h"
 #include "platform/text_file.h"
+#include "sanitizer.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,8 @@
 
 namespace {
 
-// Under AddressSanitizer memory is shadowed and freed blocks are held back,
-// so the bounds on resident memory hold only in a normal build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool MemoryIsMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool MemoryIsMeasurable = false;
-#else
-constexpr bool MemoryIsMeasurable = true;
-#endif
-#else
-constexpr bool MemoryIsMeasurable = true;
-#endif
+// Bounds on resident memory hold only outside a sanitizer build.
+constexpr bool MemoryIsMeasurable = !SanitizerBuild;
 
 // Resident memory of this process in bytes.
 std::size_t Resident()
