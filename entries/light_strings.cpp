@@ -26,7 +26,7 @@ const char* const IndexErrorMessage = "インデックスがリストの範囲�
 
 std::uint32_t CheckedLength(std::size_t n)
 {
-    if (n > 0xFFFFFFF0u) throw Exception("An entry longer than 4 GB cannot be held");
+    if (n > 0xFFFFFFF0u) throw Exception("4 GB を超える項目は扱えません");
     return static_cast<std::uint32_t>(n);
 }
 
@@ -435,7 +435,7 @@ void TLightStrings::SaveToStream(std::ostream& Stream) const
 {
     std::string text = GetText();
     Stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!Stream) throw EInOutError("stream", "the stream could not be written");
+    if (!Stream) throw EInOutError("stream", "ストリームに書き込めませんでした");
 }
 
 void TLightStrings::LoadFromStream(std::istream& Stream)

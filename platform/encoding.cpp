@@ -64,7 +64,7 @@ std::string Cp932ToUtf8(std::string_view cp932)
 {
     std::string out;
     if (!TryCp932ToUtf8(cp932, out))
-        throw EConvertError("The text is not valid CP932 and cannot be shown");
+        throw EConvertError("コードページ932の文字でないバイトが含まれています");
     return out;
 }
 
@@ -72,6 +72,6 @@ std::string Utf8ToCp932(std::string_view utf8)
 {
     std::string out;
     if (!TryUtf8ToCp932(utf8, out))
-        throw EConvertError("The text holds a character that CP932 cannot hold");
+        throw EConvertError("コードページ932で表せない文字が含まれています");
     return out;
 }

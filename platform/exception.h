@@ -1,8 +1,9 @@
 // Exceptions of the whole system.
 //
 // Every fault is an exception, never an error code. `Exception` carries a
-// message for people in UTF-8 (the display's encoding); `EInOutError` is the
-// fault of a file operation and names the file and the system's error text.
+// message for people in UTF-8 (the display's encoding), in Japanese, the
+// program's language; `EInOutError` is the fault of a file operation and
+// names the file and the reason.
 // Nothing in the system catches an exception for good: guarded blocks free
 // what they made, restore a defined state and raise the same exception again.
 #pragma once
@@ -20,9 +21,13 @@ private:
     std::string FMessage;
 };
 
-// A file fault. The message is «FILE: system error text», for example
-// "/home/u/q_data.txt: No space left on device". `ErrorCode` is the errno
-// value (0 when the fault has no system error, e.g. a short write).
+// A file fault. The message names the file and the reason, in Japanese for
+// the common reasons (no such file, permission denied, is a directory, no
+// space left, read-only file system, input/output error), for example
+// "ディスクに空きがないため、「/home/u/q_data.txt」に書き込めません", and with the
+// system's own text for the rest. The second form takes a reason of the
+// caller's (in Japanese). `ErrorCode` is the errno value (0 when the fault
+// has no system error, e.g. a short write).
 class EInOutError : public Exception {
 public:
     EInOutError(const std::string& fileName, int errorCode);

@@ -42,7 +42,7 @@ void WriteAll(int fd, const char* p, std::size_t n, const std::string& name)
             if (errno == EINTR) continue;
             throw EInOutError(name, errno);
         }
-        if (w == 0) throw EInOutError(name, "nothing could be written");
+        if (w == 0) throw EInOutError(name, "書き込めませんでした");
         p += w;
         n -= static_cast<std::size_t>(w);
     }

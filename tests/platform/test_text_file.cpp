@@ -64,7 +64,7 @@ TEST_F(TextFileRead, MissingFileOrDirectoryRaises)
         TextFileReader r(Path("missing"));
     } catch (const EInOutError& e) {
         EXPECT_NE(e.Message().find("missing"), std::string::npos);
-        EXPECT_NE(e.Message().find("No such file"), std::string::npos);
+        EXPECT_NE(e.Message().find("見つかりません"), std::string::npos);
     }
 }
 
