@@ -1,5 +1,7 @@
 #include "platform/comma_text.h"
 
+#include "platform/mbcs.h"
+
 namespace {
 
 // The splitter reads at most this many bytes of its text, the size of the
@@ -7,6 +9,20 @@ namespace {
 constexpr std::size_t MaxCommaTextBytes = 4095;
 
 bool IsBlank(char c) { return c >= 0x01 && c <= 0x20; }
+
+// The part of `text` that is split: its first MaxCommaTextBytes bytes, less
+// a double-byte character that the limit would cut in two.
+std::string_view SplitPart(std::string_view text)
+{
+    if (text.size() <= MaxCommaTextBytes) return text;
+    std::size_t end = 0;
+    while (end < MaxCommaTextBytes) {
+        const std::size_t n = IsDBCSLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+        if (end + n > MaxCommaTextBytes) break;
+        end += n;
+    }
+    return text.substr(0, end);
+}
 
 struct Cursor {
     std::string_view s;
@@ -50,7 +66,7 @@ std::string PlainItem(Cursor& c)
 std::vector<std::string> SplitCommaText(std::string_view text)
 {
     std::vector<std::string> items;
-    Cursor c{text.substr(0, MaxCommaTextBytes)};
+    Cursor c{SplitPart(text)};
     c.SkipBlanks();
     if (c.AtEnd()) return items;
     while (true) {

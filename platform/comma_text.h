@@ -2,7 +2,9 @@
 //
 // Used for the fields of a shown entry and for the rows of the engine's
 // fuzzy-character dictionary; both rely on exactly these rules:
-//  1. At most the first 4095 bytes of the text are split.
+//  1. At most the first 4095 bytes of the text are split, and never part of
+//     a double-byte character: one that the limit would cut in two is left
+//     out whole.
 //  2. Blanks are the bytes 0x01-0x20. Leading blanks are skipped; a text
 //     that is then empty gives no items.
 //  3. An item that begins with a quotation mark runs to the next quotation

@@ -67,4 +67,26 @@ TEST(CommaTextLimit, OnlyTheFirst4095BytesAreSplit)
     EXPECT_EQ(SplitCommaText(longItem), (std::vector<std::string>{std::string(4095, 'x')}));
 }
 
+// The limit never cuts a double-byte character in two: a character whose
+// trail byte lies beyond it is left out whole; one that ends at it stays.
+TEST(CommaTextLimit, NeverInsideADoubleByteCharacter)
+{
+    const std::string tokyo = "\x93\x8C\x8B\x9E";  // 東京
+    struct {
+        std::size_t asciiBefore;
+        std::string want;
+    } cases[] = {
+        {4094, std::string(4094, 'A')},            // 東 would be cut after its lead byte
+        {4093, std::string(4093, 'A') + "\x93\x8C"},  // 東 ends at byte 4095
+        {4091, std::string(4091, 'A') + tokyo},    // both fit
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.asciiBefore, 'A') + tokyo + "END";
+        EXPECT_EQ(SplitCommaText(text), (std::vector<std::string>{c.want})) << c.asciiBefore;
+    }
+    // A trail byte that looks like a lead byte is no start of a character.
+    const std::string trails = std::string(4093, 'A') + "\x81\x81\x81\x81";
+    EXPECT_EQ(SplitCommaText(trails), (std::vector<std::string>{std::string(4093, 'A') + "\x81\x81"}));
+}
+
 }  // namespace
