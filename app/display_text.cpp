@@ -30,9 +30,11 @@ QString ToDisplayTextSlow(std::string_view cp932)
 
 }  // namespace
 
-QString ToWidgetText(std::string_view cp932)
+QString ToWidgetText(std::string_view cp932, const char* refusal)
 {
-    const std::string utf8 = Cp932ToUtf8(cp932);
+    std::string utf8;
+    if (!TryCp932ToUtf8(cp932, utf8))
+        throw EConvertError(refusal);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 

@@ -11,8 +11,11 @@
 //    clear() and cleared by setText() with the same text; it is not used.)
 //  - SetText with the text the box already holds is no change: no change
 //    event, the flag stays.
+//  - The text is one line (the rule of one_line.h), whether the user or
+//    the program puts it there: it never holds CR or LF.
 //  - Only text that CP932 can hold enters by the user's hand: an edit that
-//    would bring in any other character is refused whole.
+//    would bring in any other character is refused whole, with a beep and
+//    a note that says why.
 //  - Texts longer than QLineEdit's default limit of 32767 are not cut.
 // Tests: tests/app/test_form_commands.cpp (EditBoxRules and the scenarios).
 #pragma once

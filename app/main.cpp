@@ -9,8 +9,10 @@
 // a crash simply takes it.
 //
 // A termination signal (the session ending, a kill from the shell) closes
-// the window as Esc does, so the list is saved rather than lost; the signal
-// handler only writes a byte to a pipe that the event loop watches.
+// the window as Esc does, so the list is saved rather than lost, but asks
+// nobody: a save that fails then is reported on the standard error output
+// and the program exits with status 1. The signal handler only writes a
+// byte to a pipe that the event loop watches.
 #include "unit1.h"
 
 #include "platform/exception.h"
@@ -64,8 +66,8 @@ extern "C" void OnTerminationSignal(int)
     [[maybe_unused]] ssize_t written = ::write(SignalPipe[1], &byte, 1);
 }
 
-// Closes `window` on SIGTERM, SIGHUP or SIGINT.
-void CloseOnTerminationSignals(QWidget& window)
+// Closes `window` on SIGTERM, SIGHUP or SIGINT, without asking anyone.
+void CloseOnTerminationSignals(TForm1& window)
 {
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -74,7 +76,7 @@ void CloseOnTerminationSignals(QWidget& window)
         char buffer[64];
         while (::read(SignalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        window.close();
+        window.CloseUnattended();
     });
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
@@ -130,5 +132,6 @@ int main(int argc, char* argv[])
         });
     }
     Form1.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    return Form1.SaveFailedUnattended() ? 1 : status;
 }

@@ -2,6 +2,8 @@
 
 #include "display_text.h"
 #include "edit_box.h"
+#include "layout.h"
+#include "refusal.h"
 
 #include "platform/comma_text.h"
 #include "platform/exception.h"
@@ -27,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -57,9 +60,18 @@ const char* const Caption = "q_card";
 constexpr int Timer1IntervalMs = 200;
 // The delay before a hint shows.
 constexpr int HintPauseMs = 1000;
-// Panel1 is aligned to the left edge; Edit1 sits inside it.
-constexpr int Panel1Width = 164;
-const QRect Edit1Bounds(2, 1, 158, 18);
+
+// What the window could not do with an entry or a field that holds bytes
+// which are no characters of code page 932 (the list keeps them as they are).
+const char* const EntryNotForClipboard =
+    "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられません";
+const char* const FieldNotForEditBox =
+    "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボードに入れられません";
+const char* const EntryNotForEditBox =
+    "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目は一覧に残してあります";
+const char* const NoListRefusal = "一覧を読み込めなかったため、登録できません";
+const char* const OutOfMemory = "メモリが足りません";
+const char* const UnknownFault = "不明なエラーが起きました";
 
 // The application's hint pause is a style hint in this toolkit.
 class THintPauseStyle : public QProxyStyle {
@@ -278,12 +290,22 @@ TForm1::TForm1(QString baseDir, TMessageSink sink, QWidget* parent)
         FMessageSink = [this](const QString& message) {
             QMessageBox::critical(this, QStringLiteral("q_card"), message);
         };
+    FSaveFailureAsker = [this](const QString& fault) { return ::AskAfterFailedSave(this, fault); };
+#if QT_CONFIG(sessionmanager)
+    // The session manager announces the end of the desktop session; the
+    // close that follows cannot wait for a person. A key typed afterwards
+    // (the end was called off) shows that someone is there again.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { FSessionEnding = true; });
+#endif
     CreateComponents();
     FormCreate();
 }
 
+// A window destroyed without being closed (the application was told to
+// quit) has nobody to ask either.
 TForm1::~TForm1()
 {
+    FNobodyToAsk = true;
     FormDestroy();
 }
 
@@ -338,6 +360,7 @@ void TForm1::CreateComponents()
     AWKStr1->SetUseSynonymDic(false);
 
     setMaximumSize(MaxTrackWidth, MaxTrackHeight);
+    setMinimumSize(MinimumInnerSize(maximumSize()));
     move(StoredLeft, StoredTop);
     resize(StoredWidth, StoredHeight);
     Edit1->setFocus();
@@ -368,17 +391,41 @@ void TForm1::CreateMenuActions()
             [this](const QPoint& pos) { PopupMenu1->popup(Panel2->mapToGlobal(pos)); });
 }
 
-template <class F> void TForm1::Guard(F&& handler)
+namespace {
+
+// The message of the fault that `handler` raised, if it raised one.
+template <class F> std::optional<QString> FaultOf(F&& handler)
 {
     try {
         handler();
+        return std::nullopt;
     } catch (const Exception& e) {
-        FMessageSink(QString::fromStdString(e.Message()));
+        return QString::fromStdString(e.Message());
+    } catch (const std::bad_alloc&) {
+        return QString::fromUtf8(OutOfMemory);
     } catch (const std::exception& e) {
-        FMessageSink(QString::fromUtf8(e.what()));
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        FMessageSink(QStringLiteral("q_card: unknown error"));
+        return QString::fromUtf8(UnknownFault);
     }
+}
+
+}  // namespace
+
+template <class F> void TForm1::Guard(F&& handler)
+{
+    if (const std::optional<QString> fault = FaultOf(std::forward<F>(handler)))
+        Report(*fault);
+}
+
+// A fault's message for the user; on the standard error output when nobody
+// may be there to answer a box.
+void TForm1::Report(const QString& message)
+{
+    if (Unattended())
+        std::fprintf(stderr, "q_card: %s\n", message.toLocal8Bit().constData());
+    else
+        FMessageSink(message);
 }
 
 // Each step that can fail is guarded on its own: a settings file that cannot
@@ -435,17 +482,53 @@ void TForm1::LoadEntries()
         FEntries = std::move(list);
 }
 
-// Every fault is reported on its own: the list is saved whatever happened to
-// the settings.
-void TForm1::FormDestroy()
+// False when the list could not be saved and the user keeps the window
+// open: then nothing is freed and the window goes on as before.
+bool TForm1::FormDestroy()
 {
     if (FDestroyed)
-        return;
+        return true;
+    if (!SaveAtExit())
+        return false;
     FDestroyed = true;
-    Guard([this] { SaveSettings(); });
-    Guard([this] { SaveEntries(); });
     FEntries.reset();
     FPendingOuter.reset();
+    return true;
+}
+
+// The settings, then the list; the list is saved whatever happened to the
+// settings. A list that could not be saved is the user's to decide on: save
+// again, close without saving (the data file stays as it was) or keep the
+// window open. Nobody is asked when the window closes unattended: the fault
+// goes to the standard error output and the window closes.
+bool TForm1::SaveAtExit()
+{
+    for (;;) {
+        const std::optional<QString> settingsFault = FaultOf([this] { SaveSettings(); });
+        const std::optional<QString> listFault = FaultOf([this] { SaveEntries(); });
+        if (!listFault) {
+            if (settingsFault)
+                Report(*settingsFault);
+            return true;
+        }
+        const QString fault = settingsFault ? *settingsFault + QLatin1Char('\n') + *listFault : *listFault;
+        const TSaveChoice choice = Unattended() ? TSaveChoice::CloseWithoutSaving : AskAfterFailedSave(fault);
+        if (Unattended()) {  // also when a signal came while the box was open
+            Report(fault);
+            FSaveFailedUnattended = true;
+            return true;
+        }
+        if (choice != TSaveChoice::Retry)
+            return choice == TSaveChoice::CloseWithoutSaving;
+    }
+}
+
+TSaveChoice TForm1::AskAfterFailedSave(const QString& fault)
+{
+    FAsking = true;
+    const TSaveChoice choice = FSaveFailureAsker(fault);
+    FAsking = false;
+    return choice;
 }
 
 void TForm1::SaveSettings()
@@ -465,10 +548,26 @@ void TForm1::SaveEntries()
         FEntries->SaveToFile(NativePath(FilePath(DataFileName)));
 }
 
+// A close asked for while the failed-save box is open is the close under
+// way: it goes on when the box has its answer.
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    FormDestroy();
-    event->accept();
+    if (!FAsking && FormDestroy())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm1::CloseUnattended()
+{
+    FNobodyToAsk = true;
+    if (!FAsking) {
+        close();
+        return;
+    }
+    // The close under way finishes unattended once its box is gone.
+    if (QWidget* box = QApplication::activeModalWidget())
+        box->close();
 }
 
 // ---- keys ------------------------------------------------------------------
@@ -491,6 +590,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 // combination.
 bool TForm1::RouteKeyPress(QKeyEvent& event)
 {
+    FSessionEnding = false;
     std::uint16_t virtualKey = VirtualKeyOf(event);
     Guard([&] { Edit1KeyDown(virtualKey); });
     const std::optional<char16_t> character = CharacterOf(event);
@@ -524,7 +624,7 @@ void TForm1::Edit1KeyDownCtrl()
     }
     if (fields.empty())
         return;  // a caption of blanks only has no field: nothing to show
-    Edit1->SetText(ToWidgetText(fields[static_cast<std::size_t>(FFieldIndex)]));
+    Edit1->SetText(ToWidgetText(fields[static_cast<std::size_t>(FFieldIndex)], FieldNotForEditBox));
     Edit1->selectAll();
     SetClipboardText(Edit1->text());
 }
@@ -533,8 +633,10 @@ void TForm1::Edit1KeyDownCtrl()
 // is registered again.
 void TForm1::Edit1KeyDownPageUp()
 {
-    if (!FEntries)
+    if (!FEntries) {
+        ShowRefusal(Edit1, QString::fromUtf8(NoListRefusal));
         return;
+    }
     const std::string text = ToListText(Edit1->text());
     Edit1->Clear();  // runs Edit1Change, which empties Panel2
     FEntries->Insert(0, text);
@@ -549,7 +651,7 @@ void TForm1::Edit1KeyDownPageDown()
 {
     if (!FEntries)
         return;
-    const QString text = ToWidgetText(FEntries->View(0));
+    const QString text = ToWidgetText(FEntries->View(0), EntryNotForEditBox);
     Edit1->Clear();
     Edit1->SetText(text);
     Edit1->selectAll();
@@ -598,7 +700,7 @@ void TForm1::Edit1KeyPress(char16_t& Key)
         FChanged = "1";
         SetPanel2Caption({});
         SetPanel2Caption(Found);
-        SetClipboardText(ToWidgetText(Found));
+        SetClipboardText(ToWidgetText(Found, EntryNotForClipboard));
     }
 }
 
@@ -744,8 +846,8 @@ void TForm1::ApplyOuter(const QRect& outer)
 {
     const QMargins m = FFrameMargins;
     const auto inner = [&](const QRect& r) {
-        return QSize(std::clamp(r.width() - m.left() - m.right(), 1, maximumWidth()),
-                     std::clamp(r.height() - m.top() - m.bottom(), 1, maximumHeight()));
+        return QSize(std::clamp(r.width() - m.left() - m.right(), minimumWidth(), maximumWidth()),
+                     std::clamp(r.height() - m.top() - m.bottom(), minimumHeight(), maximumHeight()));
     };
     const QSize framed = inner(outer).grownBy(m);
     const QRect placed = ClampedOuter(QRect(outer.topLeft(), framed));
@@ -786,8 +888,11 @@ void TForm1::FollowFrameMargins()
         return;
     FFrameMargins = window->frameMargins();
     const QMargins& m = FFrameMargins;
-    setMaximumSize(std::max(1, MaxTrackWidth - m.left() - m.right()),
-                   std::max(1, MaxTrackHeight - m.top() - m.bottom()));
+    const QSize maxInner(std::max(1, MaxTrackWidth - m.left() - m.right()),
+                         std::max(1, MaxTrackHeight - m.top() - m.bottom()));
+    setMinimumSize(0, 0);  // so that no limit ever crosses the other
+    setMaximumSize(maxInner);
+    setMinimumSize(MinimumInnerSize(maxInner));
     if (FPendingOuter) {
         const QRect outer = *FPendingOuter;
         FPendingOuter.reset();

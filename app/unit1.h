@@ -17,6 +17,14 @@
 //    position off every screen is moved onto the nearest one.
 //  - The clipboard monitor reads the clipboard at most once per change it
 //    announces, so neither a huge text nor a slow owner is met at every tick.
+//  - The window closes only when its changes are saved or the user let them
+//    go: a list that cannot be saved at exit is offered again, given up or
+//    kept in the open window, as the user chooses. A close that nobody can
+//    answer (a termination signal, the end of the desktop session) reports
+//    the fault on the standard error output instead and closes; the data
+//    file is then as it was.
+//  - The window is never smaller than MinimumInnerSize (layout.h), whatever
+//    the settings file holds.
 // Tests: tests/app/test_form_commands.cpp (keys, search, editing, fields),
 // tests/app/test_form_files.cpp (start-up, settings, data file),
 // tests/app/test_form_options.cpp (popup menu, clipboard monitor, fuzzy
@@ -35,6 +43,8 @@
 #include <string>
 
 #include "entries/light_strings.h"
+
+#include "save_failure.h"
 
 class QAction;
 class TAWKStr;
@@ -61,6 +71,16 @@ public:
     explicit TForm1(QString baseDir = QString(), TMessageSink sink = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // Closes the window without asking anyone, after a termination signal:
+    // a list that cannot be saved is reported on the standard error output.
+    void CloseUnattended();
+    // A list that could not be saved when the window closed unattended: its
+    // changes are lost (the data file is as it was).
+    bool SaveFailedUnattended() const noexcept { return FSaveFailedUnattended; }
+    // Who decides when the list cannot be saved at exit; by default the user,
+    // in a message box.
+    void SetSaveFailureAsker(TSaveFailureAsker asker) { FSaveFailureAsker = std::move(asker); }
+
     // Read-only views for the window's tests.
     const TLightStrings* Entries() const noexcept { return FEntries.get(); }
     const std::string& Changed() const noexcept { return FChanged; }
@@ -77,12 +97,16 @@ private:
     void CreateComponents();
     void CreateMenuActions();
     void FormCreate();
-    void FormDestroy();
+    bool FormDestroy();
     void RestoreGeometry();
     void EnableHint();
     void LoadEntries();
     void SaveSettings();
     void SaveEntries();
+    bool SaveAtExit();
+    TSaveChoice AskAfterFailedSave(const QString& fault);
+    void Report(const QString& message);
+    bool Unattended() const noexcept { return FNobodyToAsk || FSessionEnding; }
 
     void Edit1KeyDown(std::uint16_t& Key);
     void Edit1KeyPress(char16_t& Key);
@@ -137,7 +161,12 @@ private:
     std::string FPanel2Caption;  // the caption as CP932 bytes
     QString FBaseDir;
     TMessageSink FMessageSink;
+    TSaveFailureAsker FSaveFailureAsker;
     bool FDestroyed = false;
+    bool FAsking = false;        // the failed-save question is open
+    bool FNobodyToAsk = false;   // a termination signal, or the window goes away
+    bool FSessionEnding = false; // the desktop session ends, unless a key comes
+    bool FSaveFailedUnattended = false;
     // The outer geometry asked for before the frame was known; applied again
     // once the window manager reports its frame.
     std::optional<QRect> FPendingOuter;

@@ -49,6 +49,7 @@ inline QByteArray ReadBytes(const QString& path)
 struct FormRig {
     QTemporaryDir dir;
     QStringList messages;
+    QStringList askedAfterFailedSave;  // the faults the window asked about
     std::unique_ptr<TForm1> form;
     TEdit* edit = nullptr;
     QLabel* panel = nullptr;
@@ -59,6 +60,10 @@ struct FormRig {
     void Start()
     {
         form = std::make_unique<TForm1>(dir.path(), [this](const QString& m) { messages << m; });
+        form->SetSaveFailureAsker([this](const QString& fault) {
+            askedAfterFailedSave << fault;
+            return TSaveChoice::CloseWithoutSaving;
+        });
         edit = form->findChild<TEdit*>(QStringLiteral("Edit1"));
         panel = form->findChild<QLabel*>(QStringLiteral("Panel2"));
         QVERIFY(edit && panel);

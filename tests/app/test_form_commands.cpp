@@ -4,6 +4,7 @@
 #include "form_rig.h"
 
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include <vector>
 
@@ -168,6 +169,15 @@ const std::vector<Scenario> Scenarios = {
         {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "とうきょう", "[とうきょう]", true},
         {"pgdn", "りんご,apple", "", "とうきょう", "[東京,とうきょう]", true},
     }},
+    // An entry holding a line feed (which the file's lines allow: only CR
+    // ends a line) once put it into the edit box, and PageUp then stored it.
+    {"a line break in an entry becomes a blank in the edit box", {"\"x\ny\",z"}, {
+        {"type:z", "\"x\ny\",z", "", "(start)", "z", false},
+        {"enter", "\"x\ny\",z", "\"x\ny\",z", "\"x\ny\",z", "[z]", true},
+        {"ctrl", "\"x\ny\",z", "\"x\ny\",z", "x y", "[x y]", true},
+        {"pgdn", "", "", "x y", "[\"x y\",z]", true},
+        {"pgup", "\"x y\",z", "\"x y\",z", "x y", "", true},
+    }},
     {"markup in an entry is shown as it is", {"<b>bold</b>"}, {
         {"type:bold", "<b>bold</b>", "", "(start)", "bold", false},
         {"enter", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "[bold]", true},
@@ -216,7 +226,12 @@ private slots:
     void editBoxRules();
     void onlyCp932EntersEditBox_data();
     void onlyCp932EntersEditBox();
+    void undefinedBytesNeverChangeSilently_data();
     void undefinedBytesNeverChangeSilently();
+    void pastesBecomeOneLine_data();
+    void pastesBecomeOneLine();
+    void longEntryFields();
+    void refusalsAreShown();
 };
 
 void TestFormCommands::scenarios_data()
@@ -337,31 +352,142 @@ void TestFormCommands::onlyCp932EntersEditBox()
     QCOMPARE(rig.List(), text);
 }
 
-// An entry whose bytes CP932 does not define (0x85 0x40) is shown with a
-// replacement mark, but never put into the edit box or onto the clipboard
-// in a changed form: those commands report the fault and change nothing.
+// An entry with bytes that are no CP932 characters (an undefined pair, a
+// lone 0xFF or 0x80) is found, moved to the top and shown with a
+// replacement mark; it is never put into the edit box or onto the clipboard
+// in a changed form. Each command that could not take it says exactly that
+// (once an English "cannot be shown", while it was shown), and the list
+// keeps its bytes.
+void TestFormCommands::undefinedBytesNeverChangeSilently_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("85 40") << QByteArray("\x85\x40");
+    QTest::newRow("a lone FF") << QByteArray("\xFF");
+    QTest::newRow("a lone 80") << QByteArray("\x80");
+}
+
 void TestFormCommands::undefinedBytesNeverChangeSilently()
 {
+    QFETCH(QByteArray, bad);
+    const QString notForClipboard = QString::fromUtf8(
+        "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられません");
+    const QString fieldNotForEditBox = QString::fromUtf8(
+        "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボードに入れられません");
+    const QString notForEditBox = QString::fromUtf8(
+        "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目は一覧に残してあります");
     FormRig rig;
-    WriteBytes(rig.Path("q_data.txt"), QByteArray("ok\x85\x40,x\r\nother\r\n"));
+    const QByteArray entry = bad + "bad1,x";
+    WriteBytes(rig.Path("q_data.txt"), "other\r\n" + entry + "\r\n");
     rig.Start();
     QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
-    QTest::keyClicks(rig.edit, QStringLiteral("ok"));
+    QTest::keyClicks(rig.edit, QStringLiteral("bad1"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
-    QCOMPARE(rig.panel->text(), QString::fromUtf8("ok\xEF\xBF\xBD,x"));
+    QCOMPARE(rig.panel->text(), QString::fromUtf8("\xEF\xBF\xBD" "bad1,x"));
+    QCOMPARE(rig.form->Entries()->Get(0), entry.toStdString());
     QCOMPARE(Clipboard(), QStringLiteral("(start)"));
-    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages, QStringList{notForClipboard});
     QTest::keyClick(rig.edit, Qt::Key_Control);
-    QCOMPARE(rig.edit->text(), QStringLiteral("ok"));  // the field stayed out
-    QCOMPARE(rig.messages.size(), 2);
+    QCOMPARE(rig.edit->text(), QStringLiteral("bad1"));  // the field stayed out
+    QCOMPARE(rig.messages.last(), fieldNotForEditBox);
     QTest::keyClick(rig.edit, Qt::Key_Control);  // the next field converts
     QCOMPARE(rig.edit->text(), QStringLiteral("x"));
     QTest::keyClick(rig.edit, Qt::Key_PageDown);
+    QCOMPARE(rig.messages.last(), notForEditBox);
     QCOMPARE(rig.messages.size(), 3);
     QCOMPARE(rig.form->Entries()->Count(), 2);
-    QCOMPARE(rig.form->Entries()->Get(0), std::string("ok\x85\x40,x"));
     rig.form->close();
-    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), QByteArray("ok\x85\x40,x\r\nother\r\n"));
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), entry + "\r\nother\r\n");
+}
+
+// A paste (Ctrl+V or Shift+Insert) never brings a line break into the edit
+// box: each becomes one blank, and those at the paste's end are dropped. A
+// pasted "multi\r\nline" was once stored with CR LF inside it (two entries
+// at the next start), and "word\n" found nothing in "word here".
+void TestFormCommands::pastesBecomeOneLine_data()
+{
+    QTest::addColumn<QString>("typed");  // '|' marks the cursor; none: at the end
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR LF inside") << "" << "multi\r\nline" << "multi line";
+    QTest::newRow("a trailing LF") << "" << "word\n" << "word";
+    QTest::newRow("lone CR and LF, trailing CR LF") << "" << "a\rb\nc\r\n" << "a b c";
+    QTest::newRow("an empty line inside") << "" << "x\n\ny" << "x  y";
+    QTest::newRow("line breaks only") << "ab" << "\r\n\r\n" << "ab";
+    QTest::newRow("into the middle, trailing LF") << "a|b" << "1\n2\n" << "a1 2b";
+    QTest::newRow("a line break and Hangul: refused whole") << "a" << "b\n한" << "a";
+}
+
+void TestFormCommands::pastesBecomeOneLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, text);
+    for (const QKeyCombination paste : {QKeyCombination(Qt::ControlModifier, Qt::Key_V),
+                                        QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert)}) {
+        FormRig rig;
+        rig.StartWith({"word here"});
+        const qsizetype bar = typed.indexOf(QLatin1Char('|'));
+        TypeText(rig.edit, QString(typed).remove(QLatin1Char('|')));
+        if (bar >= 0)
+            rig.edit->setCursorPosition(static_cast<int>(bar));
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(rig.edit, paste.key(), paste.keyboardModifiers());
+        QCOMPARE(rig.edit->text(), text);
+        QVERIFY(rig.edit->Modified());
+        if (text == QLatin1String("word")) {
+            QTest::keyClick(rig.edit, Qt::Key_Return);
+            QCOMPARE(rig.panel->text(), QStringLiteral("word here"));
+            continue;
+        }
+        QTest::keyClick(rig.edit, Qt::Key_PageUp);
+        rig.form->close();
+        QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes({text, "word here"}));
+    }
+}
+
+// Ctrl on an entry longer than the 4095 bytes that the field split reads:
+// the double-byte character at the limit is left out whole (once it was cut
+// in two, and Ctrl gave no field but a conversion error).
+void TestFormCommands::longEntryFields()
+{
+    FormRig rig;
+    const QString as(4094, QLatin1Char('A'));
+    rig.StartWith({as + QString::fromUtf8("東京END")});
+    QTest::keyClicks(rig.edit, QStringLiteral("END"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QTest::keyClick(rig.edit, Qt::Key_Control);
+    QCOMPARE(rig.edit->text(), as);
+    QCOMPARE(Clipboard(), as);
+    QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join(';')));
+}
+
+// A refusal is never silent: a paste refused for a character outside CP932
+// and PageUp without a list beep and say why beside the edit box, and
+// change nothing.
+void TestFormCommands::refusalsAreShown()
+{
+    {
+        FormRig rig;
+        rig.StartWith({});
+        TypeText(rig.edit, QStringLiteral("a"));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("b한c"));
+        QTest::keyClick(rig.edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(rig.edit->text(), QStringLiteral("a"));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString::fromUtf8("コードページ932で表せない文字を含むため、入力できません"));
+        QToolTip::hideText();
+    }
+    {
+        FormRig rig;
+        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("q_data.txt")));
+        rig.Start();
+        TypeText(rig.edit, QStringLiteral("new"));
+        QTest::keyClick(rig.edit, Qt::Key_PageUp);
+        QCOMPARE(rig.edit->text(), QStringLiteral("new"));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString::fromUtf8("一覧を読み込めなかったため、登録できません"));
+        QToolTip::hideText();
+    }
 }
 
 QTEST_MAIN(TestFormCommands)

@@ -3,9 +3,16 @@
 // and saved only when changed, and the faults of both files.
 #include "form_rig.h"
 
+#include "app/layout.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QStyle>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +36,59 @@ QDateTime ModificationTime(const QString& path)
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
 }
 
+// While it lives, no file of this process may grow beyond `bytes`: a write
+// past that fails (EFBIG) as one on a full disk does, so the saves at exit
+// fail and leave the files as they were.
+class TWriteLimit {
+public:
+    explicit TWriteLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        const rlimit limit{bytes, FOld.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TWriteLimit() { Lift(); }
+    void Lift() { setrlimit(RLIMIT_FSIZE, &FOld); }
+
+private:
+    rlimit FOld{};
+};
+
+// What the program writes on its standard error output while this lives
+// (into a pipe: the write limit above holds for files only).
+class TStderrCapture {
+public:
+    TStderrCapture()
+    {
+        if (pipe2(FPipe, O_NONBLOCK) == 0) {
+            FSaved = dup(STDERR_FILENO);
+            dup2(FPipe[1], STDERR_FILENO);
+        }
+    }
+    ~TStderrCapture() { Text(); }
+    QString Text()
+    {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            dup2(FSaved, STDERR_FILENO);
+            close(FSaved);
+            close(FPipe[1]);
+            FSaved = -1;
+            char buffer[4096];
+            for (ssize_t n; (n = read(FPipe[0], buffer, sizeof buffer)) > 0;)
+                FText += QByteArray(buffer, static_cast<qsizetype>(n));
+            close(FPipe[0]);
+        }
+        return QString::fromUtf8(FText);
+    }
+
+private:
+    int FPipe[2] = {-1, -1};
+    int FSaved = -1;
+    QByteArray FText;
+};
+
 }  // namespace
 
 class TestFormFiles : public QObject {
@@ -44,6 +104,8 @@ private slots:
     void changedSessionWritesDataFile();
     void unreadableDataFile();
     void unwritableSettingsFile();
+    void failedSave_data();
+    void failedSave();
 };
 
 void TestFormFiles::firstStartInEmptyDirectory()
@@ -66,8 +128,9 @@ void TestFormFiles::firstStartInEmptyDirectory()
 }
 
 // The outer geometry the window takes from a settings file: a missing key
-// or a value that is no integer gives -1, which for a size means the
-// smallest size the window can take (1 pixel inside the frame).
+// or a value that is no integer gives -1. A size below the least usable one
+// (which once gave a window 1 pixel wide, saved back at exit) becomes that
+// least size inside the frame; any larger size is kept as it was stored.
 void TestFormFiles::settingsRestored_data()
 {
     QTest::addColumn<QByteArray>("settings");
@@ -76,13 +139,18 @@ void TestFormFiles::settingsRestored_data()
     QTest::newRow("all four keys") << QByteArray("[setting]\r\ntop=10\r\nheight=40\r\nleft=20\r\nwidth=300\r\n")
                                    << QRect(20, 10, 300, 40) << QSize();
     QTest::newRow("no width") << QByteArray("[setting]\r\ntop=10\r\nheight=40\r\nleft=20\r\n")
-                              << QRect(20, 10, -1, 40) << QSize(1, -1);
+                              << QRect(20, 10, -1, 40) << QSize(MinUsableInner.width(), -1);
     QTest::newRow("0x20 and abc") << QByteArray("[setting]\r\ntop=0x20\r\nheight=47\r\nleft=30\r\nwidth=abc\r\n")
-                                  << QRect(30, 32, -1, 47) << QSize(1, -1);
+                                  << QRect(30, 32, -1, 47) << QSize(MinUsableInner.width(), -1);
+    QTest::newRow("negative width, tiny height")
+        << QByteArray("[setting]\r\ntop=10\r\nheight=3\r\nleft=20\r\nwidth=-7\r\n") << QRect(20, 10, -1, -1)
+        << MinUsableInner;
+    QTest::newRow("small but usable") << QByteArray("[setting]\r\ntop=10\r\nheight=30\r\nleft=20\r\nwidth=260\r\n")
+                                      << QRect(20, 10, 260, 30) << QSize();
     QTest::newRow("beyond the size limit") << QByteArray("[setting]\ntop=5\nheight=300\nleft=6\nwidth=5000\n")
                                            << QRect(6, 5, 2048, 47) << QSize();
     QTest::newRow("another section only") << QByteArray("[other]\r\ntop=10\r\n")
-                                          << QRect(-1, -1, -1, -1) << QSize(1, 1);
+                                          << QRect(-1, -1, -1, -1) << MinUsableInner;
 }
 
 void TestFormFiles::settingsRestored()
@@ -106,7 +174,8 @@ void TestFormFiles::settingsRestored()
     QVERIFY(rig.messages.isEmpty());
 }
 
-// The user cannot make the window larger than 2048 x 47, frame included.
+// The user cannot make the window larger than 2048 x 47, frame included,
+// nor smaller than the least usable size inside it.
 void TestFormFiles::sizeLimit()
 {
     FormRig rig;
@@ -115,6 +184,8 @@ void TestFormFiles::sizeLimit()
     QCOMPARE(rig.form->frameGeometry().size(), QSize(2048, 47));
     rig.form->resize(700, 30);
     QCOMPARE(rig.form->size(), QSize(700, 30));
+    rig.form->resize(3, 2);
+    QCOMPARE(rig.form->size(), MinUsableInner);
 }
 
 // Starting and closing without a change rewrites the settings but leaves
@@ -221,6 +292,78 @@ void TestFormFiles::unwritableSettingsFile()
     QCOMPARE(rig.messages.size(), 2);
     QVERIFY2(rig.messages[1].contains(QLatin1String("q_card.ini")), qPrintable(rig.messages[1]));
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes({"new", "apple"}));
+}
+
+// A list that cannot be saved at exit (here every write fails, as on a full
+// disk) once closed the window after one message box: every change of the
+// session was lost. Now the user chooses, as often as the save fails: save
+// again (after freeing space), close without saving (the file stays as it
+// was), or keep the window open with the changes in it. A close that nobody
+// can answer (a termination signal, also one that comes while the question
+// is open) asks nothing: the fault goes to the standard error output and
+// the window closes, the file as it was.
+void TestFormFiles::failedSave_data()
+{
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<QStringList>("answers");  // free: the space is freed first
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("retry after freeing space") << false << QStringList{"free+retry"} << true << true;
+    QTest::newRow("retry in vain, then close without saving")
+        << false << QStringList{"retry", "discard"} << true << false;
+    QTest::newRow("close without saving") << false << QStringList{"discard"} << true << false;
+    QTest::newRow("stay open, the changes kept") << false << QStringList{"stay"} << false << false;
+    QTest::newRow("a termination signal asks nobody") << true << QStringList{} << true << false;
+    QTest::newRow("a signal while the question is open")
+        << false << QStringList{"signal+retry"} << true << false;
+}
+
+void TestFormFiles::failedSave()
+{
+    QFETCH(bool, unattended);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    FormRig rig;
+    const QByteArray old = DataFileBytes({"apple"});
+    rig.StartWith({"apple"});
+    TypeText(rig.edit, QStringLiteral("new"));
+    QTest::keyClick(rig.edit, Qt::Key_PageUp);
+    TWriteLimit limit(4);  // less than either file
+    QStringList asked;
+    rig.form->SetSaveFailureAsker([&](const QString& fault) {
+        asked << fault;
+        const QString answer = asked.size() <= answers.size() ? answers[asked.size() - 1] : QStringLiteral("stay");
+        if (answer.startsWith(QLatin1String("free")))
+            limit.Lift();
+        if (answer.startsWith(QLatin1String("signal")))
+            rig.form->CloseUnattended();
+        return answer.endsWith(QLatin1String("retry"))  ? TSaveChoice::Retry
+               : answer == QLatin1String("discard") ? TSaveChoice::CloseWithoutSaving
+                                                    : TSaveChoice::StayOpen;
+    });
+    TStderrCapture error;
+    if (unattended)
+        rig.form->CloseUnattended();
+    else
+        rig.form->close();
+    const QString reported = error.Text();
+    limit.Lift();
+    QCOMPARE(rig.form->isVisible(), !closed);
+    QCOMPARE(asked.size(), unattended ? 0 : answers.size());
+    for (const QString& fault : asked)  // the list's fault, and the settings' with it
+        QVERIFY2(fault.contains(rig.Path("q_data.txt")) && fault.contains(rig.Path("q_card.ini")), qPrintable(fault));
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), saved ? DataFileBytes({"new", "apple"}) : old);
+    const bool nobodyAsked = unattended || answers.value(0).startsWith(QLatin1String("signal"));
+    QCOMPARE(rig.form->SaveFailedUnattended(), nobodyAsked);
+    QVERIFY2(nobodyAsked == reported.contains(rig.Path("q_data.txt")), qPrintable(reported));
+    QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join(';')));
+    if (!closed) {  // the window goes on with its changes; the next close saves them
+        QCOMPARE(rig.List(), QStringLiteral("new|apple"));
+        rig.form->close();
+        QVERIFY(!rig.form->isVisible());
+        QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes({"new", "apple"}));
+    }
 }
 
 QTEST_MAIN(TestFormFiles)

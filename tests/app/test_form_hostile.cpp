@@ -121,8 +121,10 @@ private slots:
 
 // The outer geometry the window takes from a settings file: kept where
 // enough of it shows on a screen (8 pixels over an edge still count), else
-// moved, and if need be shrunk, into the screen nearest to it. The settings
-// written at exit hold the geometry the window took.
+// moved, and if need be shrunk, into the screen nearest to it. A size too
+// small to use becomes the least usable one (the offscreen frame adds 2
+// pixels on each side). The settings written at exit hold the geometry the
+// window took.
 void TestFormHostile::settingsOntoScreen_data()
 {
     QTest::addColumn<QByteArray>("settings");
@@ -144,9 +146,9 @@ void TestFormHostile::settingsOntoScreen_data()
     row("far above", -100000, 1300, 555, 47, QRect(1300, 0, 555, 47));
     row("the largest integers", 2147483647, 2147483647, 2147483647, 2147483647, QRect(2624, 977, 1280, 47));
     row("the smallest integers", -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1,
-        QRect(0, 200, 5, 5));
-    row("negative sizes", 60, 1050, -100000, -5, QRect(1050, 60, 5, 5));
-    QTest::newRow("binary junk only") << AllBytes() << QRect(0, 200, 5, 5);
+        QRect(0, 200, 208, 24));
+    row("negative sizes", 60, 1050, -100000, -5, QRect(1050, 60, 208, 24));
+    QTest::newRow("binary junk only") << AllBytes() << QRect(0, 200, 208, 24);
     static const char junkAround[] = "\x00\xff\x81\r\n[setting]\r\n\x81\x40=\x00\x01\r\ntop=120\r\n\xfe\xfe\r\n"
                                      "left=1140\r\nwidth=600\r\nheight=40\r\n\x1a\x00\xff";
     QTest::newRow("junk lines around the keys") << QByteArray(junkAround, sizeof junkAround - 1)
