@@ -514,7 +514,9 @@ bool TForm1::SaveAtExit()
         const QString fault = settingsFault ? *settingsFault + QLatin1Char('\n') + *listFault : *listFault;
         const TSaveChoice choice = Unattended() ? TSaveChoice::CloseWithoutSaving : AskAfterFailedSave(fault);
         if (Unattended()) {  // also when a signal came while the box was open
-            Report(fault);
+            if (settingsFault)
+                Report(*settingsFault);
+            Report(*listFault);
             FSaveFailedUnattended = true;
             return true;
         }
