@@ -11,7 +11,7 @@
 // from the box is always one line; a text without line breaks comes back
 // unchanged, its cursor too.
 // Tests: tests/app/test_form_commands.cpp (oneLine, pastes in the window),
-// tests/e2e/run_paste_and_save.sh (a real clipboard).
+// tests/e2e/run_input_and_save.sh (a real clipboard).
 #pragma once
 
 #include <QString>

@@ -1,5 +1,6 @@
 #include "unit1.h"
 
+#include "ctrl_repeat.h"
 #include "display_text.h"
 #include "edit_box.h"
 #include "layout.h"
@@ -328,6 +329,7 @@ void TForm1::CreateComponents()
     Edit1->setGeometry(Edit1Bounds);
     Edit1->setFont(MonospaceFont());
     Edit1->installEventFilter(this);
+    FCtrlRepeat = new TCtrlRepeat([this] { Guard([this] { Edit1KeyDownCtrlRepeat(); }); }, this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit1Change(); }); });
 
     Panel2 = new QLabel(this);
@@ -578,6 +580,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress)
         return RouteKeyPress(*static_cast<QKeyEvent*>(event));
+    if (watched == Edit1 && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut))
+        FCtrlRepeat->Stop();
     if (watched == Panel2 && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Guard([this] { Panel2DblClick(); });
@@ -593,6 +597,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 bool TForm1::RouteKeyPress(QKeyEvent& event)
 {
     FSessionEnding = false;
+    if (event.key() == Qt::Key_Control)
+        FCtrlRepeat->Pressed(event.isAutoRepeat());
+    else
+        FCtrlRepeat->Stop();
     std::uint16_t virtualKey = VirtualKeyOf(event);
     Guard([&] { Edit1KeyDown(virtualKey); });
     const std::optional<char16_t> character = CharacterOf(event);
@@ -611,6 +619,13 @@ void TForm1::Edit1KeyDown(std::uint16_t& Key)
         Edit1KeyDownPageUp();
     if (Key == VK_NEXT && !FPanel2Caption.empty())
         Edit1KeyDownPageDown();
+}
+
+// A held Ctrl's repeat is its key-down once more.
+void TForm1::Edit1KeyDownCtrlRepeat()
+{
+    std::uint16_t Key = VK_CONTROL;
+    Edit1KeyDown(Key);
 }
 
 // Steps through the fields of the shown entry; stepping restarts at the

@@ -52,6 +52,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QTimer;
+class TCtrlRepeat;
 class TEdit;
 
 class TForm1 : public QWidget {
@@ -117,6 +118,7 @@ private:
     void K3Click();
     void Timer1Timer();
     void Edit1KeyDownCtrl();
+    void Edit1KeyDownCtrlRepeat();
     void Edit1KeyDownPageUp();
     void Edit1KeyDownPageDown();
     void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t StartIndex);
@@ -143,6 +145,7 @@ private:
     QAction* K2 = nullptr;
     QAction* K3 = nullptr;
     QTimer* Timer1 = nullptr;
+    TCtrlRepeat* FCtrlRepeat = nullptr;  // holding Ctrl repeats its key-down
     std::unique_ptr<TAWKStr> AWKStr1;
 
     // Fields of the window.

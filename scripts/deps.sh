@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libxcb1-dev fonts-ipafont-gothic
+  qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev fonts-ipafont-gothic
   xvfb xdotool xclip xauth x11-utils desktop-file-utils openbox
   libpcre2-dev libre2-dev libonig-dev
 )

@@ -232,6 +232,7 @@ private slots:
     void pastesBecomeOneLine();
     void longEntryFields();
     void refusalsAreShown();
+    void ctrlRepeatsWhileHeld();
 };
 
 void TestFormCommands::scenarios_data()
@@ -488,6 +489,35 @@ void TestFormCommands::refusalsAreShown()
         QCOMPARE(QToolTip::text(), QString::fromUtf8("一覧を読み込めなかったため、登録できません"));
         QToolTip::hideText();
     }
+}
+
+// Holding Ctrl steps on through the fields, as a held key repeats (the
+// display repeats no modifier), and stops when Ctrl goes up; Ctrl held for
+// Ctrl+C steps once only, however long it is held afterwards.
+void TestFormCommands::ctrlRepeatsWhileHeld()
+{
+    FormRig rig;
+    rig.StartWith({"f1 f2 f3 f4 f5 f6 f7 f8 f9"});
+    QTest::keyClicks(rig.edit, QStringLiteral("f9"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    // One key event each, with the modifiers a display reports for them.
+    const auto hold = [&] { QTest::simulateEvent(rig.edit, true, Qt::Key_Control, Qt::ControlModifier, {}, false); };
+    const auto release = [&] { QTest::simulateEvent(rig.edit, false, Qt::Key_Control, Qt::NoModifier, {}, false); };
+    hold();
+    QCOMPARE(Clipboard(), QStringLiteral("f1"));
+    QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), QStringLiteral("f4"), 10000);
+    release();
+    const QString last = Clipboard();
+    QTest::qWait(300);
+    QCOMPARE(Clipboard(), last);
+
+    hold();
+    const QString first = Clipboard();
+    QTest::simulateEvent(rig.edit, true, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), false);
+    QTest::qWait(1200);  // beyond the repeat delay
+    QCOMPARE(Clipboard(), first);
+    QTest::simulateEvent(rig.edit, false, Qt::Key_C, Qt::ControlModifier, {}, false);
+    release();
 }
 
 QTEST_MAIN(TestFormCommands)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# End to end: what enters the edit box from a real clipboard, and a save
-# that fails at exit on a really full disk.
+# End to end: a held Ctrl, what enters the edit box from a real clipboard,
+# and a save that fails at exit on a really full disk.
 #
-#   run_paste_and_save.sh PATH/TO/q_card
+#   run_input_and_save.sh PATH/TO/q_card
 #
-# Pastes (Shift+Insert) of texts with line breaks must become one line: the
+# Holding Ctrl must step on through the fields at the X server's key repeat
+# (which repeats no modifier itself) and stop when Ctrl goes up. Pastes
+# (Shift+Insert) of texts with line breaks must become one line: the
 # entry registered from them is one line of the data file. Then, as root, on
 # a small tmpfs filled to the last byte: Esc with a changed list must bring
 # up the question (stay open, close without saving, retry after freeing
@@ -15,7 +17,7 @@
 # temporary directory (with the program's log).
 set -euo pipefail
 
-program=${1:?usage: run_paste_and_save.sh PATH/TO/q_card}
+program=${1:?usage: run_input_and_save.sh PATH/TO/q_card}
 source "$(dirname "$0")/lib.sh"
 e2e_require Xvfb xdotool xclip iconv
 e2e_begin
@@ -42,11 +44,25 @@ start_in() {  # DIR
     e2e_await_window "$work/q_card.log"
 }
 
-# ---- pastes become one line ---------------------------------------------------------
 mkdir -p "$work/app"
 cp "$program" "$work/app/q_card"
-printf 'word here\r\n' >"$work/app/q_data.txt"
+printf 'word here\r\n%s\r\n' "$(echo f{1..40})" >"$work/app/q_data.txt"
 start_in "$work/app"
+
+# ---- a held Ctrl repeats -------------------------------------------------------------
+xdotool type --delay 20 f40
+xdotool key Return
+wait_for clipboard_is "$(echo f{1..40})" || fail "Enter on 'f40' gave '$(clipboard)'"
+xdotool keydown ctrl
+sleep 1.5  # the X server's repeat delay is 660 ms, its rate 25 a second
+xdotool keyup ctrl
+held=$(clipboard)
+case "$held" in f1 | f2 | f3) fail "holding Ctrl for 1.5 s stepped to '$held' only" ;; esac
+sleep 0.3
+[ "$(clipboard)" = "$held" ] || fail "the fields stepped on after Ctrl went up: '$held', then '$(clipboard)'"
+echo "ok: holding Ctrl steps on through the fields ('$held' after 1.5 s) and stops when it goes up"
+
+# ---- pastes become one line ---------------------------------------------------------
 set_clipboard 'word\n'
 xdotool key shift+Insert
 xdotool key Return
@@ -55,7 +71,7 @@ echo "ok: a pasted trailing line break is dropped: the search finds 'word here'"
 set_clipboard 'multi\r\nline'
 xdotool key shift+Insert Prior  # the found text is still selected: the paste replaces it
 e2e_close_with_esc
-[ "$(hex "$work/app/q_data.txt")" = "$(printf 'multi line\r\nword here\r\n' | od -An -tx1 | tr -d ' \n')" ] ||
+[ "$(hex "$work/app/q_data.txt")" = "$(printf 'multi line\r\nword here\r\n%s\r\n' "$(echo f{1..40})" | od -An -tx1 | tr -d ' \n')" ] ||
     fail "q_data.txt holds: $(od -c "$work/app/q_data.txt" | head)"
 echo "ok: a pasted 'multi\\r\\nline' is registered as the one line 'multi line'"
 
