@@ -30,7 +30,8 @@
 // tests/app/test_form_options.cpp (popup menu, clipboard monitor, fuzzy
 // search), tests/app/test_form_hostile.cpp (hostile settings, patterns and
 // clipboard texts), tests/e2e/run_clipboard_hostile.sh (hostile clipboards
-// in a real X server).
+// in a real X server), tests/e2e/run_input_and_save.sh (a held Ctrl, pastes,
+// a failed save on a full disk).
 #pragma once
 
 #include <QString>
