@@ -13,7 +13,8 @@
 // on); never after another key went down; never when the desktop's key
 // repeat is off; and not at all during a press that the platform repeats
 // itself.
-// Tests: tests/app/test_form_commands.cpp (ctrlRepeatsWhileHeld).
+// Tests: tests/app/test_form_commands.cpp (ctrlRepeatsWhileHeld),
+// tests/e2e/run_input_and_save.sh (the X server's own repeat).
 #pragma once
 
 #include <QObject>

@@ -10,8 +10,9 @@
 // Invariants: the result holds neither CR nor LF, so an entry registered
 // from the box is always one line; a text without line breaks comes back
 // unchanged, its cursor too.
-// Tests: tests/app/test_form_commands.cpp (oneLine, pastes in the window),
-// tests/e2e/run_input_and_save.sh (a real clipboard).
+// Tests: tests/app/test_form_commands.cpp (pastesBecomeOneLine, and an
+// entry with a line feed in the scenarios), tests/e2e/run_input_and_save.sh
+// (a real clipboard).
 #pragma once
 
 #include <QString>

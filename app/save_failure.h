@@ -6,8 +6,8 @@
 // with every change still in it.
 // Invariants: the box never chooses for the user: Esc and closing the box
 // keep the window open, the one choice that loses nothing.
-// Tests: tests/app/test_form_files.cpp (failedSave), tests/e2e/
-// run_input_and_save.sh (the real box over a full disk).
+// Tests: tests/app/test_form_files.cpp (failedSave),
+// tests/e2e/run_input_and_save.sh (the real box over a full disk).
 #pragma once
 
 #include <QString>
