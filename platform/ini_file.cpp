@@ -105,7 +105,7 @@ TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName))
         if (errno == ENOENT) return;  // a missing file reads as an empty one
         throw EInOutError(FFileName, errno);
     }
-    std::string text = ReadWholeFile(FFileName);
+    std::string text = ReadWholeFile(FFileName, MaxFileSize);
     FFinalBreak = text.empty() || text.back() == '\n';
     std::size_t start = 0;
     while (start < text.size()) {

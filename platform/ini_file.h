@@ -6,17 +6,26 @@
 // or any other value (junk, out of range) gives the default. Writing keeps
 // every other section, key, comment and line of the file exactly as it was,
 // creates the file and the section when missing, and replaces the file
-// safely (temporary file, sync, rename) in `UpdateFile`.
+// safely (temporary file, sync, rename) in `UpdateFile`. Only a regular file
+// of at most `MaxFileSize` bytes is read; any other raises, and so is never
+// replaced either (a FIFO or a device is not even opened).
+// Tests: tests/platform/test_ini_file.cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TIniFile {
 public:
+    // A settings file holds a few short lines; this is far beyond any real
+    // one and bounds what a file of junk costs.
+    static constexpr std::uint64_t MaxFileSize = 65536;
+
     // Reads the file if it exists; a missing file is an empty one. A file
-    // that cannot be read raises EInOutError.
+    // that cannot be read, is no regular file or is larger than MaxFileSize
+    // raises EInOutError.
     explicit TIniFile(std::string fileName);
 
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;

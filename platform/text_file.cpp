@@ -6,24 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <random>
 
 namespace {
 
 constexpr char CR = 13, LF = 10, CtrlZ = 26;
-
-// The directory part of a path, "." when it has none.
-std::string DirectoryOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+// The most side files of one target within one second: beyond it something
+// else is wrong, and the save fails instead.
+constexpr int MaxSideFileAttempts = 100;
+// What is not done with a target that is no regular file.
+const char* const ReplaceAction = "このファイルを置き換えません。";
 
 // The file that a write to `path` must replace: a symlink is followed, so
 // that replacing the data file keeps the link and changes its target.
@@ -48,59 +46,69 @@ void WriteAll(int fd, const char* p, std::size_t n, const std::string& name)
     }
 }
 
+std::string TempPrefixFor(const std::string& target) { return "." + BaseNameOf(target) + ".tmp"; }
+
 std::string TempNameFor(const std::string& target)
 {
     static std::mt19937_64 rng{std::random_device{}()};
-    auto slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    return DirectoryOf(target) + "/." + base + ".tmp" + std::to_string(::getpid()) + "." +
+    return DirectoryOf(target) + "/" + TempPrefixFor(target) + std::to_string(::getpid()) + "." +
            std::to_string(rng() % 1000000000);
 }
 
-// Removes the temporary files that writers of `target` which were killed
-// mid-way left behind: those of processes that no longer exist. A live
-// writer's file is left alone.
-void RemoveStaleTemporaries(const std::string& target)
+// The process id in a temporary file's name ("<prefix><pid>.<n>"), or 0.
+long WriterOf(std::string_view rest)
 {
-    auto slash = target.rfind('/');
-    const std::string dir = DirectoryOf(target);
-    const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (const dirent* e = ::readdir(d)) {
-        std::string_view name = e->d_name;
-        if (name.substr(0, prefix.size()) != prefix) continue;
-        std::string_view rest = name.substr(prefix.size());
-        auto dot = rest.find('.');
-        if (dot == std::string_view::npos || dot == 0) continue;
-        long pid = 0;
-        for (char c : rest.substr(0, dot)) {
-            if (c < '0' || c > '9' || pid > 100000000) { pid = -1; break; }
-            pid = pid * 10 + (c - '0');
-        }
-        if (pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((dir + "/" + std::string(name)).c_str());
+    auto dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0) return 0;
+    long pid = 0;
+    for (char c : rest.substr(0, dot)) {
+        if (c < '0' || c > '9' || pid > 100000000) return 0;
+        pid = pid * 10 + (c - '0');
     }
-    ::closedir(d);
+    return pid;
+}
+
+bool OnlyLineEnds(const char* p, std::size_t n)
+{
+    return std::all_of(p, p + n, [](char c) { return c == CR || c == LF; });
+}
+
+// Renames `from` to `to` unless `to` exists (false, errno EEXIST). Where
+// the file system cannot promise that in the rename itself, it looks first.
+bool MoveIfFree(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::access(to.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::size_t ReadRetrying(int fd, char* dst, std::size_t n, const std::string& name)
+{
+    while (true) {
+        ssize_t r = ::read(fd, dst, n);
+        if (r >= 0) return static_cast<std::size_t>(r);
+        if (errno != EINTR) throw EInOutError(name, errno);
+    }
 }
 
 }  // namespace
 
 // ---- TextFileReader -------------------------------------------------------
 
-TextFileReader::TextFileReader(std::string fileName) : FFileName(std::move(fileName))
+TextFileReader::TextFileReader(std::string fileName, TFileKinds kinds) : FFileName(std::move(fileName))
 {
-    do {
-        FFd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (FFd < 0 && errno == EINTR);
-    if (FFd < 0) throw EInOutError(FFileName, errno);
+    FFd = OpenForReading(FFileName, kinds);
     struct stat st {};
-    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(FFd, &st) != 0) {
+        const int e = errno;
         ::close(FFd);
-        FFd = -1;
-        throw EInOutError(FFileName, EISDIR);
+        throw EInOutError(FFileName, e);
     }
+    FStamp = StampOf(st);
 }
 
 TextFileReader::~TextFileReader()
@@ -108,54 +116,56 @@ TextFileReader::~TextFileReader()
     if (FFd >= 0) ::close(FFd);
 }
 
-std::uint64_t TextFileReader::FileSize() const
-{
-    struct stat st {};
-    if (::fstat(FFd, &st) != 0) throw EInOutError(FFileName, errno);
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 std::size_t TextFileReader::ReadData(char* dst, std::size_t n)
 {
-    if (n == 0 || FEnded) return 0;
-    while (true) {
-        ssize_t r = ::read(FFd, dst, n);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            throw EInOutError(FFileName, errno);
-        }
-        std::size_t k = static_cast<std::size_t>(r);
-        if (const void* z = std::memchr(dst, CtrlZ, k)) {
-            k = static_cast<std::size_t>(static_cast<const char*>(z) - dst);
-            FEnded = true;
-        }
-        return k;
+    // A read of 0 bytes would return 0, which means the end of the data.
+    if (n == 0) throw Exception("TextFileReader::ReadData: a read of no bytes");
+    if (FEnded) return 0;
+    const std::size_t k = ReadRetrying(FFd, dst, n, FFileName);
+    if (const void* z = std::memchr(dst, CtrlZ, k)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(z) - dst);
+        FEnded = true;
+        FMoreAfter = !OnlyLineEnds(dst + at + 1, k - at - 1);
+        return at;
     }
+    return k;
+}
+
+bool TextFileReader::MoreAfterEnd()
+{
+    char buf[65536];
+    while (FEnded && !FMoreAfter) {
+        const std::size_t k = ReadRetrying(FFd, buf, sizeof buf, FFileName);
+        if (k == 0) break;
+        FMoreAfter = !OnlyLineEnds(buf, k);
+    }
+    return FMoreAfter;
 }
 
 // ---- TextFileWriter -------------------------------------------------------
 
-TextFileWriter::TextFileWriter(std::string fileName) : FFileName(ResolveTarget(fileName))
+TextFileWriter::TextFileWriter(std::string fileName, std::optional<TFileStamp> loaded)
+    : FFileName(ResolveTarget(fileName)), FLoaded(loaded)
 {
-    // The new file gets the old one's permissions; a file that did not
-    // exist gets the usual ones, less the umask. A file that may not be
-    // written is not replaced either.
-    mode_t mode = 0666;
-    bool existed = false;
+    // The new file gets the old one's permissions, owner and group; a file
+    // that did not exist is private. A file that may not be written is not
+    // replaced either, nor is anything but a regular file, unless the
+    // content is to go beside it.
     struct stat st {};
-    if (::stat(FFileName.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) throw EInOutError(fileName, EISDIR);
-        if (::access(FFileName.c_str(), W_OK) != 0) throw EInOutError(fileName, errno);
-        mode = st.st_mode & 07777;
-        existed = true;
-    }
+    const bool exists = ::stat(FFileName.c_str(), &st) == 0;
+    const bool regular = exists && S_ISREG(st.st_mode);
+    if (exists && !regular && !FLoaded) RaiseNotRegular(fileName, st.st_mode, ReplaceAction);
+    if (regular && ::access(FFileName.c_str(), W_OK) != 0) throw EInOutError(fileName, errno);
     for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
         FTempName = TempNameFor(FFileName);
-        FFd = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        FFd = CreatePrivateFile(FTempName, O_WRONLY);
         if (FFd < 0 && errno != EEXIST) throw EInOutError(fileName, errno);
     }
     if (FFd < 0) throw EInOutError(fileName, EEXIST);
-    if (existed) ::fchmod(FFd, mode);  // umask aside, keep what the old file had
+    if (regular) {
+        KeepOwner(FFd, st);
+        ::fchmod(FFd, st.st_mode & 07777);  // after the owner, which may clear bits
+    }
 }
 
 TextFileWriter::~TextFileWriter()
@@ -199,21 +209,41 @@ void TextFileWriter::WriteLine(std::string_view line)
     Write("\r\n");
 }
 
-void TextFileWriter::Commit()
+// Whether the target is no longer the file that was read, as it was read.
+// A target that is gone is no change: there is nothing to overwrite.
+bool TextFileWriter::TargetChanged() const
+{
+    if (!FLoaded) return false;
+    const std::optional<TFileStamp> now = StampOfPath(FFileName);
+    return now && *now != *FLoaded;
+}
+
+TextFileWriter::TCommitted TextFileWriter::Commit()
 {
     FlushBuffer();
     if (::fsync(FFd) != 0) throw EInOutError(FFileName, errno);
+    struct stat written {};
+    ::fstat(FFd, &written);
     int fd = FFd;
     FFd = -1;
-    if (::close(fd) != 0) {
-        int e = errno;
+    // From here on the temporary file is removed on every fault.
+    auto fail = [this](const std::string& name, int e) {
         ::unlink(FTempName.c_str());
-        throw EInOutError(FFileName, e);
-    }
-    if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
-        int e = errno;
+        throw EInOutError(name, e);
+    };
+    if (::close(fd) != 0) fail(FFileName, errno);
+    TCommitted done{FFileName, false, StampOf(written)};
+    // The check and the rename are two steps: an edit landing between them
+    // is overwritten. The window between them is a few system calls.
+    struct stat target {};
+    if (TargetChanged()) {
+        done.File = MoveBeside();
+        done.Beside = true;
+    } else if (::stat(FFileName.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
         ::unlink(FTempName.c_str());
-        throw EInOutError(FFileName, e);
+        RaiseNotRegular(FFileName, target.st_mode, ReplaceAction);
+    } else if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
+        fail(FFileName, errno);
     }
     RemoveStaleTemporaries(FFileName);
     // Make the rename itself durable.
@@ -222,6 +252,41 @@ void TextFileWriter::Commit()
         ::fsync(dir);
         ::close(dir);
     }
+    return done;
+}
+
+// Renames the temporary file to the first free side name of the target,
+// never over an existing file.
+std::string TextFileWriter::MoveBeside()
+{
+    const std::time_t now = std::time(nullptr);
+    for (int attempt = 1; attempt <= MaxSideFileAttempts; ++attempt) {
+        const std::string side = SideFileName(FFileName, now, attempt);
+        if (MoveIfFree(FTempName, side)) return side;
+        if (errno != EEXIST) {
+            const int e = errno;
+            ::unlink(FTempName.c_str());
+            throw EInOutError(side, e);
+        }
+    }
+    ::unlink(FTempName.c_str());
+    throw EInOutError(FFileName, EEXIST);
+}
+
+std::string SideFileName(const std::string& target, std::time_t when, int attempt)
+{
+    std::string base = BaseNameOf(target), extension;
+    if (auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) {
+        extension = base.substr(dot);
+        base.resize(dot);
+    }
+    std::tm local {};
+    localtime_r(&when, &local);
+    char time[32];
+    std::strftime(time, sizeof time, "%Y%m%d-%H%M%S", &local);
+    std::string name = base + ".conflict-" + time;
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    return DirectoryOf(target) + "/" + name + extension;
 }
 
 // ---- whole files ----------------------------------------------------------
@@ -229,31 +294,48 @@ void TextFileWriter::Commit()
 void EnsureTextFileExists(const std::string& fileName)
 {
     // O_EXCL: only a missing file is created; an existing one (a read-only
-    // one too) is not even opened.
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // one, a FIFO too) is not even opened.
+    const int fd = CreatePrivateFile(fileName, O_WRONLY);
     if (fd < 0 && errno == EEXIST) return;
     if (fd < 0) throw EInOutError(fileName, errno);
     ::close(fd);
 }
 
-std::string ReadWholeFile(const std::string& fileName)
+void RemoveStaleTemporaries(const std::string& target)
 {
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EInOutError(fileName, errno);
+    const std::string resolved = ResolveTarget(target);
+    const std::string dir = DirectoryOf(resolved);
+    const std::string prefix = TempPrefixFor(resolved);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const long pid = WriterOf(name.substr(prefix.size()));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((dir + "/" + std::string(name)).c_str());
+    }
+    ::closedir(d);
+}
+
+std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit)
+{
+    // The raw bytes (a Ctrl+Z is data here), checked against the limit as
+    // they come: the size a file claims may change while it is read.
+    const int fd = OpenForReading(fileName, TFileKinds::RegularOnly);
+    struct TClose {
+        int fd;
+        ~TClose() { ::close(fd); }
+    } closer{fd};
     std::string out;
     char buf[65536];
-    while (true) {
-        ssize_t r = ::read(fd, buf, sizeof buf);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            throw EInOutError(fileName, e);
-        }
-        if (r == 0) break;
-        out.append(buf, static_cast<std::size_t>(r));
+    while (const std::size_t n = ReadRetrying(fd, buf, sizeof buf, fileName)) {
+        if (out.size() + n > limit)
+            throw EInOutError(fileName, "ファイルが大きすぎます（上限は " + std::to_string(limit) +
+                                            " バイトです）。このファイルは読み込みません。");
+        out.append(buf, n);
     }
-    ::close(fd);
     return out;
 }
 

@@ -1,23 +1,34 @@
 // Text files of the data-file kind.
 //
 // Reading: `TextFileReader` hands on the file's data, which ends at the
-// first byte 26 (Ctrl+Z): nothing after it is ever read. The line rules
-// (a CR ends a line, an LF right after it belongs to the break) are the
-// entry list's, which parses the data in place.
+// first byte 26 (Ctrl+Z). It reads until the system reports the end of the
+// file, whatever size the file claimed (a pipe claims 0), and tells whether
+// anything but line ends followed that byte: the old end-of-file mark alone
+// is no loss, anything else after it is data that the list does not hold.
+// The line rules (a CR ends a line, an LF right after it belongs to the
+// break) are the entry list's, which parses the data in place.
 //
 // Writing: every line is followed by CR LF. `TextFileWriter` never writes
 // into the target file itself: it writes a temporary file in the same
 // directory and `Commit` flushes it to disk and renames it over the target
 // in one step, so the target holds either its old or its new content and
-// never a mix. A writer destroyed without `Commit` removes its temporary file
-// and leaves the target untouched; a commit also removes the temporary files
-// that writers of the same target which were killed left behind. Every
-// fault raises EInOutError.
+// never a mix. A target that is no regular file is never replaced. Given
+// the stamp of the file as it was read, `Commit` first checks that the
+// target is still that file, unchanged; if not, the new content goes beside
+// it (`SideFileName`) and the target is left as the other writer left it.
+// The new file keeps the old one's mode, owner and group as far as the
+// process may; a new target is private (see file_access.h). A writer
+// destroyed without `Commit` removes its temporary file and leaves the
+// target untouched. Every fault raises EInOutError.
+// Tests: tests/platform/test_text_file.cpp.
 #pragma once
 
 #include "exception.h"
+#include "file_access.h"
 
 #include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,48 +38,81 @@ inline constexpr std::size_t TextFileWriteBufferSize = 65536;
 
 class TextFileReader {
 public:
-    explicit TextFileReader(std::string fileName);  // raises EInOutError
+    // Raises EInOutError when the file cannot be opened or is not of `kinds`.
+    explicit TextFileReader(std::string fileName, TFileKinds kinds = TFileKinds::RegularOnly);
     ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
-    std::uint64_t FileSize() const;  // raises EInOutError
-    // Reads up to `n` bytes of the data (which ends at a Ctrl+Z) straight
-    // into `dst`; 0 at the end of the data.
+    // The size the file claimed when it was opened (0 for a pipe).
+    std::uint64_t FileSize() const noexcept { return static_cast<std::uint64_t>(FStamp.Size); }
+    // The file as it was when it was opened.
+    const TFileStamp& Stamp() const noexcept { return FStamp; }
+    // Reads up to `n` bytes (n > 0) of the data straight into `dst`; 0 only
+    // at the end of the data (a Ctrl+Z or the end of the file).
     std::size_t ReadData(char* dst, std::size_t n);  // raises EInOutError
+    // After the end of the data: whether anything but CR and LF followed
+    // its Ctrl+Z. Reads the rest of the file to tell.
+    bool MoreAfterEnd();  // raises EInOutError
 
 private:
+    std::size_t ReadSome(char* dst, std::size_t n);
     std::string FFileName;
     int FFd = -1;
-    bool FEnded = false;  // byte 26 seen: nothing more is read
+    TFileStamp FStamp;
+    bool FEnded = false;      // byte 26 seen: nothing more is data
+    bool FMoreAfter = false;  // bytes other than line ends seen after it
 };
 
 class TextFileWriter {
 public:
-    explicit TextFileWriter(std::string fileName);  // raises EInOutError
+    // `loaded`: the stamp of the target when its content was read, to keep
+    // an edit made since from being overwritten. Raises EInOutError when the
+    // target may not be replaced (no write permission, no regular file and
+    // no `loaded` to go beside).
+    explicit TextFileWriter(std::string fileName, std::optional<TFileStamp> loaded = std::nullopt);
     ~TextFileWriter();  // without Commit: removes the temporary file
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
     void WriteLine(std::string_view line);  // line + CR LF
     void Write(std::string_view bytes);     // raw bytes
-    void Commit();  // flush, sync, rename over the target
+
+    struct TCommitted {
+        std::string File;  // the file now holding the content
+        bool Beside = false;  // the target had changed: File is a side file
+        TFileStamp Stamp;  // of File
+    };
+    TCommitted Commit();  // flush, sync, rename over the target or beside it
 
 private:
     void FlushBuffer();
+    bool TargetChanged() const;
+    std::string MoveBeside();
     std::string FFileName;  // the target, symlinks resolved
     std::string FTempName;
+    std::optional<TFileStamp> FLoaded;
     int FFd = -1;
     char FBuf[TextFileWriteBufferSize];
     std::size_t FLen = 0;
 };
 
-// Makes sure the data file exists: a missing file is created empty; an
-// existing file is never modified (not even its modification time).
-// Raises EInOutError.
+// The name beside `target` for content that could not replace it because
+// it changed meanwhile: "q_data.txt" -> "q_data.conflict-20250102-153045.txt"
+// (local time), with "-2", "-3", ... after the time when that name is taken.
+std::string SideFileName(const std::string& target, std::time_t when, int attempt);
+
+// Makes sure the data file exists: a missing file is created empty (and
+// private); an existing file is never opened. Raises EInOutError.
 void EnsureTextFileExists(const std::string& fileName);
 
-// The whole content of a file, or raises EInOutError.
-std::string ReadWholeFile(const std::string& fileName);
+// Removes the temporary files that writers of `target` left behind when
+// they were killed: those of processes that no longer exist. A live
+// writer's file is left alone.
+void RemoveStaleTemporaries(const std::string& target);
+
+// The whole content of a regular file of at most `limit` bytes, or raises
+// EInOutError (also for a larger file, which is not read at all).
+std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit = UINT64_MAX);
 // Replaces the file's content safely (temporary file, sync, rename).
 void WriteWholeFile(const std::string& fileName, std::string_view bytes);

@@ -3,6 +3,9 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -86,6 +89,21 @@ TEST_F(IniFile, BinaryJunkReadsAsDefaults)
     ini.UpdateFile();
     TIniFile again(path);
     EXPECT_EQ(again.ReadInteger("setting", "top", -1), 4);
+}
+
+// A device, a FIFO or a file beyond the size bound is not read (nor waited
+// for, nor read to the end of memory), and so never replaced either.
+TEST_F(IniFile, OnlyASmallRegularFileIsRead)
+{
+    ASSERT_EQ(mkfifo(temp.File("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", temp.File("zero"));
+    WriteWholeFile(temp.File("large"), "[setting]\ntop=1\n" + std::string(TIniFile::MaxFileSize, ';'));
+    for (const char* name : {"fifo", "zero", "large"}) {
+        EXPECT_THROW(TIniFile{temp.File(name)}, EInOutError) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(temp.File("fifo")));
+    WriteWholeFile(temp.File("bound"), "[setting]\ntop=1\n" + std::string(TIniFile::MaxFileSize - 16, ';'));
+    EXPECT_EQ(TIniFile(temp.File("bound")).ReadInteger("setting", "top", -1), 1);
 }
 
 TEST_F(IniFile, AnUnwritableLocationRaises)

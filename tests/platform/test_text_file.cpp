@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
+#include "other_user.h"
 #include "temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,7 +10,10 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,9 +33,8 @@ protected:
 };
 
 // The whole data of a file, read `piece` bytes at a time.
-std::string ReadAll(const std::string& path, std::size_t piece)
+std::string ReadAll(TextFileReader& r, std::size_t piece)
 {
-    TextFileReader r(path);
     std::string data, buf(piece, '\0');
     while (std::size_t n = r.ReadData(buf.data(), piece)) data.append(buf.data(), n);
     return data;
@@ -38,22 +42,93 @@ std::string ReadAll(const std::string& path, std::size_t piece)
 
 using TextFileRead = InTempDir;
 
+// The data ends at the first Ctrl+Z; what follows it is more than the old
+// end-of-file mark unless it is line ends only.
 TEST_F(TextFileRead, TheDataEndsAtTheFirstCtrlZ)
 {
+    const std::string far(100000, 'x');  // beyond the first read of any piece
     const struct {
         std::string bytes, data;
+        bool more;
     } cases[] = {
-        {"a\r\nb\x1a" "c\r\n", "a\r\nb"},
-        {"\x1a" "abc", ""},
-        {"", ""},
-        {std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5)},  // NUL is data
-        {std::string(10000, 'x') + "\x1a" "y", std::string(10000, 'x')},
+        {"a\r\nb\x1a" "c\r\n", "a\r\nb", true},
+        {"\x1a" "abc", "", true},
+        {"a\r\nb\x1a", "a\r\nb", false},
+        {"a\r\n\x1a\r\n\n\r", "a\r\n", false},
+        {"a\r\n\x1a\x1a", "a\r\n", true},  // a second mark is more than the mark
+        {"", "", false},
+        {"a\r\n", "a\r\n", false},
+        {std::string("a\0b\r\n", 5), std::string("a\0b\r\n", 5), false},  // NUL is data
+        {far + "\x1a" + std::string(80000, '\n'), far, false},
+        {far + "\x1a" + std::string(80000, '\n') + "y", far, true},
     };
     for (const auto& c : cases)
         for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
             WriteWholeFile(Path("f"), c.bytes);
-            EXPECT_EQ(ReadAll(Path("f"), piece), c.data) << testing::PrintToString(c.bytes) << piece;
+            TextFileReader r(Path("f"));
+            EXPECT_EQ(ReadAll(r, piece), c.data) << testing::PrintToString(c.bytes.substr(0, 20)) << piece;
+            EXPECT_EQ(r.MoreAfterEnd(), c.more) << testing::PrintToString(c.bytes.substr(0, 20)) << piece;
         }
+}
+
+// A FIFO, a device (through a symlink) and a folder are refused at once, in
+// Japanese, without waiting for a writer; nothing of them is read.
+TEST_F(TextFileRead, OnlyARegularFileIsRead)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", Path("zero"));
+    fs::create_directory(Path("dir"));
+    const struct {
+        const char* name;
+        const char* kind;
+    } cases[] = {{"fifo", "FIFO"}, {"zero", "デバイス"}, {"dir", "フォルダー"}};
+    for (const auto& c : cases) {
+        for (int how = 0; how < 2; ++how) {
+            try {
+                if (how == 0) TextFileReader r(Path(c.name));
+                else ReadWholeFile(Path(c.name));
+                ADD_FAILURE() << c.name << " was read";
+            } catch (const EInOutError& e) {
+                EXPECT_NE(e.Message().find(c.kind), std::string::npos) << e.Message();
+                EXPECT_NE(e.Message().find("通常のファイルではありません"), std::string::npos) << e.Message();
+                EXPECT_NE(e.Message().find(Path(c.name)), std::string::npos) << e.Message();
+            }
+        }
+    }
+}
+
+// A pipe claims no size at all: a stream is read until the writer closes it.
+TEST_F(TextFileRead, AStreamIsReadToItsRealEnd)
+{
+    std::string data = "apple\r\nbanana\r\n";
+    for (int i = 0; i < 20000; ++i) data += "entry " + std::to_string(i) + "\r\n";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < data.size();) {
+            const ssize_t w = write(fds[1], data.data() + at, std::min<std::size_t>(4096, data.size() - at));
+            if (w <= 0) break;
+            at += static_cast<std::size_t>(w);
+        }
+        close(fds[1]);
+    });
+    TextFileReader r("/dev/fd/" + std::to_string(fds[0]), TFileKinds::AnyButDirectory);
+    EXPECT_EQ(r.FileSize(), 0u);
+    EXPECT_EQ(ReadAll(r, 1000), data);
+    writer.join();
+    close(fds[0]);
+}
+
+TEST_F(TextFileRead, AFileLargerThanTheLimitIsNotRead)
+{
+    WriteWholeFile(Path("f"), std::string(100, 'x'));
+    EXPECT_EQ(ReadWholeFile(Path("f"), 100).size(), 100u);
+    try {
+        ReadWholeFile(Path("f"), 99);
+        ADD_FAILURE() << "read beyond the limit";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(e.Message().find("大きすぎます"), std::string::npos) << e.Message();
+    }
 }
 
 TEST_F(TextFileRead, MissingFileOrDirectoryRaises)
@@ -155,14 +230,140 @@ TEST_F(TextFileWrite, ASymlinkedTargetKeepsItsLinkAndPermissions)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(TextFileWrite, ANewFileFollowsTheUmask)
+// New files hold personal data: no other user reads them, whatever the
+// umask. An existing file keeps the mode it has.
+TEST_F(TextFileWrite, NewFilesArePrivateWhateverTheUmask)
 {
-    mode_t old = umask(077);
+    WriteWholeFile(Path("shared"), "old\r\n");
+    chmod(Path("shared").c_str(), 0644);
+    const mode_t old = umask(0);
     WriteWholeFile(Path("new"), "x\r\n");
+    EnsureTextFileExists(Path("created"));
+    WriteWholeFile(Path("shared"), "new\r\n");
     umask(old);
-    struct stat st {};
-    stat(Path("new").c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"new", 0600}, {"created", 0600}, {"shared", 0644}};
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(stat(Path(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << c.name;
+    }
+}
+
+// Nothing but a regular file is replaced: not a FIFO, nor one behind a link
+// (as a run as root would replace a device node).
+TEST_F(TextFileWrite, NothingButARegularFileIsReplaced)
+{
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("fifo", Path("link"));
+    for (const char* name : {"fifo", "link"}) {
+        try {
+            WriteWholeFile(Path(name), "x\r\n");
+            ADD_FAILURE() << name << " was replaced";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(e.Message().find("FIFO"), std::string::npos) << e.Message();
+        }
+        EXPECT_TRUE(fs::is_fifo(Path("fifo"))) << name;
+    }
+    EXPECT_EQ(Files().size(), 2u);  // no temporary file left
+}
+
+// Given the stamp of the file as it was read, a commit leaves a file that
+// changed since as the other writer left it and puts its content beside.
+TEST_F(TextFileWrite, AFileChangedSinceItWasReadIsNotOverwritten)
+{
+    const std::string path = Path("q_data.txt");
+    const struct {
+        const char* edit;
+        bool beside;
+    } cases[] = {{"none", false}, {"in place", true}, {"by rename", true}, {"touched", true}, {"removed", false}};
+    for (const auto& c : cases) {
+        const std::string edit = c.edit;
+        WriteWholeFile(path, "apple\r\nbanana\r\n");
+        const TFileStamp loaded = TextFileReader(path).Stamp();
+        if (edit == "in place") {
+            std::ofstream(path, std::ios::app) << "cherry\r\n";
+        } else if (edit == "by rename") {
+            WriteWholeFile(path, "apple\r\nbanana\r\ncherry\r\n");
+        } else if (edit == "touched") {
+            const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            utimensat(AT_FDCWD, path.c_str(), times, 0);
+        } else if (edit == "removed") {
+            fs::remove(path);
+        }
+        const std::string before = fs::exists(path) ? ReadWholeFile(path) : "";
+        TextFileWriter w(path, loaded);
+        w.WriteLine("banana");
+        const TextFileWriter::TCommitted done = w.Commit();
+        EXPECT_EQ(done.Beside, c.beside) << edit;
+        if (c.beside) {
+            EXPECT_EQ(ReadWholeFile(path), before) << edit;
+            EXPECT_EQ(ReadWholeFile(done.File), "banana\r\n") << edit;
+            EXPECT_EQ(fs::path(done.File).parent_path(), temp.Path()) << edit;
+            EXPECT_EQ(fs::path(done.File).filename().string().rfind("q_data.conflict-", 0), 0u) << done.File;
+        } else {
+            EXPECT_EQ(ReadWholeFile(path), "banana\r\n") << edit;
+            EXPECT_EQ(done.Stamp, *StampOfPath(path)) << edit;
+        }
+        for (const std::string& name : Files()) fs::remove(temp.Path() / name);
+    }
+}
+
+TEST(SideFileName, SaysWhatAndWhen)
+{
+    std::tm local{};
+    local.tm_year = 2025 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 2;
+    local.tm_hour = 15;
+    local.tm_min = 30;
+    local.tm_sec = 45;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const struct {
+        const char* target;
+        int attempt;
+        const char* side;
+    } cases[] = {
+        {"/d/q_data.txt", 1, "/d/q_data.conflict-20250102-153045.txt"},
+        {"/d/q_data.txt", 3, "/d/q_data.conflict-20250102-153045-3.txt"},
+        {"/d/.list", 1, "/d/.list.conflict-20250102-153045"},
+        {"list", 1, "./list.conflict-20250102-153045"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SideFileName(c.target, when, c.attempt), c.side);
+}
+
+// A run as root in a user's folder: what it replaces keeps the user's owner,
+// group and mode, what it creates is the folder owner's, and no other user
+// reads a new file.
+TEST_F(TextFileWrite, ARunAsRootLeavesTheUsersFilesTheUsers)
+{
+    if (!OtherUser::CanCreate()) GTEST_SKIP() << OtherUser::SkipReason();
+    const OtherUser user, stranger;
+    ASSERT_EQ(chown(temp.Path().c_str(), user.Uid(), user.Gid()), 0);
+    chmod(temp.Path().c_str(), 0755);
+    WriteWholeFile(Path("q_data.txt"), "old\r\n");
+    ASSERT_EQ(chown(Path("q_data.txt").c_str(), user.Uid(), user.Gid()), 0);
+    chmod(Path("q_data.txt").c_str(), 0640);
+    WriteWholeFile(Path("q_data.txt"), "new\r\n");
+    WriteWholeFile(Path("q_card.ini"), "[setting]\n");
+    EnsureTextFileExists(Path("created.txt"));
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {{"q_data.txt", 0640}, {"q_card.ini", 0600}, {"created.txt", 0600}};
+    for (const auto& c : cases) {
+        struct stat st {};
+        ASSERT_EQ(stat(Path(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, user.Uid()) << c.name;
+        EXPECT_EQ(st.st_gid, user.Gid()) << c.name;
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << c.name;
+    }
+    // The user replaces them as before; another user reads none of them.
+    EXPECT_EQ(std::system(user.Command("printf x > " + Path("q_card.ini")).c_str()), 0);
+    EXPECT_NE(std::system(stranger.Command("cat " + Path("q_card.ini") + " 2>/dev/null").c_str()), 0);
 }
 
 TEST_F(TextFileWrite, EnsureExistsCreatesButNeverChangesAFile)

@@ -1,0 +1,65 @@
+// How the program opens and creates its files.
+//
+// Takes: paths of the data file, the settings file, the lock file and their
+// temporary files.
+// Hands on: open descriptors and what they are (`TFileStamp`).
+// Invariants:
+//  - `OpenForReading` never blocks in open(): a FIFO without a writer is
+//    refused (regular files only) or opened as a stream. With
+//    `TFileKinds::RegularOnly` it hands on only a descriptor that fstat
+//    shows to be a regular file, symlinks resolved; nothing else is read.
+//  - A file the program creates is private (mode 0600, whatever the umask)
+//    and, when the process is not the owner of the folder it lies in (root
+//    in a user's folder), it is given to the folder's owner and group.
+//  - Two stamps of one path are equal only when it is the same file (device
+//    and inode) with the same size and modification time.
+// Every fault raises EInOutError; its text names the file.
+// Tests: tests/platform/test_text_file.cpp, test_instance_lock.cpp.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Which file a path names and whether it was written since.
+struct TFileStamp {
+    std::uint64_t Device = 0, Inode = 0;
+    std::int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp StampOf(const struct stat& st);
+// The stamp of the file at `path` (symlinks followed); none when it is missing.
+std::optional<TFileStamp> StampOfPath(const std::string& path);
+
+enum class TFileKinds {
+    RegularOnly,      // the program's own files
+    AnyButDirectory,  // also pipes and devices: a file named on a command line
+};
+
+// Opens `path` for reading. Raises EInOutError when it cannot be opened or
+// is not of an accepted kind.
+int OpenForReading(const std::string& path, TFileKinds kinds);
+
+// The Japanese name of a file's kind ("名前付きパイプ（FIFO）", ...), for
+// messages about a file that is no regular one.
+std::string KindName(mode_t mode);
+// Raises the error for `path`, which is not a regular file; `action` says
+// what is not done with it ("読み込みません").
+[[noreturn]] void RaiseNotRegular(const std::string& path, mode_t mode, const char* action);
+
+// Creates `path` (it must not exist) with mode 0600 and opens it with
+// `flags` (O_CREAT | O_EXCL | O_CLOEXEC are added). Returns -1 and leaves
+// errno as open() set it when it cannot be created; the folder's owner is
+// given the new file as far as the process may.
+int CreatePrivateFile(const std::string& path, int flags);
+
+// Gives the file open on `fd` the owner and group that `old` had, as far as
+// the process may (a root process may; an ordinary one keeps its own).
+void KeepOwner(int fd, const struct stat& old);
+
+// The folder part of a path, "." when it has none.
+std::string DirectoryOf(const std::string& path);
+// The last part of a path.
+std::string BaseNameOf(const std::string& path);
