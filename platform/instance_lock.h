@@ -4,6 +4,15 @@
 // data file for as long as it lives. The system drops the lock when its
 // holder ends in any way (a crash or a kill included), so a stale lock file
 // never blocks the next start: the next `TryAcquire` simply takes it.
+//
+// Invariants:
+//  - A lock file this creates is private (0600; see file_access.h), and an
+//    existing one of the process's own user is made so: another user then
+//    cannot open it, let alone hold a lock on it that keeps q_card out.
+//  - A lock file that cannot be opened for writing (another user's, mode
+//    0444, a folder) is locked through a read-only descriptor, which
+//    flock() takes just as well. A symlink is never followed.
+// Tests: tests/platform/test_instance_lock.cpp.
 #pragma once
 
 #include <string>

@@ -1,31 +1,40 @@
 #include "platform/exception.h"
 #include "platform/instance_lock.h"
+#include "platform/text_file.h"
+#include "other_user.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 class InstanceLock : public ::testing::Test {
 protected:
-
-    // Starts a process that takes the lock and waits; returns its pid once
-    // it holds the lock.
-    pid_t Holder()
+    // Starts a process that takes the lock on `lockFile` and waits; returns
+    // its pid once it holds the lock.
+    static pid_t Holder(const std::string& lockFile)
     {
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
         pid_t pid = fork();
         if (pid == 0) {
             TInstanceLock lock;
-            char ok = lock.TryAcquire(path) ? 'y' : 'n';
+            char ok = 'e';  // a fault must not run the rest of the tests in here
+            try {
+                ok = lock.TryAcquire(lockFile) ? 'y' : 'n';
+            } catch (...) {
+            }
             (void)!write(ready[1], &ok, 1);
-            pause();
+            if (ok == 'y') pause();
             _exit(0);
         }
         char ok = 0;
@@ -35,20 +44,30 @@ protected:
         close(ready[1]);
         return pid;
     }
+    static void End(pid_t holder)
+    {
+        kill(holder, SIGKILL);  // a holder that dies without cleaning up
+        waitpid(holder, nullptr, 0);
+    }
+    static mode_t ModeOf(const std::string& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    }
     TempDir temp;
     std::string path = temp.File(".q_card.lock");
 };
 
 TEST_F(InstanceLock, ASecondHolderIsRefusedUntilTheFirstEnds)
 {
-    pid_t first = Holder();
+    pid_t first = Holder(path);
     TInstanceLock second;
     EXPECT_FALSE(second.TryAcquire(path));
     EXPECT_FALSE(second.Held());
-    kill(first, SIGKILL);  // a holder that dies without cleaning up
-    waitpid(first, nullptr, 0);
+    End(first);
     EXPECT_TRUE(second.TryAcquire(path));
-    EXPECT_TRUE(std::filesystem::exists(path));  // the stale file did not matter
+    EXPECT_TRUE(fs::exists(path));  // the stale file did not matter
 }
 
 TEST_F(InstanceLock, ReleaseLetsTheNextOneIn)
@@ -58,6 +77,73 @@ TEST_F(InstanceLock, ReleaseLetsTheNextOneIn)
     a.Release();
     EXPECT_TRUE(b.TryAcquire(path));
     EXPECT_THROW(TInstanceLock().TryAcquire(temp.File("missing/lock")), EInOutError);
+}
+
+// A lock file that cannot be opened for writing is locked all the same, so
+// two windows never open on one list. Root opens any file for writing: as
+// root, this test runs itself as a user made for it.
+TEST_F(InstanceLock, ALockFileThatCannotBeWrittenStillLocks)
+{
+    if (geteuid() == 0) {
+        const OtherUser user;
+        const TempDir bin;
+        chmod(bin.Path().c_str(), 0755);
+        const std::string self = bin.File("test_instance_lock");
+        fs::copy_file("/proc/self/exe", self);
+        const std::string filter = " --gtest_filter=InstanceLock.ALockFileThatCannotBeWrittenStillLocks";
+        EXPECT_EQ(std::system(user.Command(self + filter + " >/dev/null").c_str()), 0) << "as " << user.Name();
+        return;
+    }
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"mode 0444", [](const std::string& p) { WriteWholeFile(p, ""); chmod(p.c_str(), 0444); }},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }},
+    };
+    for (const auto& c : cases) {
+        const std::string lock = temp.File(c.what);
+        c.make(lock);
+        const pid_t first = Holder(lock);
+        TInstanceLock second;
+        EXPECT_FALSE(second.TryAcquire(lock)) << c.what;
+        End(first);
+        EXPECT_TRUE(second.TryAcquire(lock)) << c.what;
+    }
+}
+
+// A new lock file is the owner's alone, and an old one readable by all is
+// made so: no other user can open it, so none can hold a lock on it that
+// keeps the owner's q_card from starting.
+TEST_F(InstanceLock, AnotherUserCannotHoldTheLock)
+{
+    const std::string old = temp.File("old");
+    WriteWholeFile(old, "");
+    chmod(old.c_str(), 0644);
+    const mode_t umaskWas = umask(0);
+    for (const std::string& lock : {path, old}) {
+        TInstanceLock mine;
+        ASSERT_TRUE(mine.TryAcquire(lock));
+        EXPECT_EQ(ModeOf(lock), 0600u) << lock;
+    }
+    umask(umaskWas);
+    if (!OtherUser::CanCreate()) GTEST_SKIP() << OtherUser::SkipReason();
+    const OtherUser other;
+    chmod(temp.Path().c_str(), 0755);
+    for (const std::string& lock : {path, old})
+        EXPECT_NE(std::system(other.Command("flock -s -n " + lock + " true 2>/dev/null").c_str()), 0) << lock;
+}
+
+// A symlink in the lock's place is neither followed nor made private: as
+// root it could name any file of the system.
+TEST_F(InstanceLock, ASymlinkIsNotFollowed)
+{
+    const std::string target = temp.File("target");
+    WriteWholeFile(target, "");
+    chmod(target.c_str(), 0644);
+    fs::create_symlink(target, path);
+    EXPECT_THROW(TInstanceLock().TryAcquire(path), EInOutError);
+    EXPECT_EQ(ModeOf(target), 0644u);
 }
 
 }  // namespace
