@@ -19,10 +19,16 @@ namespace {
 // Texts carve their entries out of blocks of this size (a larger line gets a
 // block of its own size), so the allocator is called rarely.
 constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
+// The least a load's block grows by when a file holds more than it claimed
+// (a pipe claims 0 bytes): few reallocations for a stream of any size.
+constexpr std::size_t ReadGrowthMin = std::size_t{1} << 16;
 // The first guess of bytes per line when sizing the slot array for a text.
 constexpr std::uint64_t BytesPerLineGuess = 28;
 
 const char* const IndexErrorMessage = "インデックスがリストの範囲を超えています";
+const char* const DataAfterCtrlZMessage =
+    "Ctrl+Z（文字コード 26）の後ろにもデータがあるため、ファイル全体は読み込めませんでした。"
+    "この一覧はこのファイルに保存しません。";
 
 std::uint32_t CheckedLength(std::size_t n)
 {
@@ -312,31 +318,22 @@ void TLightStrings::SetCommaText(std::string_view S)
 // The file is read whole into one block, which then holds the entries in
 // place: each line's CR becomes the NUL that ends its entry. Lines of any
 // length cost nothing extra, and no entry is copied again.
-void TLightStrings::LoadFromFile(const std::string& FileName)
+void TLightStrings::LoadFromFile(const std::string& FileName, TFileKinds Kinds)
 {
     Clear();
     FLoadComplete = false;
-    TextFileReader reader(FileName);
-    std::uint64_t size = reader.FileSize();
+    FLoadedStamp.reset();
+    TextFileReader reader(FileName, Kinds);
+    FLoadedFile = FileName;
+    FLoadedStamp = reader.Stamp();
+    const std::uint64_t size = reader.FileSize();
     // The slot array is sized once the lines are counted; a file too large
     // for the list fails here, before anything is read.
     if (CapacityGuess(size) > MaxListSize) Error();
     std::size_t got = 0;
-    Block block(static_cast<std::size_t>(size) + 1);
+    Block block(static_cast<std::size_t>(size) + 1);  // one byte more for the last NUL
     try {
-        while (true) {
-            if (got == block.Size() - 1) {
-                char probe;  // is there more than the size said?
-                if (reader.ReadData(&probe, 1) == 0) break;
-                Block bigger(block.Size() * 2);
-                std::memcpy(bigger.Data(), block.Data(), got);
-                bigger.Data()[got++] = probe;
-                std::swap(block, bigger);
-            }
-            std::size_t n = reader.ReadData(block.Data() + got, block.Size() - 1 - got);
-            if (n == 0) break;
-            got += n;
-        }
+        ReadAllData(reader, block, got);
     } catch (...) {
         // The whole lines read before the fault stay in the list; the fault
         // itself is what the caller hears of.
@@ -352,7 +349,32 @@ void TLightStrings::LoadFromFile(const std::string& FileName)
     FBlocks.push_back(std::move(block));
     ParseLoadedBlock(FBlocks.back().Data(), got);
     SetCapacity(FCount);
+    // The list ends at the Ctrl+Z; what followed it (other than line ends,
+    // the old end-of-file mark's company) is not in the list, which must
+    // then not replace the file.
+    if (reader.MoreAfterEnd()) throw EInOutError(FileName, DataAfterCtrlZMessage);
     FLoadComplete = true;
+}
+
+// Reads the data into `block` until the reader reports its end, however
+// large the file claimed to be: a full block first asks for one byte more,
+// and only if there is one it grows.
+void TLightStrings::ReadAllData(TextFileReader& reader, Block& block, std::size_t& got)
+{
+    while (true) {
+        if (got == block.Size() - 1) {
+            char probe;
+            if (reader.ReadData(&probe, 1) == 0) return;
+            Block bigger(std::max(block.Size() * 2, ReadGrowthMin));
+            std::memcpy(bigger.Data(), block.Data(), got);
+            bigger.Data()[got++] = probe;
+            std::swap(block, bigger);
+            continue;
+        }
+        const std::size_t n = reader.ReadData(block.Data() + got, block.Size() - 1 - got);
+        if (n == 0) return;
+        got += n;
+    }
 }
 
 namespace {
@@ -424,11 +446,17 @@ void TLightStrings::ParseLoadedBlock(char* data, std::size_t size)
     if (p < size) line(size);  // a last line without a break
 }
 
-void TLightStrings::SaveToFile(const std::string& FileName) const
+std::string TLightStrings::SaveToFile(const std::string& FileName)
 {
-    TextFileWriter writer(FileName);
+    // Only the file that was loaded is checked for an outside edit; a list
+    // saved anywhere else simply replaces what is there.
+    const bool overLoaded = FLoadedStamp && FileName == FLoadedFile;
+    TextFileWriter writer(FileName, overLoaded ? FLoadedStamp : std::nullopt);
     for (std::int32_t i = 0; i < FCount; ++i) writer.WriteLine(ViewOf(FList[i]));
-    writer.Commit();
+    const TextFileWriter::TCommitted done = writer.Commit();
+    if (done.Beside) return done.File;
+    if (overLoaded) FLoadedStamp = done.Stamp;  // the file is now this list
+    return {};
 }
 
 void TLightStrings::SaveToStream(std::ostream& Stream) const

@@ -15,16 +15,24 @@
 // `Clear`); entries added one by one own their own block. Every entry's
 // bytes are followed by a NUL and at least `ReadPadding` readable bytes in
 // all, so that a scan may load 16 bytes at any position inside an entry.
+// Files: a load reads the data file whole or reports what it missed; a save
+// never overwrites a data file that changed since it was loaded (see
+// `SaveToFile`).
 // Tests: tests/entries/test_light_strings.cpp, test_find_text.cpp.
 #pragma once
 
+#include "platform/file_access.h"
+
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class TextFileReader;
 
 class TLightStrings {
 public:
@@ -59,14 +67,20 @@ public:
     virtual void SetCommaText(std::string_view S);
     virtual std::string GetCommaText() const;
     [[noreturn]] virtual void Error() const;
-    // Raises EInOutError on a file fault; the entries read before the fault
-    // stay in the list, and `LoadComplete()` is false until a load succeeds,
-    // so that a caller can refuse to write a partial list back.
-    virtual void LoadFromFile(const std::string& FileName);
+    // Reads until the end of the file, whatever size it claims. Raises
+    // EInOutError on a file fault, for a file that is not of `Kinds`, and
+    // for a file that holds more than line ends after its Ctrl+Z (the list
+    // ends there); the entries read before stay in the list, and
+    // `LoadComplete()` is false until a load succeeds, so that a caller can
+    // refuse to write a partial list back.
+    virtual void LoadFromFile(const std::string& FileName, TFileKinds Kinds = TFileKinds::RegularOnly);
     // Writes every entry followed by CR LF to a temporary file beside
     // `FileName`, syncs it and renames it over `FileName`: on any fault the
-    // old file stays whole and EInOutError is raised.
-    virtual void SaveToFile(const std::string& FileName) const;
+    // old file stays whole and EInOutError is raised. When `FileName` is the
+    // file last loaded and it changed since (another program wrote it), it
+    // is left as it is and the list goes to a side file beside it, whose
+    // name is returned; otherwise the result is empty.
+    virtual std::string SaveToFile(const std::string& FileName);
     virtual void SaveToStream(std::ostream& Stream) const;
     virtual void LoadFromStream(std::istream& Stream);
     virtual std::int32_t IndexOf(std::string_view S) const;
@@ -92,7 +106,9 @@ private:
     static Slot NewEntry(std::string_view s);
     static void Release(Slot& s) noexcept;
     static std::string_view ViewOf(const Slot& s) noexcept { return {s.p ? s.p : "", s.len}; }
+    class Block;
     void ParseLoadedBlock(char* data, std::size_t size);
+    static void ReadAllData(TextFileReader& reader, Block& block, std::size_t& got);
     void Grow();
     void CheckIndex(std::int32_t Index, std::int32_t Limit) const;
     Slot AddToBlock(std::string_view s);
@@ -123,4 +139,7 @@ private:
     std::vector<Block> FBlocks;
     std::size_t FBlockUsed = 0, FBlockSize = 0;
     bool FLoadComplete = true;
+    // The file of the last load as it was then, to tell an outside edit.
+    std::string FLoadedFile;
+    std::optional<TFileStamp> FLoadedStamp;
 };

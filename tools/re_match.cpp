@@ -13,7 +13,8 @@
 // searched in order, with the pattern (fuzzy as the window's fuzzy mode) or
 // with the window's plain search (--plain); "LINE POS LEN<TAB>ENTRY" for the
 // first entry that matches (each one with --all), exit status 1 when none
-// does. The file is never written.
+// does. The file is never written. A file that could not be read whole (a
+// read error, data after its Ctrl+Z) is an error, as in the window.
 // --utf8: arguments, standard input, the printed pattern and the printed
 // entries are UTF-8 (positions still count CP932 bytes).
 //
@@ -203,9 +204,10 @@ int SearchPlain(const Options& o, const std::string& text, const TLightStrings& 
     return any ? 0 : ExitNoMatch;
 }
 
+// FILE may be a pipe (--list /dev/stdin) or a device as well.
 TLightStrings& LoadList(const std::string& fileName, TLightStrings& list)
 {
-    list.LoadFromFile(fileName);
+    list.LoadFromFile(fileName, TFileKinds::AnyButDirectory);
     return list;
 }
 

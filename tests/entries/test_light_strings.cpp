@@ -3,13 +3,16 @@
 #include "platform/text_file.h"
 #include "temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -207,9 +210,8 @@ TEST_F(DataFile, LoadsAndSavesTheFormat)
         {"a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
         {"a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         {"a\nb\n", {"a\nb\n"}, "a\nb\n\r\n"},
-        {"a\r\nb\x1a" "c\r\n", {"a", "b"}, "a\r\nb\r\n"},
-        {"\x1a" "abc", {}, ""},
         {"a\r\n\x1a", {"a"}, "a\r\n"},
+        {"a\r\nb\x1a\r\n", {"a", "b"}, "a\r\nb\r\n"},
         {"\r\n", {""}, "\r\n"},
         {"a\rb", {"a", "b"}, "a\r\nb\r\n"},
         {"\x82\r\n\x82", {"\x82", "\x82"}, "\x82\r\n\x82\r\n"},  // lone lead bytes are bytes
@@ -277,6 +279,102 @@ TEST_F(DataFile, AMissingFileRaisesAndMarksTheLoadIncomplete)
     EXPECT_THROW(l.LoadFromFile(path), EInOutError);
     EXPECT_FALSE(l.LoadComplete());
     EXPECT_EQ(l.Count(), 0);
+}
+
+// The list ends at the first Ctrl+Z. Anything after it but line ends is
+// data the list lacks: the load says so, keeps what it read and is not
+// complete, so that the list is not written back over the file.
+TEST_F(DataFile, DataAfterACtrlZIsReported)
+{
+    const struct {
+        std::string bytes;
+        Entries entries;
+        bool complete;
+    } cases[] = {
+        {"a\r\nb\x1a" "c\r\n", {"a", "b"}, false},
+        {"\x1a" "abc", {}, false},
+        {"a\r\n\x1a\r\nd\r\n", {"a"}, false},
+        {"a\r\nb\x1a", {"a", "b"}, true},
+        {"a\r\n\x1a\r\n\r\n", {"a"}, true},
+    };
+    for (const auto& c : cases) {
+        WriteWholeFile(path, c.bytes);
+        TLightStrings l;
+        try {
+            l.LoadFromFile(path);
+            EXPECT_TRUE(c.complete) << testing::PrintToString(c.bytes);
+        } catch (const EInOutError& e) {
+            EXPECT_FALSE(c.complete) << testing::PrintToString(c.bytes);
+            EXPECT_NE(e.Message().find("Ctrl+Z"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(All(l), c.entries) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(l.LoadComplete(), c.complete) << testing::PrintToString(c.bytes);
+    }
+}
+
+// A pipe or a FIFO claims a size of 0: the load reads to the real end of
+// the stream (a first byte alone was all it took before). The program's
+// own files are regular files only: a FIFO is refused at once, writer or not.
+TEST_F(DataFile, AStreamLoadsWholeAndAFifoIsNoDataFile)
+{
+    std::string bytes = "apple\r\nbanana\r\ncherry\r\n";
+    Entries entries = {"apple", "banana", "cherry"};
+    for (int i = 0; i < 30000; ++i) {  // several times a pipe's buffer
+        entries.push_back("entry " + std::to_string(i));
+        bytes += entries.back() + "\r\n";
+    }
+    const std::string fifo = temp.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(TLightStrings().LoadFromFile(fifo), EInOutError);
+    for (const bool named : {false, true}) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::thread writer([&] {
+            const int out = named ? open(fifo.c_str(), O_WRONLY) : fds[1];
+            for (std::size_t at = 0; at < bytes.size();) {
+                const ssize_t w = write(out, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
+                if (w <= 0) break;
+                at += static_cast<std::size_t>(w);
+            }
+            close(out);
+        });
+        TLightStrings l;
+        l.LoadFromFile(named ? fifo : "/dev/fd/" + std::to_string(fds[0]), TFileKinds::AnyButDirectory);
+        writer.join();
+        close(fds[0]);
+        if (named) close(fds[1]);
+        EXPECT_EQ(All(l), entries) << (named ? "FIFO" : "pipe");
+        EXPECT_TRUE(l.LoadComplete());
+    }
+}
+
+// An edit made by another program since the load is never overwritten: the
+// list goes to a side file, whose name the save returns. An unchanged file
+// is replaced as always, also a second time; a list saved elsewhere is not
+// checked against what it was loaded from.
+TEST_F(DataFile, AnOutsideEditIsKept)
+{
+    WriteWholeFile(path, "apple\r\nbanana\r\n");
+    TLightStrings l;
+    l.LoadFromFile(path);
+    l.Move(1, 0);
+    EXPECT_EQ(l.SaveToFile(path), "");
+    l.Move(1, 0);
+    EXPECT_EQ(l.SaveToFile(path), "");
+    EXPECT_EQ(ReadWholeFile(path), "apple\r\nbanana\r\n");
+
+    WriteWholeFile(path, "apple\r\nbanana\r\ncherry\r\n");  // the other program
+    l.Move(1, 0);
+    const std::string side = l.SaveToFile(path);
+    ASSERT_NE(side, "");
+    EXPECT_EQ(ReadWholeFile(path), "apple\r\nbanana\r\ncherry\r\n");
+    EXPECT_EQ(ReadWholeFile(side), "banana\r\napple\r\n");
+    const std::string again = l.SaveToFile(path);  // still changed: another side file
+    EXPECT_NE(again, side);
+    EXPECT_EQ(ReadWholeFile(again), "banana\r\napple\r\n");
+    EXPECT_EQ(l.SaveToFile(temp.File("copy.txt")), "");
+    EXPECT_EQ(ReadWholeFile(temp.File("copy.txt")), "banana\r\napple\r\n");
 }
 
 TEST_F(DataFile, AFailedSaveLeavesTheOldFileByteIdentical)

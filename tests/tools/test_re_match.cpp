@@ -158,7 +158,7 @@ TEST_F(ReMatch, BadUsage)
 TEST_F(ReMatch, ListForm)
 {
     // CR LF line ends; a lone LF stays inside its entry; byte 26 ends the data
-    const std::string file = DataFile(J("abc\r\nＡＢＣ\r\nxx\nabc\r\nガイド\r\n\r\nzABCz\r\n") + "\x1A" "abc\r\n");
+    const std::string file = DataFile(J("abc\r\nＡＢＣ\r\nxx\nabc\r\nガイド\r\n\r\nzABCz\r\n") + "\x1A" "\r\n");
     const std::string before = ReadFile(file);
     const Row rows[] = {
         {{"--list", file, "b"}, "", 0, "1 2 1\tabc\n", ""},
@@ -191,6 +191,12 @@ TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)
 
     const Result dirAsFile = Run({"--plain", "--list", dir.string(), "a"});
     EXPECT_EQ(dirAsFile.Status, 66);
+
+    // Data after the Ctrl+Z: the list would lack it, so it is not searched.
+    const Result cut = Run({"--list", DataFile("abc\r\n\x1A" "abc\r\n"), "a"});
+    EXPECT_EQ(cut.Status, 66);
+    EXPECT_EQ(cut.Out, "");
+    EXPECT_NE(cut.Err.find("Ctrl+Z"), std::string::npos) << cut.Err;
 
     // --utf8 with bytes that are not UTF-8, or a character CP932 lacks
     EXPECT_EQ(Run({"--utf8", "\xff"}).Status, 65);
