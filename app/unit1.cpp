@@ -445,10 +445,14 @@ void TForm1::FormCreate()
 // into it: values are limited before they make a rectangle (whose corner
 // sums must not overflow), and ApplyOuter brings a window that would lie off
 // every screen back onto one.
+// A settings file that cannot be read (no regular file, too large) leaves
+// the window where a first start puts it.
 void TForm1::RestoreGeometry()
 {
     const QString path = FilePath(SettingsFileName);
     QRect outer(0, 0, StoredWidth, StoredHeight);
+    FPendingOuter = outer;
+    ApplyOuter(outer);
     if (QFileInfo::exists(path)) {
         int top = 0, height = 0, left = 0, width = 0;
         {
@@ -475,6 +479,10 @@ void TForm1::EnableHint()
 void TForm1::LoadEntries()
 {
     const std::string path = NativePath(FilePath(DataFileName));
+    // What saves killed part way left behind, now that no other window
+    // writes here.
+    RemoveStaleTemporaries(path);
+    RemoveStaleTemporaries(NativePath(FilePath(SettingsFileName)));
     EnsureTextFileExists(path);  // creates a missing file; never opens an existing one
     // A list that could not be read whole stays absent: no command touches
     // it and it is never written back over the file.
@@ -546,10 +554,21 @@ void TForm1::SaveSettings()
     ini.UpdateFile();
 }
 
+// A data file that another program changed since the start is kept as that
+// program left it; the list then goes beside it, and the user hears where
+// both are (on the standard error output when nobody is there to answer).
 void TForm1::SaveEntries()
 {
-    if (FEntries && !FChanged.empty())
-        FEntries->SaveToFile(NativePath(FilePath(DataFileName)));
+    if (!FEntries || FChanged.empty())
+        return;
+    const QString path = FilePath(DataFileName);
+    const std::string side = FEntries->SaveToFile(NativePath(path));
+    if (!side.empty())
+        Report(QStringLiteral("データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
+                              "上書きしませんでした。\n"
+                              "書き換えられたファイル: %1\n"
+                              "このウィンドウの一覧の保存先: %2")
+                   .arg(path, QFile::decodeName(QByteArray::fromStdString(side))));
 }
 
 // A close asked for while the failed-save box is open is the close under

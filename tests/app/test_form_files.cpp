@@ -12,7 +12,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -102,8 +105,12 @@ private slots:
     void unchangedSessionLeavesDataFile();
     void changedSessionWritesDataFile_data();
     void changedSessionWritesDataFile();
+    void unreadableDataFile_data();
     void unreadableDataFile();
-    void unwritableSettingsFile();
+    void unreadableSettingsFile_data();
+    void unreadableSettingsFile();
+    void outsideEditIsKept();
+    void staleTemporariesRemovedAtStart();
     void failedSave_data();
     void failedSave();
 };
@@ -189,12 +196,13 @@ void TestFormFiles::sizeLimit()
 }
 
 // Starting and closing without a change rewrites the settings but leaves
-// the data file as it was, also when it holds a Ctrl-Z near its end (the
-// loader still stops there). A search that finds nothing is no change.
+// the data file as it was, also when it ends with a Ctrl-Z (the old
+// end-of-file mark, which the loader stops at). A search that finds nothing
+// is no change.
 void TestFormFiles::unchangedSessionLeavesDataFile()
 {
     FormRig rig;
-    const QByteArray data = DataFileBytes({"東京", "apple"}) + "\x1a" + "after the end\r\n";
+    const QByteArray data = DataFileBytes({"東京", "apple"}) + "\x1a" + "\r\n";
     WriteBytes(rig.Path("q_data.txt"), data);
     AgeFile(rig.Path("q_data.txt"));
     const QDateTime before = ModificationTime(rig.Path("q_data.txt"));
@@ -252,16 +260,36 @@ void TestFormFiles::changedSessionWritesDataFile()
     QVERIFY(rig.messages.isEmpty());
 }
 
-// A data file that cannot be read (here a directory) is reported once, at
-// start; the list is then absent: no command touches it, and nothing is
-// written at exit.
+// A data file that cannot be read whole is reported once, at start, naming
+// the file; the list is then absent: no command touches it, and nothing is
+// written at exit, so the file stays as it was (a FIFO is not waited for,
+// nor replaced by a regular file).
+void TestFormFiles::unreadableDataFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder") << "dir" << "フォルダー";
+    QTest::newRow("a FIFO") << "fifo" << "FIFO";
+    QTest::newRow("data after a Ctrl+Z") << "ctrl-z" << "Ctrl+Z";
+}
+
 void TestFormFiles::unreadableDataFile()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     FormRig rig;
-    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("q_data.txt")));
+    const QString path = rig.Path("q_data.txt");
+    const QByteArray cut = DataFileBytes({"apple"}) + "\x1a" + DataFileBytes({"banana"});
+    if (kind == QLatin1String("dir"))
+        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("q_data.txt")));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        WriteBytes(path, cut);
     rig.Start();
     QCOMPARE(rig.messages.size(), 1);
-    QVERIFY2(rig.messages[0].contains(QLatin1String("q_data.txt")), qPrintable(rig.messages[0]));
+    QVERIFY2(rig.messages[0].contains(path), qPrintable(rig.messages[0]));
+    QVERIFY2(rig.messages[0].contains(message), qPrintable(rig.messages[0]));
     QCOMPARE(rig.List(), QStringLiteral("(none)"));
     TypeText(rig.edit, QStringLiteral("new"));
     QTest::keyClick(rig.edit, Qt::Key_PageUp);
@@ -271,20 +299,49 @@ void TestFormFiles::unreadableDataFile()
     QVERIFY(rig.form->Changed().empty());
     rig.form->close();
     QCOMPARE(rig.messages.size(), 1);
-    QVERIFY(QFileInfo(rig.Path("q_data.txt")).isDir());
+    if (kind == QLatin1String("dir"))
+        QVERIFY(QFileInfo(path).isDir());
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(std::filesystem::is_fifo(QFile::encodeName(path).toStdString()));
+    else
+        QCOMPARE(ReadBytes(path), cut);
     QCOMPARE(SettingsLines(rig).size(), 5);
 }
 
-// A settings file that can be neither read nor written (a directory): each
-// fault is reported, the list is loaded all the same, and a changed list is
-// saved at exit although the settings could not be.
-void TestFormFiles::unwritableSettingsFile()
+// A settings file that cannot be read (no regular file, larger than any
+// settings file): reported at start, the window opens where a first start
+// puts it, the list loads and a changed list is saved; at exit the file is
+// reported again and left as it was (a device is not replaced).
+void TestFormFiles::unreadableSettingsFile_data()
 {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder") << "dir" << "フォルダー";
+    QTest::newRow("a FIFO") << "fifo" << "FIFO";
+    QTest::newRow("a device") << "device" << "デバイス";
+    QTest::newRow("too large") << "large" << "大きすぎます";
+}
+
+void TestFormFiles::unreadableSettingsFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     FormRig rig;
-    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("q_card.ini")));
+    const QString path = rig.Path("q_card.ini");
+    const QByteArray large = "[setting]\r\ntop=100\r\nleft=100\r\n" + QByteArray(70000, ';');
+    if (kind == QLatin1String("dir"))
+        QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("q_card.ini")));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        WriteBytes(path, large);
     WriteBytes(rig.Path("q_data.txt"), DataFileBytes({"apple"}));
     rig.Start();
     QCOMPARE(rig.messages.size(), 1);
+    QVERIFY2(rig.messages[0].contains(message), qPrintable(rig.messages[0]));
+    QCOMPARE(rig.form->frameGeometry(), QRect(0, 0, 555, 47));
     QCOMPARE(rig.List(), QStringLiteral("apple"));
     TypeText(rig.edit, QStringLiteral("new"));
     QTest::keyClick(rig.edit, Qt::Key_PageUp);
@@ -292,6 +349,50 @@ void TestFormFiles::unwritableSettingsFile()
     QCOMPARE(rig.messages.size(), 2);
     QVERIFY2(rig.messages[1].contains(QLatin1String("q_card.ini")), qPrintable(rig.messages[1]));
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes({"new", "apple"}));
+    const QFileInfo info(path);
+    if (kind == QLatin1String("device"))
+        QCOMPARE(info.symLinkTarget(), QStringLiteral("/dev/zero"));
+    else if (kind == QLatin1String("large"))
+        QCOMPARE(ReadBytes(path), large);
+    else
+        QVERIFY(!info.isFile());
+}
+
+// Another program rewrote the data file while the window ran: its edit is
+// kept, the window's list goes beside it, and the message names both files.
+void TestFormFiles::outsideEditIsKept()
+{
+    FormRig rig;
+    rig.StartWith({"apple", "banana"});
+    const QByteArray outside = DataFileBytes({"apple", "banana", "cherry"});
+    WriteBytes(rig.Path("q_data.txt"), outside);
+    TypeText(rig.edit, QStringLiteral("banana"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QTest::keyClick(rig.edit, Qt::Key_Escape);
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), outside);
+    const QStringList sides = QDir(rig.dir.path()).entryList({QStringLiteral("q_data.conflict-*.txt")});
+    QCOMPARE(sides.size(), 1);
+    const QString side = rig.Path(sides[0].toUtf8().constData());
+    QCOMPARE(ReadBytes(side), DataFileBytes({"banana", "apple"}));
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY2(rig.messages[0].contains(rig.Path("q_data.txt")) && rig.messages[0].contains(side),
+             qPrintable(rig.messages[0]));
+}
+
+// Temporary files of saves that were killed are removed at start; one whose
+// writer still runs is left alone.
+void TestFormFiles::staleTemporariesRemovedAtStart()
+{
+    FormRig rig;
+    const QStringList dead = {".q_data.txt.tmp999999999.1", ".q_card.ini.tmp999999999.2"};
+    const QString live = QStringLiteral(".q_data.txt.tmp%1.3").arg(getppid());
+    for (const QString& name : dead + QStringList{live})
+        WriteBytes(rig.dir.filePath(name), "half a save");
+    rig.StartWith({"apple"});
+    for (const QString& name : dead)
+        QVERIFY2(!QFileInfo::exists(rig.dir.filePath(name)), qPrintable(name));
+    QVERIFY(QFileInfo::exists(rig.dir.filePath(live)));
+    QVERIFY(rig.messages.isEmpty());
 }
 
 // A list that cannot be saved at exit (here every write fails, as on a full

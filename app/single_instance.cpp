@@ -1,0 +1,172 @@
+#include "single_instance.h"
+
+#include "platform/exception.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+const char* const LockFileName = ".q_card.lock";
+// What a later start sends, and what the window answers once it came up.
+const QByteArray RaiseRequest = "raise\n";
+const QByteArray RaisedAnswer = "ok\n";
+// How long a later start tries to reach the window: the holder listens a
+// moment after it took the lock, and answers once its event loop runs,
+// after it has loaded the list (a large list takes a second or two).
+constexpr int ConnectForMs = 3000;
+constexpr int ConnectRetryMs = 100;
+constexpr int AnswerWithinMs = 10000;
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// A folder of this user's that no one else may enter. `tighten`: a folder
+// of the user's own with wider permissions is narrowed to 0700 (only for a
+// folder that q_card made; a symlink is never taken).
+bool IsPrivateFolder(const QString& path, bool tighten)
+{
+    struct stat st {};
+    if (::lstat(Native(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) == 0) return true;
+    return tighten && ::chmod(Native(path).constData(), 0700) == 0;
+}
+
+// The folder for the socket: the session's runtime folder, else one of the
+// user's in the temporary folder, made when missing. Empty when neither is
+// this user's alone (another user made the second one first).
+QString PrivateSocketFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (runtime.startsWith(QLatin1Char('/')) && IsPrivateFolder(runtime, false)) return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/q_card-%1").arg(::getuid());
+    ::mkdir(Native(own).constData(), 0700);
+    return IsPrivateFolder(own, true) ? own : QString();
+}
+
+QString SocketPathFor(const QString& dataDir)
+{
+    const QString folder = PrivateSocketFolder();
+    if (folder.isEmpty()) return {};
+    const QByteArray hash = QCryptographicHash::hash(Native(dataDir), QCryptographicHash::Sha256);
+    return folder + QStringLiteral("/q_card-") + QString::fromLatin1(hash.toHex().left(16));
+}
+
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    ucred peer {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
+
+// Asks the window that listens on `socketPath` to come to the front; true
+// when it answered.
+bool AskToRaise(const QString& socketPath)
+{
+    if (socketPath.isEmpty()) return false;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath);
+        if (socket.waitForConnected(ConnectRetryMs)) {
+            socket.write(RaiseRequest);
+            return socket.waitForBytesWritten(AnswerWithinMs) && socket.waitForReadyRead(AnswerWithinMs) &&
+                   socket.readLine() == RaisedAnswer;
+        }
+        if (clock.elapsed() >= ConnectForMs) return false;
+        QThread::msleep(ConnectRetryMs);
+    }
+}
+
+}  // namespace
+
+TSingleInstance::TSingleInstance(QString dataDir) : FDataDir(std::move(dataDir)) {}
+
+QString TSingleInstance::LockFilePath(const QString& dataDir)
+{
+    return QDir(dataDir).filePath(QLatin1String(LockFileName));
+}
+
+TSingleInstance::TClaim TSingleInstance::Claim()
+{
+    FSocketPath = SocketPathFor(FDataDir);
+    const QString lockPath = LockFilePath(FDataDir);
+    try {
+        if (FLock.TryAcquire(Native(lockPath).toStdString())) {
+            Listen();
+            return TClaim::Own;
+        }
+    } catch (const Exception& e) {
+        // In a folder that cannot be written no list is saved either: the
+        // window may show it. Anywhere else a second window could overwrite
+        // the first one's changes.
+        if (::access(Native(FDataDir).constData(), W_OK) != 0) return TClaim::Own;
+        FMessage = QStringLiteral("このフォルダーのロックファイルを使えません。\n%1\n\n"
+                                  "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
+                       .arg(QString::fromStdString(e.Message()));
+        return TClaim::Refused;
+    }
+    if (AskToRaise(FSocketPath)) return TClaim::HandedOver;
+    FMessage = QStringLiteral("このフォルダーの一覧は別のプロセスがロックしていますが、q_card のウィンドウが応答しません。\n"
+                              "ロックファイル: %1\n\n"
+                              "別のユーザーやプログラムがこのファイルをロックしていないか確かめてください。"
+                              "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
+                   .arg(lockPath);
+    return TClaim::Refused;
+}
+
+// Listens from the moment the lock is held; requests wait for the event
+// loop, and so for the window.
+void TSingleInstance::Listen()
+{
+    if (FSocketPath.isEmpty()) {
+        std::fprintf(stderr, "q_card: ソケット用の自分だけのフォルダーを用意できません。"
+                             "二つ目の起動はこのウィンドウを前面に出せません。\n");
+        return;
+    }
+    QLocalServer::removeServer(FSocketPath);  // a socket left by a holder that died
+    FServer.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!FServer.listen(FSocketPath)) {
+        std::fprintf(stderr, "q_card: %s: %s\n", Native(FSocketPath).constData(),
+                     FServer.errorString().toLocal8Bit().constData());
+        return;
+    }
+    QObject::connect(&FServer, &QLocalServer::newConnection, &FServer, [this] { AnswerPeers(); });
+}
+
+// Requests that come before the window exists wait for it.
+void TSingleInstance::AnswerPeers()
+{
+    if (!FWindow) return;
+    while (QLocalSocket* client = FServer.nextPendingConnection()) {
+        if (!PeerIsThisUser(*client)) {
+            client->abort();
+            client->deleteLater();
+            continue;
+        }
+        QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        FWindow->showNormal();
+        FWindow->raise();
+        FWindow->activateWindow();
+        client->write(RaisedAnswer);
+        client->disconnectFromServer();
+    }
+}
+
+void TSingleInstance::ServeRaise(QWidget& window)
+{
+    FWindow = &window;
+    AnswerPeers();
+}
