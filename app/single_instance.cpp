@@ -146,10 +146,10 @@ void TSingleInstance::Listen()
     QObject::connect(&FServer, &QLocalServer::newConnection, &FServer, [this] { AnswerPeers(); });
 }
 
-// Requests that come before the window exists wait for it.
+// A request is answered at once, also while the window is still being made
+// (a message at start may hold it); the raise waits for the window.
 void TSingleInstance::AnswerPeers()
 {
-    if (!FWindow) return;
     while (QLocalSocket* client = FServer.nextPendingConnection()) {
         if (!PeerIsThisUser(*client)) {
             client->abort();
@@ -157,16 +157,24 @@ void TSingleInstance::AnswerPeers()
             continue;
         }
         QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        FWindow->showNormal();
-        FWindow->raise();
-        FWindow->activateWindow();
         client->write(RaisedAnswer);
         client->disconnectFromServer();
+        FRaiseAsked = true;
     }
+    RaiseIfAsked();
+}
+
+void TSingleInstance::RaiseIfAsked()
+{
+    if (!FWindow || !FRaiseAsked) return;
+    FRaiseAsked = false;
+    FWindow->showNormal();
+    FWindow->raise();
+    FWindow->activateWindow();
 }
 
 void TSingleInstance::ServeRaise(QWidget& window)
 {
     FWindow = &window;
-    AnswerPeers();
+    RaiseIfAsked();
 }

@@ -50,10 +50,12 @@ public:
 private:
     void Listen();
     void AnswerPeers();
+    void RaiseIfAsked();
     QString FDataDir;
     QString FSocketPath;  // empty when no private folder for it can be had
     TInstanceLock FLock;
     QLocalServer FServer;
     QPointer<QWidget> FWindow;
+    bool FRaiseAsked = false;  // a later start asked before the window was there
     QString FMessage;
 };

@@ -65,7 +65,7 @@ void RaiseNotRegular(const std::string& path, mode_t mode, const char* action)
 int OpenForReading(const std::string& path, TFileKinds kinds)
 {
     const bool regularOnly = kinds == TFileKinds::RegularOnly;
-    const char* const action = "このファイルは読み込みません。";
+    const char* const action = "このファイルは読み込まず、置き換えもしません。";
     // What is no regular file is not even opened: opening a device can do
     // things of its own. The descriptor is checked again below, as the path
     // may change in between.

@@ -10,6 +10,9 @@
 #                         started (its pid in $app_pid, its errors in LOG),
 #                         set $wid to it and give it the focus
 #   e2e_close_with_esc    end that program with Esc; it must exit with 0
+#   e2e_message_box_shown true while a message box of q_card shows; its
+#                         window in $box
+#   e2e_dismiss_message_box  press OK on it and wait until it is gone
 #   fail MESSAGE          end the script as failed
 #   poll TRIES CMD...     run CMD every 50 ms until it succeeds, TRIES times
 #   wait_for CMD...       poll for up to 10 s; the program answers in ms
@@ -84,6 +87,22 @@ e2e_await_window() {  # LOG
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^q_card$' | head -n1) ||
         fail "no window appeared: $(cat "$1")"
     timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+}
+
+# A message box is titled "q_card" as the main window is, but is higher than
+# the main window can ever be (47 pixels).
+e2e_message_box_shown() {
+    local w height
+    for w in $(xdotool search --onlyvisible --name '^q_card$' 2>/dev/null); do
+        height=$(xdotool getwindowgeometry --shell "$w" 2>/dev/null | sed -n 's/^HEIGHT=//p')
+        if [ "${height:-0}" -gt 47 ]; then box=$w; return 0; fi
+    done
+    return 1
+}
+e2e_dismiss_message_box() {
+    timeout 10 xdotool windowfocus --sync "$box" || fail "the message box took no focus"
+    xdotool key Return
+    wait_for eval '! e2e_message_box_shown' || fail "the message box stayed"
 }
 
 e2e_close_with_esc() {
