@@ -18,7 +18,7 @@
 namespace {
 
 const char* const LockFileName = ".q_card.lock";
-// What a later start sends, and what the window answers once it came up.
+// What a later start sends, and what the holder answers.
 const QByteArray RaiseRequest = "raise\n";
 const QByteArray RaisedAnswer = "ok\n";
 // How long a later start tries to reach the window: the holder listens a
@@ -127,8 +127,8 @@ TSingleInstance::TClaim TSingleInstance::Claim()
     return TClaim::Refused;
 }
 
-// Listens from the moment the lock is held; requests wait for the event
-// loop, and so for the window.
+// Listens from the moment the lock is held, so that a later start finds the
+// socket; requests are answered from the event loop.
 void TSingleInstance::Listen()
 {
     if (FSocketPath.isEmpty()) {

@@ -62,14 +62,13 @@ void RaiseNotRegular(const std::string& path, mode_t mode, const char* action)
     throw EInOutError(path, "通常のファイルではありません（" + KindName(mode) + "）。" + action);
 }
 
-int OpenForReading(const std::string& path, TFileKinds kinds)
+int OpenForReading(const std::string& path, TFileKinds kinds, struct stat& st)
 {
     const bool regularOnly = kinds == TFileKinds::RegularOnly;
     const char* const action = "このファイルは読み込まず、置き換えもしません。";
     // What is no regular file is not even opened: opening a device can do
     // things of its own. The descriptor is checked again below, as the path
     // may change in between.
-    struct stat st {};
     if (regularOnly && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         RaiseNotRegular(path, st.st_mode, action);
     // Without O_NONBLOCK a FIFO would hold open() until a writer comes; a

@@ -13,7 +13,8 @@
 //    in a user's folder), it is given to the folder's owner and group.
 //  - Two stamps of one path are equal only when it is the same file (device
 //    and inode) with the same size and modification time.
-// Every fault raises EInOutError; its text names the file.
+// A fault raises EInOutError naming the file (CreatePrivateFile alone
+// reports through errno, for callers that try again under another name).
 // Tests: tests/platform/test_text_file.cpp, test_instance_lock.cpp.
 #pragma once
 
@@ -38,15 +39,15 @@ enum class TFileKinds {
     AnyButDirectory,  // also pipes and devices: a file named on a command line
 };
 
-// Opens `path` for reading. Raises EInOutError when it cannot be opened or
-// is not of an accepted kind.
-int OpenForReading(const std::string& path, TFileKinds kinds);
+// Opens `path` for reading and fills `st` with what the descriptor shows.
+// Raises EInOutError when it cannot be opened or is not of an accepted kind.
+int OpenForReading(const std::string& path, TFileKinds kinds, struct stat& st);
 
 // The Japanese name of a file's kind ("名前付きパイプ（FIFO）", ...), for
 // messages about a file that is no regular one.
 std::string KindName(mode_t mode);
 // Raises the error for `path`, which is not a regular file; `action` says
-// what is not done with it ("読み込みません").
+// what is not done with it ("このファイルを置き換えません。").
 [[noreturn]] void RaiseNotRegular(const std::string& path, mode_t mode, const char* action);
 
 // Creates `path` (it must not exist) with mode 0600 and opens it with

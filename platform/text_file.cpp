@@ -101,13 +101,8 @@ std::size_t ReadRetrying(int fd, char* dst, std::size_t n, const std::string& na
 
 TextFileReader::TextFileReader(std::string fileName, TFileKinds kinds) : FFileName(std::move(fileName))
 {
-    FFd = OpenForReading(FFileName, kinds);
     struct stat st {};
-    if (::fstat(FFd, &st) != 0) {
-        const int e = errno;
-        ::close(FFd);
-        throw EInOutError(FFileName, e);
-    }
+    FFd = OpenForReading(FFileName, kinds, st);
     FStamp = StampOf(st);
 }
 
@@ -323,7 +318,8 @@ std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit)
 {
     // The raw bytes (a Ctrl+Z is data here), checked against the limit as
     // they come: the size a file claims may change while it is read.
-    const int fd = OpenForReading(fileName, TFileKinds::RegularOnly);
+    struct stat st {};
+    const int fd = OpenForReading(fileName, TFileKinds::RegularOnly, st);
     struct TClose {
         int fd;
         ~TClose() { ::close(fd); }

@@ -19,7 +19,8 @@
 // The new file keeps the old one's mode, owner and group as far as the
 // process may; a new target is private (see file_access.h). A writer
 // destroyed without `Commit` removes its temporary file and leaves the
-// target untouched. Every fault raises EInOutError.
+// target untouched; a commit also removes the temporary files that killed
+// writers of the same target left behind. Every fault raises EInOutError.
 // Tests: tests/platform/test_text_file.cpp.
 #pragma once
 
@@ -56,7 +57,6 @@ public:
     bool MoreAfterEnd();  // raises EInOutError
 
 private:
-    std::size_t ReadSome(char* dst, std::size_t n);
     std::string FFileName;
     int FFd = -1;
     TFileStamp FStamp;
@@ -112,7 +112,7 @@ void EnsureTextFileExists(const std::string& fileName);
 void RemoveStaleTemporaries(const std::string& target);
 
 // The whole content of a regular file of at most `limit` bytes, or raises
-// EInOutError (also for a larger file, which is not read at all).
+// EInOutError (also for a larger file, read no further than the limit).
 std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit = UINT64_MAX);
 // Replaces the file's content safely (temporary file, sync, rename).
 void WriteWholeFile(const std::string& fileName, std::string_view bytes);

@@ -1,6 +1,6 @@
 // The entry list's readers on arbitrary bytes, each followed by a save and a
-// reload: the round trip must keep every entry. The first input byte picks
-// the reader.
+// reload: the round trip must keep every entry, and a load is incomplete
+// only for data after a Ctrl+Z. The first input byte picks the reader.
 #include "entries/light_strings.h"
 #include "platform/text_file.h"
 
@@ -48,7 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
     case 0:
         WriteWholeFile(file, bytes);
-        list.LoadFromFile(file);
+        try {
+            list.LoadFromFile(file);
+        } catch (const EInOutError&) {
+            // Only data after a Ctrl+Z leaves the load of a regular file
+            // incomplete.
+            const auto z = bytes.find('\x1a');
+            if (z == std::string::npos || bytes.find_first_not_of("\r\n", z + 1) == std::string::npos) std::abort();
+            if (list.LoadComplete()) std::abort();
+            return 0;
+        }
         if (list.Capacity() != list.Count()) std::abort();
         break;
     case 1: list.SetText(bytes); break;
@@ -62,7 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (list.Count() == 1 && list.View(0).empty()) representable = true;
     list.SaveToFile(copy);
     TLightStrings back;
-    back.LoadFromFile(copy);
+    try {
+        back.LoadFromFile(copy);
+    } catch (const EInOutError&) {
+        if (representable) std::abort();  // an entry's own Ctrl+Z may cut the file
+        return 0;
+    }
     if (representable && All(back) != All(list)) std::abort();
     std::int32_t index = 0, pos = 1;
     if (!bytes.empty()) list.FindText(bytes.substr(0, 3), index, pos);

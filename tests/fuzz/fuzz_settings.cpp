@@ -33,6 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dir + "/q_card.ini";
     }();
     WriteWholeFile(path, bytes);
+    // A file beyond the bound is not read (nor then replaced); the written
+    // key may need a few lines more than the input.
+    if (bytes.size() + 32 > TIniFile::MaxFileSize) {
+        try {
+            TIniFile tooLarge(path);
+            if (bytes.size() > TIniFile::MaxFileSize) std::abort();
+        } catch (const EInOutError&) {
+            if (bytes.size() <= TIniFile::MaxFileSize) std::abort();
+        }
+        return 0;
+    }
     TIniFile ini(path);
     for (const char* key : {"top", "height", "left", "width"}) ini.ReadInteger("setting", key, -1);
     ini.WriteInteger("setting", "width", 555);
