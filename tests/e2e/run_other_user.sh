@@ -4,8 +4,9 @@
 # readable lock file gets a message instead of a silent exit, and the lock
 # is the owner's alone from then on; the window's socket is owner-only
 # whatever the umask and answers no other user; a folder for the socket that
-# another user made first is not used; a run as root in the owner's folder
-# leaves the owner's files the owner's.
+# another user made first is not used; a lock file that cannot be opened at
+# all in a folder that can be written opens no window; a run as root in the
+# owner's folder leaves the owner's files the owner's.
 #
 #   run_other_user.sh PATH/TO/q_card PATH/TO/socket_ask
 set -euo pipefail
@@ -88,6 +89,18 @@ wait "$holder" 2>/dev/null || true
 holder=
 as "$other" flock -s -n "$app/.q_card.lock" true 2>/dev/null && fail "the other user can still lock"
 echo "ok: another user's lock is reported, and the lock is the owner's alone now"
+
+# ---- a lock file the owner cannot open at all, in a folder they may write ----
+mv "$app/.q_card.lock" "$work/lock.kept"
+: >"$app/.q_card.lock"
+chmod 000 "$app/.q_card.lock"
+start_as "$owner"
+wait_for e2e_message_box_shown || fail "no message when no lock can be had: $(cat "$work/log")"
+grep -q 'ロックファイルを使えません' "$work/log" || fail "the message does not name the lock: $(cat "$work/log")"
+e2e_dismiss_message_box
+expect_exit 1
+mv "$work/lock.kept" "$app/.q_card.lock"
+echo "ok: without a lock in a folder it may write, q_card says so and opens no window"
 
 # ---- the socket: owner-only whatever the umask, answering the owner only ----
 umask 000
