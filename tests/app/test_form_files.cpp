@@ -109,6 +109,7 @@ private slots:
     void unreadableDataFile();
     void unreadableSettingsFile_data();
     void unreadableSettingsFile();
+    void outsideEditIsKept_data();
     void outsideEditIsKept();
     void staleTemporariesRemovedAtStart();
     void failedSave_data();
@@ -359,24 +360,40 @@ void TestFormFiles::unreadableSettingsFile()
 }
 
 // Another program rewrote the data file while the window ran: its edit is
-// kept, the window's list goes beside it, and the message names both files.
+// kept, the window's list goes beside it, and the message names both files
+// (on the standard error output when the window closes unattended).
+void TestFormFiles::outsideEditIsKept_data()
+{
+    QTest::addColumn<bool>("unattended");
+    QTest::newRow("Esc") << false;
+    QTest::newRow("a termination signal") << true;
+}
+
 void TestFormFiles::outsideEditIsKept()
 {
+    QFETCH(bool, unattended);
     FormRig rig;
     rig.StartWith({"apple", "banana"});
     const QByteArray outside = DataFileBytes({"apple", "banana", "cherry"});
     WriteBytes(rig.Path("q_data.txt"), outside);
     TypeText(rig.edit, QStringLiteral("banana"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
-    QTest::keyClick(rig.edit, Qt::Key_Escape);
+    TStderrCapture error;
+    if (unattended)
+        rig.form->CloseUnattended();
+    else
+        QTest::keyClick(rig.edit, Qt::Key_Escape);
+    const QString reported = error.Text();
+    QVERIFY(!rig.form->isVisible());
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), outside);
     const QStringList sides = QDir(rig.dir.path()).entryList({QStringLiteral("q_data.conflict-*.txt")});
     QCOMPARE(sides.size(), 1);
     const QString side = rig.Path(sides[0].toUtf8().constData());
     QCOMPARE(ReadBytes(side), DataFileBytes({"banana", "apple"}));
-    QCOMPARE(rig.messages.size(), 1);
-    QVERIFY2(rig.messages[0].contains(rig.Path("q_data.txt")) && rig.messages[0].contains(side),
-             qPrintable(rig.messages[0]));
+    QCOMPARE(rig.messages.size(), unattended ? 0 : 1);
+    const QString message = unattended ? reported : rig.messages.value(0);
+    QVERIFY2(message.contains(rig.Path("q_data.txt")) && message.contains(side), qPrintable(message));
+    QVERIFY(!rig.form->SaveFailedUnattended());
 }
 
 // Temporary files of saves that were killed are removed at start; one whose
