@@ -9,6 +9,8 @@
 //  - Panel2, when not empty, shows entry 0 of FEntries.
 //  - FEntries is absent when the data file could not be created or read
 //    whole; then no command touches the list and it is never written back.
+//  - A data file that another program changed since the start is never
+//    overwritten: the list goes to a side file and the user is told where.
 //  - No exception leaves a handler: each runs inside Guard, which shows the
 //    message and skips the rest of that handler.
 // Data strings (entries, captions, fields, FChanged) are CP932 bytes; they
@@ -31,7 +33,8 @@
 // search), tests/app/test_form_hostile.cpp (hostile settings, patterns and
 // clipboard texts), tests/e2e/run_clipboard_hostile.sh (hostile clipboards
 // in a real X server), tests/e2e/run_input_and_save.sh (a held Ctrl, pastes,
-// a failed save on a full disk).
+// a failed save on a full disk), tests/e2e/run_files_hostile.sh (a FIFO as
+// the data file, an outside edit).
 #pragma once
 
 #include <QString>
