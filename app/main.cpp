@@ -12,6 +12,7 @@
 // and the program exits with status 1. The signal handler only writes a
 // byte to a pipe that the event loop watches.
 #include "single_instance.h"
+#include "toolkit_translation.h"
 #include "unit1.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ QIcon ApplicationIcon()
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    InstallToolkitTranslation(application);  // without the file, the toolkit stays English
     QApplication::setApplicationName(QStringLiteral("q_card"));
     QApplication::setDesktopFileName(QStringLiteral("q_card"));
     QApplication::setWindowIcon(ApplicationIcon());
