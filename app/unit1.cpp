@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,13 @@ const char* const DataFileName = "q_data.txt";
 const char* const Section = "setting";
 const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
 const char* const Caption = "q_card";
+// What a screen reader says of the controls. The result panel's name carries
+// the shown entry too: a label has no other text that a reader can reach.
+const char* const Edit1Name = "検索文字列";
+const char* const Edit1MoreKeys = " Esc:終了 Shift+F10:メニュー";  // after the hint's keys
+const char* const Panel2Name = "検索結果";
+const char* const Panel2Description = "ダブルクリック:削除 右クリック:メニュー";
+const char* const PopupMenu1Name = "メニュー";
 // How often the clipboard monitor looks at the clipboard: five times a
 // second is quick enough to follow a copy and costs nothing.
 constexpr int Timer1IntervalMs = 200;
@@ -119,6 +127,18 @@ std::optional<char16_t> CharacterOf(const QKeyEvent& event)
     if (event.text().isEmpty())
         return std::nullopt;
     return event.text().front().unicode();
+}
+
+// The keyboard's requests for a menu: the Menu key, which the platform turns
+// into a context-menu event of the focused widget, and Shift+F10.
+bool AsksForMenuByKeyboard(const QEvent& event)
+{
+    if (event.type() == QEvent::ContextMenu)
+        return static_cast<const QContextMenuEvent&>(event).reason() == QContextMenuEvent::Keyboard;
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    const auto& key = static_cast<const QKeyEvent&>(event);
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
 }
 
 // Enough of a window for the user to see and drag it: a square of this
@@ -328,6 +348,8 @@ void TForm1::CreateComponents()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(Edit1Bounds);
     Edit1->setFont(MonospaceFont());
+    Edit1->setAccessibleName(QString::fromUtf8(Edit1Name));
+    Edit1->setAccessibleDescription(QString::fromUtf8(HintText) + QString::fromUtf8(Edit1MoreKeys));
     Edit1->installEventFilter(this);
     FCtrlRepeat = new TCtrlRepeat([this] { Guard([this] { Edit1KeyDownCtrlRepeat(); }); }, this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit1Change(); }); });
@@ -343,6 +365,8 @@ void TForm1::CreateComponents()
     palette.setColor(QPalette::WindowText, Qt::black);
     Panel2->setPalette(palette);
     Panel2->setFont(MonospaceFont());
+    Panel2->setAccessibleName(QString::fromUtf8(Panel2Name));
+    Panel2->setAccessibleDescription(QString::fromUtf8(Panel2Description));
     Panel2->installEventFilter(this);
     CreateMenuActions();
 
@@ -375,6 +399,7 @@ void TForm1::CreateMenuActions()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setAccessibleName(QString::fromUtf8(PopupMenu1Name));
     const auto add = [this](const char* name, const char* text, void (TForm1::*handler)()) {
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(text));
         action->setObjectName(QString::fromLatin1(name));
@@ -389,8 +414,14 @@ void TForm1::CreateMenuActions()
     K2 = add("K2", "あいまい検索", &TForm1::K2Click);
     K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
     Panel2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(Panel2->mapToGlobal(pos)); });
+    connect(Panel2, &QWidget::customContextMenuRequested, this, &TForm1::PopupOptions);
+}
+
+// The popup menu at `pos` in Panel2: where the mouse clicked, or below the
+// panel's left end when the keyboard asked for it.
+void TForm1::PopupOptions(const QPoint& pos)
+{
+    PopupMenu1->popup(Panel2->mapToGlobal(pos));
 }
 
 namespace {
@@ -595,8 +626,14 @@ void TForm1::CloseUnattended()
 
 // ---- keys ------------------------------------------------------------------
 
+// In the edit box, the keyboard's menu request opens the options (the mouse's
+// right click keeps the edit box's own menu).
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Edit1 && AsksForMenuByKeyboard(*event)) {
+        PopupOptions(QPoint(0, Panel2->height()));
+        return true;
+    }
     if (watched == Edit1 && event->type() == QEvent::KeyPress)
         return RouteKeyPress(*static_cast<QKeyEvent*>(event));
     if (watched == Edit1 && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut))
@@ -859,7 +896,10 @@ void TForm1::Timer1Timer()
 void TForm1::SetPanel2Caption(const std::string& caption)
 {
     FPanel2Caption = caption;
-    Panel2->setText(ToDisplayText(caption));
+    const QString text = ToDisplayText(caption);
+    Panel2->setText(text);
+    Panel2->setAccessibleName(text.isEmpty() ? QString::fromUtf8(Panel2Name)
+                                             : QString::fromUtf8(Panel2Name) + QLatin1Char(' ') + text);
 }
 
 void TForm1::SetClipboardText(const QString& text)

@@ -27,14 +27,20 @@
 //    file is then as it was.
 //  - The window is never smaller than MinimumInnerSize (layout.h), whatever
 //    the settings file holds.
+//  - PopupMenu1 opens from a right click on Panel2 and, in Edit1, from the
+//    Menu key and Shift+F10; a right click in Edit1 opens Edit1's own menu.
+//  - Edit1, Panel2 and PopupMenu1 carry Japanese accessible names; Panel2's
+//    name ends with the shown entry.
 // Tests: tests/app/test_form_commands.cpp (keys, search, editing, fields),
 // tests/app/test_form_files.cpp (start-up, settings, data file),
 // tests/app/test_form_options.cpp (popup menu, clipboard monitor, fuzzy
 // search), tests/app/test_form_hostile.cpp (hostile settings, patterns and
-// clipboard texts), tests/e2e/run_clipboard_hostile.sh (hostile clipboards
-// in a real X server), tests/e2e/run_input_and_save.sh (a held Ctrl, pastes,
-// a failed save on a full disk), tests/e2e/run_files_hostile.sh (a FIFO as
-// the data file, an outside edit).
+// clipboard texts), tests/app/test_form_desktop.cpp (the menu from the
+// keyboard, accessible names), tests/e2e/run_clipboard_hostile.sh (hostile
+// clipboards in a real X server), tests/e2e/run_input_and_save.sh (a held
+// Ctrl, pastes, a failed save on a full disk), tests/e2e/run_files_hostile.sh
+// (a FIFO as the data file, an outside edit), tests/e2e/run_input_method.sh
+// (typing through IBus and Mozc), tests/e2e/run_wayland.sh (under weston).
 #pragma once
 
 #include <QString>
@@ -101,6 +107,7 @@ protected:
 private:
     void CreateComponents();
     void CreateMenuActions();
+    void PopupOptions(const QPoint& pos);
     void FormCreate();
     bool FormDestroy();
     void RestoreGeometry();
