@@ -11,4 +11,10 @@ rm -f "$prefix/bin/q_card" \
 for size in 16 22 24 32 48 64 128 256; do
   rm -f "$prefix/share/icons/hicolor/${size}x${size}/apps/q_card.png"
 done
+# The caches that the install refreshed must not name q_card any more.
+command -v update-desktop-database >/dev/null && update-desktop-database "$prefix/share/applications" 2>/dev/null || true
+icons=$prefix/share/icons/hicolor
+if [ -f "$icons/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null; then
+  gtk-update-icon-cache -q -t -f "$icons" 2>/dev/null || true
+fi
 rmdir "$prefix/share/q_card" 2>/dev/null || echo "kept $prefix/share/q_card: it holds your data files"

@@ -2,14 +2,15 @@
 # The per-user install into a temporary HOME: the files land where the
 # README says, the launcher entry is valid, the `q_card` command starts the
 # installed program (which keeps its files beside the real executable, not
-# beside the command's symlink), and uninstalling leaves the data files.
+# beside the command's symlink), and uninstalling leaves the data files and
+# refreshes the icon cache.
 #
 #   test_install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=${1:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
 build=${2:?usage: test_install.sh SOURCE_DIR BUILD_DIR}
 source "$src/tests/e2e/lib.sh"
-e2e_require Xvfb xdotool xprop desktop-file-validate
+e2e_require Xvfb xdotool xprop desktop-file-validate gtk-update-icon-cache
 e2e_begin
 app_pid=
 e2e_cleanup() { [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; }
@@ -26,6 +27,8 @@ app=$prefix/share/q_card/q_card
 [ "$(readlink -f "$prefix/bin/q_card")" = "$(readlink -f "$app")" ] || fail "the command does not lead to the program"
 desktop=$prefix/share/applications/q_card.desktop
 desktop-file-validate "$desktop" || fail "the launcher entry is not valid"
+grep -qx 'X-GNOME-SingleWindow=true' "$desktop" || fail "the launcher entry does not say that q_card has one window"
+grep -q '^Keywords\[ja\]=検索;' "$desktop" || fail "the launcher entry has no Japanese keywords"
 grep -qx "Exec=$app" "$desktop" || fail "the launcher entry does not start $app"
 for size in 16 22 24 32 48 64 128 256; do
     [ -s "$prefix/share/icons/hicolor/${size}x${size}/apps/q_card.png" ] || fail "no ${size}px icon"
@@ -52,9 +55,18 @@ echo "ok: the command starts the installed program, files beside it"
 
 # ---- uninstall keeps the user's files ----------------------------------------------
 printf 'keep me\r\n' >"$prefix/share/q_card/q_data.txt"
+# The icon cache as scripts/install.sh leaves it, beside another program's
+# icon, which keeps the cache in use after the uninstall.
+hicolor=$prefix/share/icons/hicolor
+cp "$hicolor/48x48/apps/q_card.png" "$hicolor/48x48/apps/other_program.png"
+gtk-update-icon-cache -q -t "$hicolor"
+grep -aq q_card "$hicolor/icon-theme.cache" || fail "the icon cache does not name q_card after the install"
 bash "$src/scripts/uninstall.sh" "$prefix" >/dev/null
 [ ! -e "$prefix/bin/q_card" ] && [ ! -e "$app" ] && [ ! -e "$desktop" ] || fail "uninstall left program files"
 [ ! -e "$prefix/share/icons/hicolor/48x48/apps/q_card.png" ] || fail "uninstall left the icon"
 [ "$(cat "$prefix/share/q_card/q_data.txt")" = $'keep me\r' ] || fail "uninstall touched q_data.txt"
 [ -f "$prefix/share/q_card/q_card.ini" ] || fail "uninstall removed q_card.ini"
 echo "ok: uninstall keeps q_data.txt and q_card.ini"
+grep -aq other_program "$hicolor/icon-theme.cache" || fail "the uninstall lost the other program's icon"
+! grep -aq q_card "$hicolor/icon-theme.cache" || fail "the icon cache still names q_card after the uninstall"
+echo "ok: uninstall refreshes the icon cache"
