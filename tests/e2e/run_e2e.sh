@@ -100,9 +100,10 @@ choose_menu_item 2
 xdotool type --delay 20 'b.n'
 xdotool key Return
 expect_clipboard 'banana split!' 'fuzzy search for "b.n"'
-choose_menu_item 3
+# The Menu key opens the same menu from the edit box: its third item.
+xdotool key Menu Down Down Down Return
 printf 'hello' | xclip -selection clipboard -i 2>/dev/null
 wait_for title_is "q_card 'hello'" || fail "the monitor shows '$(xdotool getwindowname "$wid")'"
-echo "ok: the clipboard monitor shows the clipboard in the caption"
+echo "ok: the clipboard monitor, chosen with the Menu key, shows the clipboard in the caption"
 e2e_close_with_esc
 echo "PASS"
