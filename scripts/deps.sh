@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev fonts-ipafont-gothic
   xvfb xdotool xclip xauth x11-utils desktop-file-utils openbox
+  qt6-translations-l10n gtk-update-icon-cache
+  ibus ibus-mozc dbus-daemon weston qt6-wayland
   libpcre2-dev libre2-dev libonig-dev
 )
 
