@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Japanese input end to end: the real q_card under Xvfb with QT_IM_MODULE=ibus,
 # IBus with Mozc on a session bus of the test's own. xdotool presses the
-# Japanese keyboard's 半角/全角 key (Zenkaku_Hankaku) to switch Mozc on and
+# Japanese keyboard's ひらがな key (Hiragana_Katakana) to switch Mozc on and
 # types romaji; Mozc turns it into kana, converts it with Space and commits
-# it with Enter; the next Enter, which Mozc passes on, searches.
+# it with Enter; the next Enter, which Mozc passes on, searches. (The key is
+# in every X server's keymap; for a key that is not, xdotool maps one for a
+# moment, and a program that looks the key up a moment later may find
+# nothing there.)
 #
 #   run_input_method.sh PATH/TO/q_card
 #
@@ -55,7 +58,7 @@ if [ "${2:-}" = --in-session ]; then
     wait_for focused_context || fail "the window has no IBus input context: $(cat "$work/q_card.log")"
     echo "ok: the window is an IBus client, Mozc is the engine"
 
-    xdotool key Zenkaku_Hankaku
+    xdotool key Hiragana_Katakana
     xdotool type --delay 30 nihon
     xdotool key space Return Return
     expect_clipboard '日本橋,にほんばし' 'Mozc: nihon, Space (日本), Enter, Enter'
@@ -106,6 +109,7 @@ e2e_start_xvfb 1024x768x24
 
 as_user=()
 if [ "$uid" -eq 0 ]; then
+    PATH=$PATH:/usr/sbin:/sbin
     e2e_require useradd userdel setpriv
     user=qcime$$
     useradd --system --no-create-home --home-dir "$work/home" --shell /usr/sbin/nologin --user-group "$user"
