@@ -2,6 +2,7 @@
 //
 //   re_match [--fuzzy] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]
 //   re_match [--fuzzy | --plain] [--utf8] [--all] --list FILE PATTERN
+//   re_match -h | --help | --version
 //
 // Per-text form: one line "POS LEN" per TEXT (1-based byte position and byte
 // length, "0 0" for no match); without TEXT arguments every line of standard
@@ -18,10 +19,16 @@
 // --utf8: arguments, standard input, the printed pattern and the printed
 // entries are UTF-8 (positions still count CP932 bytes).
 //
+// Options come first and begin with "--" (a value as "--list FILE" or
+// "--list=FILE"); "-h" is the one short word. The first other argument, or
+// the one after "--", is PATTERN, so a pattern or text that begins with "-"
+// is still a pattern or text.
 // Exit status: 0 success, 1 no entry matched (list form), 2 pattern error
 // ("error: MESSAGE (position N)" on standard error, nothing on standard
 // output), 64 bad usage, 65 a text that cannot be converted (--utf8),
-// 66 FILE cannot be read, 70 an internal fault.
+// 66 FILE cannot be read, 70 an internal fault, 74 standard output cannot
+// be written. The help text below is the
+// one the man page (doc/re_match.1) shows.
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
@@ -42,10 +49,34 @@ constexpr int ExitUsage = 64;
 constexpr int ExitDataError = 65;
 constexpr int ExitNoInput = 66;
 constexpr int ExitSoftware = 70;
+constexpr int ExitIoError = 74;
 
 constexpr const char* UsageText =
     "usage: re_match [--fuzzy] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
-    "       re_match [--fuzzy | --plain] [--utf8] [--all] --list FILE PATTERN\n";
+    "       re_match [--fuzzy | --plain] [--utf8] [--all] --list FILE PATTERN\n"
+    "       re_match -h | --help | --version\n";
+
+constexpr const char* HelpText =
+    "\n"
+    "Matches PATTERN with q_card's regular-expression engine. For each TEXT (or\n"
+    "each line of standard input) it prints \"POS LEN\": the 1-based byte position\n"
+    "and the byte length of the match in the CP932 text, \"0 0\" for none. With\n"
+    "--list it searches the entries of the data file FILE as the window does and\n"
+    "prints \"LINE POS LEN<TAB>ENTRY\" for the first entry that matches.\n"
+    "\n"
+    "  --fuzzy         widen each character to its equivalent spellings\n"
+    "  --plain         with --list: the window's plain search, not a pattern\n"
+    "  --all           with --list: every entry that matches\n"
+    "  --list FILE     search the entries of FILE (also --list=FILE)\n"
+    "  --lf            LF ends a line for ^ and $ (instead of CR LF)\n"
+    "  --show-pattern  print the preprocessed pattern first\n"
+    "  --utf8          arguments, input and output in UTF-8 instead of CP932\n"
+    "  -h, --help      print this help\n"
+    "  --version       print the version\n"
+    "\n"
+    "Exit status: 0 done, 1 no entry matched (--list), 2 a pattern error,\n"
+    "64 bad usage, 65 a text that cannot be converted, 66 FILE cannot be read,\n"
+    "70 an internal fault, 74 the output cannot be written.\n";
 
 struct UsageError {
     std::string What;
@@ -57,6 +88,7 @@ struct DataError {
 };
 
 struct Options {
+    bool Help = false, Version = false;
     bool Fuzzy = false, Plain = false, LF = false, ShowPattern = false, Utf8 = false, All = false;
     std::optional<std::string> ListFile;
     std::string Pattern;
@@ -92,6 +124,32 @@ void CheckCombination(const Options& o)
     }
 }
 
+// Takes the option at argv[i] (and its value, when given apart); false when
+// it ends the parse: help or version asked for.
+bool TakeOption(Options& o, int argc, char** argv, int& i)
+{
+    const std::string a = argv[i];
+    if (a == "-h" || a == "--help" || a == "--version") {
+        (a == "--version" ? o.Version : o.Help) = true;
+        return false;
+    }
+    const auto equals = a.find('=');
+    const std::string name = a.substr(0, equals);
+    if (name == "--list") {
+        if (equals != std::string::npos)
+            o.ListFile = a.substr(equals + 1);
+        else if (++i < argc)
+            o.ListFile = argv[i];
+        else
+            throw UsageError{"--list needs a FILE"};
+    } else if (!SetFlag(o, name)) {
+        throw UsageError{"unknown option " + name};
+    } else if (equals != std::string::npos) {
+        throw UsageError{name + " takes no value"};
+    }
+    return true;
+}
+
 Options ParseArguments(int argc, char** argv)
 {
     Options o;
@@ -102,15 +160,10 @@ Options ParseArguments(int argc, char** argv)
             ++i;
             break;
         }
-        if (a.rfind("--", 0) != 0)
+        if (a.rfind("--", 0) != 0 && a != "-h")
             break;
-        if (a == "--list") {
-            if (++i >= argc)
-                throw UsageError{"--list needs a FILE"};
-            o.ListFile = argv[i];
-        } else if (!SetFlag(o, a)) {
-            throw UsageError{"unknown option " + a};
-        }
+        if (!TakeOption(o, argc, argv, i))
+            return o;
     }
     if (i >= argc)
         throw UsageError{"PATTERN is missing"};
@@ -230,6 +283,15 @@ int Run(const Options& o)
     return SearchRegExp(o, re, LoadList(*o.ListFile, list));
 }
 
+// Output that cannot be written (a full disk, a closed pipe) is a fault,
+// never a success.
+int Flushed(int status)
+{
+    if (std::cout.flush()) return status;
+    std::cerr << "error: standard output cannot be written\n";
+    return ExitIoError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -237,9 +299,11 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     try {
         const Options o = ParseArguments(argc, argv);
-        const int status = Run(o);
-        std::cout.flush();
-        return status;
+        if (o.Help || o.Version) {
+            std::cout << (o.Help ? std::string(UsageText) + HelpText : "re_match " QCARD_VERSION "\n");
+            return Flushed(0);
+        }
+        return Flushed(Run(o));
     } catch (const UsageError& e) {
         std::cerr << "re_match: " << e.What << '\n' << UsageText;
         return ExitUsage;

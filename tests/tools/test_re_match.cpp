@@ -1,18 +1,12 @@
 // re_match as a process: output lines, error line, exit status, both forms.
 #include "platform/encoding.h"
 
+#include "run_process.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,56 +14,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int Status = -1;
-    std::string Out, Err;
-};
-
-std::string ReadFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using Result = TProcessResult;
 
 class ReMatch : public ::testing::Test {
 protected:
-    // Runs re_match with exactly these arguments (no shell), feeding `input`
-    // on standard input.
     Result Run(const std::vector<std::string>& args, const std::string& input = {})
     {
-        WriteFile(dir / "in", input);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            Redirect(dir / "in", 0, O_RDONLY);
-            Redirect(dir / "out", 1, O_WRONLY | O_CREAT | O_TRUNC);
-            Redirect(dir / "err", 2, O_WRONLY | O_CREAT | O_TRUNC);
-            std::vector<char*> argv{const_cast<char*>(RE_MATCH_PATH)};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(RE_MATCH_PATH, argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
-                      ReadFile(dir / "err")};
-    }
-    static void Redirect(const fs::path& p, int fd, int flags)
-    {
-        const int f = open(p.c_str(), flags, 0600);
-        if (f < 0 || dup2(f, fd) < 0)
-            _exit(126);
-        close(f);
+        return RunProcess(RE_MATCH_PATH, args, input, dir);
     }
     std::string DataFile(const std::string& bytes)
     {
-        WriteFile(dir / "q_data.txt", bytes);
+        WriteFileBytes(dir / "q_data.txt", bytes);
         return (dir / "q_data.txt").string();
     }
 
@@ -146,6 +101,8 @@ TEST_F(ReMatch, BadUsage)
         {"--lf", "--list", "f", "a"},
         {"--show-pattern", "--list", "f", "a"},
         {"--list", "f", "a", "extra"},
+        {"--fuzzy=yes", "a"},  // a flag takes no value
+        {"--bogus=1", "a"},
     };
     for (const auto& args : cases) {
         const Result r = Run(args);
@@ -155,11 +112,45 @@ TEST_F(ReMatch, BadUsage)
     }
 }
 
+TEST_F(ReMatch, HelpVersionAndOptionValues)
+{
+    const Result help = Run({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("usage: re_match", 0), 0u) << help.Out;
+    EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
+    EXPECT_EQ(help.Err, "");
+    const std::string file = DataFile("abc\r\n");
+    const Row rows[] = {
+        // -h is the one short word, and only where options stand
+        {{"-h"}, "", 0, help.Out, ""},
+        {{"--fuzzy", "--help", "a"}, "", 0, help.Out, ""},
+        {{"--version"}, "", 0, "re_match " QCARD_VERSION "\n", ""},
+        {{"a", "-h"}, "", 0, "0 0\n", ""},
+        {{"--", "-h", "x-h"}, "", 0, "2 2\n", ""},
+        {{"-V", "x-V"}, "", 0, "2 2\n", ""},  // any other word is a pattern
+        // a value joined with "=" or given apart
+        {{"--list=" + file, "b"}, "", 0, "1 2 1\tabc\n", ""},
+        {{"--all", "--list", file, "--", "--plain"}, "", 1, "", ""},  // the pattern "--plain"
+    };
+    for (const Row& row : rows)
+        Check(Run(row.Args, row.Input), row);
+    EXPECT_EQ(Run({"--list=", "a"}).Status, 66);  // an empty FILE is no file
+}
+
+TEST_F(ReMatch, OutputThatCannotBeWrittenIsAFault)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"a", "a"}, {"--help"}}) {
+        const Result r = RunProcess(RE_MATCH_PATH, args, "", dir, "/dev/full");
+        EXPECT_EQ(r.Status, 74) << args[0];
+        EXPECT_NE(r.Err.find("cannot be written"), std::string::npos) << r.Err;
+    }
+}
+
 TEST_F(ReMatch, ListForm)
 {
     // CR LF line ends; a lone LF stays inside its entry; byte 26 ends the data
     const std::string file = DataFile(J("abc\r\nＡＢＣ\r\nxx\nabc\r\nガイド\r\n\r\nzABCz\r\n") + "\x1A" "\r\n");
-    const std::string before = ReadFile(file);
+    const std::string before = ReadFileBytes(file);
     const Row rows[] = {
         {{"--list", file, "b"}, "", 0, "1 2 1\tabc\n", ""},
         {{"--all", "--list", file, "b"}, "", 0, "1 2 1\tabc\n3 5 1\t" + J("xx\nabc") + "\n", ""},
@@ -178,7 +169,7 @@ TEST_F(ReMatch, ListForm)
     };
     for (const Row& row : rows)
         Check(Run(row.Args, row.Input), row);
-    EXPECT_EQ(ReadFile(file), before);  // the file is never written
+    EXPECT_EQ(ReadFileBytes(file), before);  // the file is never written
 }
 
 TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)
