@@ -60,6 +60,18 @@ bool TInstanceLock::TryAcquire(const std::string& lockFile)
     return true;
 }
 
+bool TInstanceLock::HeldByAnother(const std::string& lockFile)
+{
+    const int fd = OpenExisting(lockFile, O_RDONLY);
+    if (fd < 0) return false;  // no lock file (no window ever ran here), or none of ours
+    int r;
+    do r = ::flock(fd, LOCK_SH | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    const bool held = r != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 void TInstanceLock::Release() noexcept
 {
     if (FFd >= 0) {

@@ -29,6 +29,11 @@ public:
     // when the lock file cannot be opened at all.
     bool TryAcquire(const std::string& lockFile);
     void Release() noexcept;
+    // True when some process holds the lock on `lockFile` now, without
+    // taking it: for a reader of the data file that only warns. (For an
+    // instant it holds a shared lock, which a start at that very instant
+    // takes for a running window.)
+    static bool HeldByAnother(const std::string& lockFile);
     bool Held() const noexcept { return FFd >= 0; }
 
 private:

@@ -32,20 +32,6 @@ std::string ResolveTarget(const std::string& path)
     return path;  // a file that does not exist yet
 }
 
-void WriteAll(int fd, const char* p, std::size_t n, const std::string& name)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            throw EInOutError(name, errno);
-        }
-        if (w == 0) throw EInOutError(name, "書き込めませんでした");
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
 std::string TempPrefixFor(const std::string& target) { return "." + BaseNameOf(target) + ".tmp"; }
 
 std::string TempNameFor(const std::string& target)
@@ -173,7 +159,7 @@ TextFileWriter::~TextFileWriter()
 
 void TextFileWriter::FlushBuffer()
 {
-    WriteAll(FFd, FBuf, FLen, FFileName);
+    WriteAll(FFd, {FBuf, FLen}, FFileName);
     FLen = 0;
 }
 
@@ -183,7 +169,7 @@ void TextFileWriter::Write(std::string_view bytes)
     if (bytes.size() >= sizeof FBuf - FLen) {
         FlushBuffer();
         if (bytes.size() >= sizeof FBuf) {
-            WriteAll(FFd, bytes.data(), bytes.size(), FFileName);
+            WriteAll(FFd, bytes, FFileName);
             return;
         }
     }
@@ -285,6 +271,23 @@ std::string SideFileName(const std::string& target, std::time_t when, int attemp
 }
 
 // ---- whole files ----------------------------------------------------------
+
+void WriteAll(int fd, std::string_view bytes, const std::string& name)
+{
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw EInOutError(name, errno);
+        }
+        if (w == 0) throw EInOutError(name, "書き込めませんでした");
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
 
 void EnsureTextFileExists(const std::string& fileName)
 {

@@ -116,3 +116,7 @@ void RemoveStaleTemporaries(const std::string& target);
 std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit = UINT64_MAX);
 // Replaces the file's content safely (temporary file, sync, rename).
 void WriteWholeFile(const std::string& fileName, std::string_view bytes);
+// Writes all of `bytes` to the open file `fd` (a pipe, a device, standard
+// output), as the system takes them in parts; raises EInOutError naming
+// `name`.
+void WriteAll(int fd, std::string_view bytes, const std::string& name);

@@ -70,6 +70,19 @@ TEST_F(InstanceLock, ASecondHolderIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(fs::exists(path));  // the stale file did not matter
 }
 
+TEST_F(InstanceLock, HeldByAnotherLooksWithoutTaking)
+{
+    EXPECT_FALSE(TInstanceLock::HeldByAnother(path));  // no lock file yet
+    EXPECT_FALSE(std::filesystem::exists(path));       // and none made by looking
+    pid_t holder = Holder();
+    EXPECT_TRUE(TInstanceLock::HeldByAnother(path));
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(TInstanceLock::HeldByAnother(path));
+    TInstanceLock next;  // looking left the lock free
+    EXPECT_TRUE(next.TryAcquire(path));
+}
+
 TEST_F(InstanceLock, ReleaseLetsTheNextOneIn)
 {
     TInstanceLock a, b;
