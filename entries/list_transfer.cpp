@@ -1,0 +1,256 @@
+// A transfer first tries the whole text in one conversion, which is what
+// every good file takes; only a text that fails is walked line by line and
+// then character by character, to name what is wrong and where.
+#include "entries/list_transfer.h"
+
+#include "platform/encoding.h"
+#include "platform/mbcs.h"
+
+#include <cstdio>
+#include <optional>
+#include <unordered_set>
+
+namespace {
+
+constexpr char Nul = 0, CtrlZ = 26;
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+// Bytes that a line to import may not hold (NUL, Ctrl+Z), and those that an
+// entry to export may not hold (the same and the line breaks). In either
+// encoding such a byte is always the character itself, never part of
+// another.
+constexpr std::string_view NotInALine("\0\x1A", 2);
+constexpr std::string_view NotInAnEntry("\0\x1A\r\n", 4);
+// The reason given when a text fails as a whole although each of its
+// characters converts on its own: never seen, but a refusal still needs one.
+const char* const NotConvertible = "この行は変換できません";
+
+// Calls f(line, number) for every line of `text`: CR, LF and CR LF each end
+// a line, and a last line break adds no empty line.
+template <class F>
+void ForEachLine(std::string_view text, F f)
+{
+    std::int64_t number = 0;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", p);
+        if (end == std::string_view::npos) end = text.size();
+        f(text.substr(p, end - p), ++number);
+        p = end;
+        if (p < text.size() && text[p] == '\r') ++p;
+        if (p < text.size() && text[p] == '\n') ++p;
+    }
+}
+
+std::string HexBytes(std::string_view bytes)
+{
+    std::string out;
+    for (unsigned char b : bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%s0x%02X", out.empty() ? "" : " ", b);
+        out += hex;
+    }
+    return out;
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `s` (which
+// is not empty), with its code point in `cp`; 0 when there is none there
+// (a stray or cut-off byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t DecodeUtf8(std::string_view s, char32_t& cp)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = b(0);
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3, cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4, cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < n || b(1) < low || b(1) > high) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+        cp = (cp << 6) | (b(i) & 0x3F);
+    }
+    return n;
+}
+
+// A character that a terminal shows as itself: not a control character, and
+// none of the invisible ones that reorder or hide the text around them
+// (general punctuation's format characters, variation selectors, the BOM,
+// specials and tags).
+bool ShownSafely(char32_t c)
+{
+    return c >= 0xA0 && !(c >= 0x2000 && c <= 0x206F) && !(c >= 0xFE00 && c <= 0xFE0F) &&
+           c != 0xFEFF && !(c >= 0xFFF0 && c <= 0xFFFF) && c < 0xE0000;
+}
+
+std::string CodeOf(char32_t c)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return code;
+}
+
+// Why a character may not go into the data file although its encoding can
+// hold it, if it may not.
+std::optional<std::string> ControlRefusal(char32_t c)
+{
+    if (c == Nul) return "NUL 文字 (U+0000) があります (UTF-16 やバイナリのファイルではありませんか)";
+    if (c == CtrlZ) return "Ctrl+Z (U+001A) はデータファイルの終わりの印になるため入れられません";
+    return std::nullopt;
+}
+
+// Why a line of UTF-8 cannot become an entry, if it cannot.
+std::optional<std::string> Utf8Refusal(std::string_view line)
+{
+    std::string scratch;
+    for (std::size_t i = 0; i < line.size();) {
+        char32_t c = 0;
+        const std::size_t n = DecodeUtf8(line.substr(i), c);
+        if (n == 0) return "UTF-8 の文字ではないバイト " + HexBytes(line.substr(i, 1));
+        if (auto control = ControlRefusal(c)) return control;
+        const std::string_view character = line.substr(i, n);
+        if (!TryUtf8ToCp932(character, scratch)) {
+            const std::string shown = ShownSafely(c) ? "「" + std::string(character) + "」" : "";
+            return shown + "(" + CodeOf(c) + ") は CP932 にない文字です";
+        }
+        i += n;
+    }
+    return std::nullopt;
+}
+
+// Why CP932 bytes are not a text of CP932 characters, if they are not.
+std::optional<std::string> Cp932Refusal(std::string_view bytes)
+{
+    std::string scratch;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = IsDBCSLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
+        const std::string_view character = bytes.substr(i, n);
+        if (!TryCp932ToUtf8(character, scratch)) return "CP932 の文字ではないバイト " + HexBytes(character);
+        i += n;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ImportRefusal(std::string_view line, TTextEncoding encoding)
+{
+    if (encoding == TTextEncoding::Utf8) return Utf8Refusal(line);
+    for (char c : line)
+        if (auto control = ControlRefusal(static_cast<unsigned char>(c))) return control;
+    return Cp932Refusal(line);
+}
+
+// Why an entry cannot be written as one line that imports as the same
+// entry, whatever the encoding, if it cannot.
+std::optional<std::string> ExportRefusal(std::string_view entry)
+{
+    if (entry.find_first_of("\r\n") != std::string_view::npos)
+        return "項目の中に改行があり、一行に書き出せません";
+    for (char c : entry)
+        if (auto control = ControlRefusal(static_cast<unsigned char>(c))) return control;
+    return std::nullopt;
+}
+
+// The whole text in one conversion: its CP932 form in `cp932`, or false when
+// some line is refused.
+bool ConvertWhole(std::string_view text, TTextEncoding encoding, std::string& cp932)
+{
+    if (text.find_first_of(NotInALine) != std::string_view::npos) return false;
+    if (encoding == TTextEncoding::Utf8) return TryUtf8ToCp932(text, cp932);
+    std::string utf8;
+    if (!TryCp932ToUtf8(text, utf8)) return false;
+    cp932.assign(text);
+    return true;
+}
+
+}  // namespace
+
+void TRefusals::Add(std::int64_t line, std::string reason)
+{
+    if (Listed.size() < MaxListed) Listed.push_back({line, std::move(reason)});
+    ++Count;
+}
+
+TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightStrings& lines)
+{
+    lines.Clear();
+    if (encoding == TTextEncoding::Utf8 && text.substr(0, Utf8Bom.size()) == Utf8Bom)
+        text.remove_prefix(Utf8Bom.size());
+    TRefusals refused;
+    std::string cp932;
+    if (ConvertWhole(text, encoding, cp932)) {
+        // CR and LF are never part of another character in either
+        // encoding, so the converted text has the same lines.
+        ForEachLine(cp932, [&](std::string_view line, std::int64_t) { lines.Add(line); });
+        return refused;
+    }
+    ForEachLine(text, [&](std::string_view line, std::int64_t number) {
+        if (ConvertWhole(line, encoding, cp932))
+            lines.Add(cp932);
+        else
+            refused.Add(number, ImportRefusal(line, encoding).value_or(NotConvertible));
+    });
+    if (!refused.Empty()) lines.Clear();
+    return refused;
+}
+
+std::int32_t AppendNewEntries(TLightStrings& list, const TLightStrings& lines)
+{
+    // Views of the entries: an entry's bytes stay where they are while
+    // the list grows.
+    std::unordered_set<std::string_view> held;
+    held.reserve(static_cast<std::size_t>(list.Count()) + static_cast<std::size_t>(lines.Count()));
+    for (std::int32_t i = 0; i < list.Count(); ++i) held.insert(list.View(i));
+    std::int32_t added = 0;
+    for (std::int32_t i = 0; i < lines.Count(); ++i) {
+        if (held.insert(lines.View(i)).second) {
+            list.Add(lines.View(i));
+            ++added;
+        }
+    }
+    return added;
+}
+
+TRefusals WriteExportText(const TLightStrings& list, TTextEncoding encoding, TLineEnd lineEnd,
+                          std::string& text)
+{
+    text.clear();
+    const std::string_view eol = lineEnd == TLineEnd::LF ? "\n" : "\r\n";
+    TRefusals refused;
+    if (encoding == TTextEncoding::Utf8) {
+        std::string raw;
+        bool clean = true;
+        for (std::int32_t i = 0; i < list.Count(); ++i) {
+            const std::string_view entry = list.View(i);
+            clean = clean && entry.find_first_of(NotInAnEntry) == std::string_view::npos;
+            (raw += entry) += eol;
+        }
+        if (clean && TryCp932ToUtf8(raw, text)) return refused;
+    }
+    std::string utf8;
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        const std::string_view entry = list.View(i);
+        if (auto reason = ExportRefusal(entry))
+            refused.Add(i + 1, std::move(*reason));
+        else if (encoding == TTextEncoding::Cp932)
+            (text += entry) += eol;
+        else if (TryCp932ToUtf8(entry, utf8))
+            (text += utf8) += eol;
+        else
+            refused.Add(i + 1, Cp932Refusal(entry).value_or(NotConvertible));
+    }
+    if (!refused.Empty()) text.clear();
+    return refused;
+}
