@@ -1,5 +1,7 @@
 // The program entry: the application object named "q_card" and its one
 // window, whose creation and destruction handlers load and save the files.
+// With one of the shell's options (--import, --export, --help, --version)
+// the program runs that command instead, without a window or a display.
 //
 // One window per data file (single_instance.h): a second start on the same
 // folder asks the running window to come to the front and exits, so that two
@@ -11,6 +13,8 @@
 // nobody: a save that fails then is reported on the standard error output
 // and the program exits with status 1. The signal handler only writes a
 // byte to a pipe that the event loop watches.
+#include "data_files.h"
+#include "list_command.h"
 #include "single_instance.h"
 #include "toolkit_translation.h"
 #include "unit1.h"
@@ -68,13 +72,16 @@ QIcon ApplicationIcon()
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = RunListCommand(argc, argv))
+        return *status;
     QApplication application(argc, argv);
     InstallToolkitTranslation(application);  // without the file, the toolkit stays English
     QApplication::setApplicationName(QStringLiteral("q_card"));
     QApplication::setDesktopFileName(QStringLiteral("q_card"));
     QApplication::setWindowIcon(ApplicationIcon());
 
-    TSingleInstance instance(QCoreApplication::applicationDirPath());
+    const QString dataFolder = DataFolder();
+    TSingleInstance instance(dataFolder);
     switch (instance.Claim()) {
     case TSingleInstance::TClaim::Own: break;
     case TSingleInstance::TClaim::HandedOver: return 0;
@@ -84,7 +91,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    TForm1 Form1;
+    TForm1 Form1(dataFolder);
     CloseOnTerminationSignals(Form1);
     instance.ServeRaise(Form1);
     Form1.show();

@@ -1,6 +1,7 @@
 #include "unit1.h"
 
 #include "ctrl_repeat.h"
+#include "data_files.h"
 #include "display_text.h"
 #include "edit_box.h"
 #include "layout.h"
@@ -52,8 +53,6 @@ constexpr char16_t ChEnter = 13, ChEscape = 27, ChLineFeed = 10;
 // asked again: first 2 s, doubling up to a minute.
 constexpr int ClipFirstRetryTicks = 10, ClipLastRetryTicks = 300;
 
-const char* const SettingsFileName = "q_card.ini";
-const char* const DataFileName = "q_data.txt";
 const char* const Section = "setting";
 const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
 const char* const Caption = "q_card";
@@ -304,7 +303,7 @@ QFont MonospaceFont()
 TForm1::TForm1(QString baseDir, TMessageSink sink, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      FBaseDir(baseDir.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(baseDir)),
+      FBaseDir(baseDir.isEmpty() ? DataFolder() : std::move(baseDir)),
       FMessageSink(std::move(sink))
 {
     if (!FMessageSink)

@@ -2,7 +2,8 @@
 //
 // Takes: key events of Edit1, double-clicks on Panel2, the two files
 // "q_card.ini" and "q_data.txt" in its base directory (by default the
-// directory of the running executable, symlinks resolved).
+// program's data folder, app/data_files.h: the directory of the running
+// executable, symlinks resolved, where that can be written).
 // Hands on: the shown entry in Panel2, the clipboard's text, the files at
 // exit. The window owns FEntries from FormCreate to FormDestroy.
 // Invariants:
@@ -78,7 +79,7 @@ public:
     static constexpr int StoredWidth = 555, StoredHeight = 47;
     static constexpr int MaxTrackWidth = 2048, MaxTrackHeight = 47;
 
-    // `baseDir` empty: the directory of the running executable.
+    // `baseDir` empty: the program's data folder (DataFolder()).
     explicit TForm1(QString baseDir = QString(), TMessageSink sink = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 

@@ -317,12 +317,12 @@ void RemoveStaleTemporaries(const std::string& target)
     ::closedir(d);
 }
 
-std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit)
+std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit, TFileKinds kinds)
 {
     // The raw bytes (a Ctrl+Z is data here), checked against the limit as
     // they come: the size a file claims may change while it is read.
     struct stat st {};
-    const int fd = OpenForReading(fileName, TFileKinds::RegularOnly, st);
+    const int fd = OpenForReading(fileName, kinds, st);
     struct TClose {
         int fd;
         ~TClose() { ::close(fd); }

@@ -111,9 +111,11 @@ void EnsureTextFileExists(const std::string& fileName);
 // writer's file is left alone.
 void RemoveStaleTemporaries(const std::string& target);
 
-// The whole content of a regular file of at most `limit` bytes, or raises
-// EInOutError (also for a larger file, read no further than the limit).
-std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit = UINT64_MAX);
+// The whole content of a file of `kinds` (by default a regular file) of at
+// most `limit` bytes, or raises EInOutError (also for a larger file, read no
+// further than the limit).
+std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit = UINT64_MAX,
+                          TFileKinds kinds = TFileKinds::RegularOnly);
 // Replaces the file's content safely (temporary file, sync, rename).
 void WriteWholeFile(const std::string& fileName, std::string_view bytes);
 // Writes all of `bytes` to the open file `fd` (a pipe, a device, standard

@@ -74,10 +74,9 @@ TEST_F(InstanceLock, HeldByAnotherLooksWithoutTaking)
 {
     EXPECT_FALSE(TInstanceLock::HeldByAnother(path));  // no lock file yet
     EXPECT_FALSE(std::filesystem::exists(path));       // and none made by looking
-    pid_t holder = Holder();
+    const pid_t holder = Holder(path);
     EXPECT_TRUE(TInstanceLock::HeldByAnother(path));
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    End(holder);
     EXPECT_FALSE(TInstanceLock::HeldByAnother(path));
     TInstanceLock next;  // looking left the lock free
     EXPECT_TRUE(next.TryAcquire(path));

@@ -1,0 +1,30 @@
+// q_card's commands for the shell: the list in from a text file and out to
+// one.
+//
+//   q_card --import FILE [--cp932] [--replace]
+//   q_card --export [--cp932] [--crlf] [FILE | -]
+//   q_card --help | --version
+//
+// Takes: the program's arguments. A command runs only when one of its
+// options is among them; otherwise the window opens as it always did (the
+// toolkit takes its own options, and other arguments are ignored).
+// Hands on: the exit status, as sysexits names them: 0 done, 64 bad usage,
+// 65 lines that cannot be carried across (listed on standard error), 66 a
+// file that cannot be read, 73 a file that cannot be written, 75 the list is
+// open in a window (import only), 70 an internal fault. Messages are in
+// Japanese, on standard error; an import's and a file export's summary on
+// standard output.
+// Invariants: an import holds the folder's one-window lock from reading the
+// list to writing it, and writes through the list's safe replace, so it
+// changes nothing unless all of it succeeds and never meets a window's
+// save. An export only reads the data file as it stands and never takes
+// the lock, so it works beside a running window (whose unsaved changes it
+// cannot see, and says so). No display is needed: the commands run on a
+// QCoreApplication. The format work is entries/list_transfer.h's.
+// Tests: tests/app/test_list_command.cpp.
+#pragma once
+
+#include <optional>
+
+// The command's exit status, or nothing when the window is to open.
+std::optional<int> RunListCommand(int& argc, char** argv);

@@ -1,0 +1,274 @@
+// q_card --import and --export as processes: the program is copied into a
+// temporary folder, so its data file lies beside it there, and each case
+// runs it with exactly its arguments and checks the status, the messages
+// and the files it leaves.
+#include "platform/encoding.h"
+#include "platform/instance_lock.h"
+
+#include "run_process.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+
+class ListCommand : public ::testing::Test {
+protected:
+    void SetUp() override { fs::copy_file(Q_CARD_PATH, program); }
+
+    TProcessResult Run(const std::vector<std::string>& args) { return RunProcess(program, args, "", dir); }
+    // The data file's bytes, or nothing when there is none.
+    std::optional<std::string> Data() const
+    {
+        if (!fs::exists(dataFile)) return std::nullopt;
+        return ReadFileBytes(dataFile);
+    }
+    void SetData(const std::optional<std::string>& bytes)
+    {
+        fs::remove_all(dataFile);
+        if (bytes) WriteFileBytes(dataFile, *bytes);
+    }
+    // The folder's files other than the program's and the data file.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (name != "q_card" && name != "q_data.txt" && name != ".q_card.lock" && name != "in.txt")
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    TempDir temp;
+    const fs::path& dir = temp.Path();
+    const std::string program = temp.File("q_card");
+    const std::string dataFile = temp.File("q_data.txt");
+    const std::string input = temp.File("in.txt");
+};
+
+struct ImportRow {
+    const char* Name;
+    std::optional<std::string> Before;  // the data file (none: no file yet)
+    std::string File;                   // the file to import
+    std::vector<std::string> Options;
+    int Status;
+    std::optional<std::string> After;
+    std::vector<std::string> Says;  // texts that the messages hold
+};
+
+TEST_F(ListCommand, Import)
+{
+    const std::string list = J("りんご\r\nみかん\r\nりんご\r\n");  // a duplicate of its own
+    const ImportRow rows[] = {
+        {"UTF-8, LF, no data file yet", std::nullopt, "りんご\nみかん\n", {}, 0, J("りんご\r\nみかん\r\n"), {"2 件"}},
+        {"BOM and CR LF", "", "\xEF\xBB\xBFりんご\r\nみかん\r\n", {}, 0, J("りんご\r\nみかん\r\n"), {}},
+        {"CR, no last break", "", "りんご\rみかん", {}, 0, J("りんご\r\nみかん\r\n"), {}},
+        {"an empty line is an empty entry", "", "a\n\nb\n", {}, 0, "a\r\n\r\nb\r\n", {}},
+        {"only new lines, at the end, in file order; the list's duplicates stay", list,
+         "ぶどう\nりんご\nかき\nぶどう\n", {}, 0, list + J("ぶどう\r\nかき\r\n"), {"2 件", "2 行"}},
+        {"nothing new: the file is not written", list, "みかん\n", {}, 0, list, {"0 件"}},
+        {"--replace", list, "かき\nかき\n", {"--replace"}, 0, J("かき\r\nかき\r\n"), {"2 件"}},
+        {"--cp932", "", J("りんご\r\nｶﾞｲﾄﾞ\r\n"), {"--cp932"}, 0, J("りんご\r\nｶﾞｲﾄﾞ\r\n"), {}},
+        // a refused import writes nothing and lists the lines
+        {"an emoji on line 3", list, "a\nb\nx😀y\nc\n", {}, 65, list, {"3 行目", "「😀」", "U+1F600"}},
+        {"a character shown only by its code", list, "a\n\u202Eb\n", {}, 65, list, {"2 行目", "(U+202E)"}},
+        {"bytes that are not UTF-8", list, "a\nb\xFF\n", {}, 65, list, {"2 行目", "0xFF", "--cp932"}},
+        {"CP932 bytes read as UTF-8", list, J("りんご\n"), {}, 65, list, {"1 行目", "UTF-8"}},
+        {"undefined CP932 bytes", list, "a\r\nb\x85\x40\r\n\xFF\r\n", {"--cp932"}, 65, list,
+         {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目"}},
+        {"a NUL (UTF-16)", list, std::string("a\0b\0\n", 5), {}, 65, list, {"1 行目", "NUL"}},
+        {"a Ctrl+Z", list, "a\n\x1A\n", {}, 65, list, {"2 行目", "Ctrl+Z"}},
+        {"--replace refused too", list, "a\n😀\n", {"--replace"}, 65, list, {"2 行目"}},
+        {"the first ten lines listed, the rest counted", list, std::string(12, 'x') + "\n" +
+         [] { std::string s; for (int i = 0; i < 12; ++i) s += "😀\n"; return s; }(), {}, 65, list,
+         {"2 行目", "11 行目", "ほか 2 行"}},
+    };
+    for (const ImportRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetData(row.Before);
+        WriteFileBytes(input, row.File);
+        std::vector<std::string> args{"--import", input};
+        args.insert(args.end(), row.Options.begin(), row.Options.end());
+        const TProcessResult r = Run(args);
+        EXPECT_EQ(r.Status, row.Status) << r.Err;
+        EXPECT_EQ(Data(), row.After);
+        for (const std::string& text : row.Says)
+            EXPECT_NE((r.Out + r.Err).find(text), std::string::npos) << text << " in:\n" << r.Out << r.Err;
+        EXPECT_EQ(r.Status == 0, r.Err.empty()) << r.Err;
+        EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ListCommand, ImportStopsWhileAWindowHoldsTheList)
+{
+    const std::string list = J("りんご\r\n");
+    SetData(list);
+    WriteFileBytes(input, "みかん\n");
+    TInstanceLock window;  // what a running window holds
+    ASSERT_TRUE(window.TryAcquire(temp.File(".q_card.lock")));
+    const TProcessResult held = Run({"--import", input});
+    EXPECT_EQ(held.Status, 75);
+    EXPECT_NE(held.Err.find("ウィンドウ"), std::string::npos) << held.Err;
+    EXPECT_EQ(Data(), list);
+    window.Release();
+    EXPECT_EQ(Run({"--import", input}).Status, 0);
+    EXPECT_EQ(Data(), list + J("みかん\r\n"));
+}
+
+TEST_F(ListCommand, ImportReadsAPipe)
+{
+    // as `q_card --import <(iconv -f SJIS list.txt)` hands it one
+    const std::string fifo = temp.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { WriteFileBytes(fifo, "りんご\n"); });
+    const TProcessResult r = Run({"--import", fifo});
+    writer.join();
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Data(), J("りんご\r\n"));
+    fs::remove(fifo);
+}
+
+TEST_F(ListCommand, ImportFilesThatCannotBeReadOrWritten)
+{
+    SetData("a\r\n");
+    EXPECT_EQ(Run({"--import", temp.File("missing.txt")}).Status, 66);
+    EXPECT_EQ(Run({"--import", dir.string()}).Status, 66);  // a folder
+    WriteFileBytes(input, "b\n");
+    fs::remove(dataFile);
+    fs::create_directory(dataFile);  // a data file that cannot be read or replaced
+    EXPECT_EQ(Run({"--import", input}).Status, 66);
+    const TProcessResult replace = Run({"--import", input, "--replace"});
+    EXPECT_EQ(replace.Status, 73);
+    EXPECT_NE(replace.Err.find("元の一覧はそのままです"), std::string::npos) << replace.Err;
+    EXPECT_TRUE(fs::is_directory(dataFile));
+}
+
+struct ExportRow {
+    const char* Name;
+    std::string Data;
+    std::vector<std::string> Options;
+    int Status;
+    std::string Out;
+    std::vector<std::string> Says;
+};
+
+TEST_F(ListCommand, Export)
+{
+    const ExportRow rows[] = {
+        {"UTF-8 with LF", J("りんご\r\n\r\nｶﾞｲﾄﾞ～\r\n"), {}, 0, "りんご\n\nｶﾞｲﾄﾞ～\n", {}},
+        {"--crlf", J("りんご\r\nみかん"), {"--crlf"}, 0, "りんご\r\nみかん\r\n", {}},
+        {"an empty list", "", {}, 0, "", {}},
+        {"the old end-of-file mark", "a\r\n\x1A\r\n", {}, 0, "a\n", {}},
+        // refused: nothing on standard output, the entries listed
+        {"undefined bytes", "a\r\n\x85\x40\r\nb\x82\r\n", {}, 65, "",
+         {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目", "--cp932"}},
+        {"--cp932 writes the bytes as they are", "a\r\n\x85\x40\r\n", {"--cp932"}, 0, "a\n\x85\x40\n", {}},
+        {"a line feed inside an entry", "a\nb\r\nc\r\n", {}, 65, "", {"1 行目", "改行"}},
+        {"... whatever the encoding", "a\nb\r\n", {"--cp932"}, 65, "", {"1 行目"}},
+        {"a NUL", std::string("a\0b\r\n", 5), {}, 65, "", {"1 行目", "NUL"}},
+    };
+    for (const ExportRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetData(row.Data);
+        std::vector<std::string> args{"--export"};
+        args.insert(args.end(), row.Options.begin(), row.Options.end());
+        const TProcessResult r = Run(args);
+        EXPECT_EQ(r.Status, row.Status) << r.Err;
+        EXPECT_EQ(r.Out, row.Out);
+        for (const std::string& text : row.Says)
+            EXPECT_NE(r.Err.find(text), std::string::npos) << text << " in:\n" << r.Err;
+        EXPECT_EQ(r.Status == 0, r.Err.empty()) << r.Err;
+        EXPECT_EQ(Data(), row.Data);  // never written
+    }
+}
+
+TEST_F(ListCommand, ExportToAFileAndBackGivesTheListBack)
+{
+    const std::string list = J("りんご\r\n\r\nｶﾞｲﾄﾞ\r\n～－①\r\nx y,\"z\"\r\n");
+    SetData(list);
+    const std::string out = temp.File("out.txt");
+    const TProcessResult exported = Run({"--export", out});
+    EXPECT_EQ(exported.Status, 0) << exported.Err;
+    EXPECT_NE(exported.Out.find("5 件"), std::string::npos) << exported.Out;
+    EXPECT_EQ(ReadFileBytes(out), "りんご\n\nｶﾞｲﾄﾞ\n～－①\nx y,\"z\"\n");
+    SetData("old\r\n");
+    EXPECT_EQ(Run({"--import", out, "--replace"}).Status, 0);
+    EXPECT_EQ(Data(), list);
+    // "-" is standard output; a device is written, never replaced
+    EXPECT_EQ(Run({"--export", "-"}).Out, ReadFileBytes(out));
+    EXPECT_EQ(Run({"--export", "/dev/null"}).Status, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(ListCommand, ExportFaults)
+{
+    SetData("a\r\n");
+    const TProcessResult self = Run({"--export", dataFile});
+    EXPECT_EQ(self.Status, 73);
+    EXPECT_EQ(Data(), "a\r\n");
+    EXPECT_EQ(Run({"--export", temp.File("no/such/folder/out.txt")}).Status, 73);
+    EXPECT_EQ(RunProcess(program, {"--export"}, "", dir, "/dev/full").Status, 73);
+    SetData("a\r\n\x1A" "b\r\n");  // a list that cannot be read whole is not exported in part
+    EXPECT_EQ(Run({"--export"}).Status, 66);
+    fs::remove(dataFile);
+    const TProcessResult missing = Run({"--export"});
+    EXPECT_EQ(missing.Status, 66);
+    EXPECT_NE(missing.Err.find("q_data.txt"), std::string::npos) << missing.Err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(ListCommand, ExportBesideAWindowSaysWhatItLacks)
+{
+    SetData(J("りんご\r\n"));
+    TInstanceLock window;
+    ASSERT_TRUE(window.TryAcquire(temp.File(".q_card.lock")));
+    const TProcessResult r = Run({"--export"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "りんご\n");
+    EXPECT_NE(r.Err.find("保存されていない変更"), std::string::npos) << r.Err;
+    EXPECT_TRUE(window.Held());
+}
+
+TEST_F(ListCommand, UsageHelpAndVersion)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--import"},
+        {"--import", "f", "--export"},
+        {"--export", "--replace"},
+        {"--import", "f", "--crlf"},
+        {"--cp932"},
+        {"--export", "a", "b"},
+        {"--import", "f", "g"},
+        {"--export", "--bogus"},
+        {"--export=out.txt"},
+    };
+    for (const auto& args : bad) {
+        const TProcessResult r = Run(args);
+        EXPECT_EQ(r.Status, 64) << args[0] << " " << r.Err;
+        EXPECT_NE(r.Err.find("q_card --help"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "");
+    }
+    EXPECT_FALSE(Data());  // none of them touched the list
+    const TProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    for (const char* option : {"--import", "--export", "--replace", "--cp932", "--crlf", "--version"})
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    const TProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "q_card " QCARD_VERSION "\n");
+}
+
+}  // namespace
