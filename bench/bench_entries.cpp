@@ -5,8 +5,13 @@
 //   Insert(0) + Delete(0)          (moves slot references only)
 //   FindText with no match         vs  memchr over the same bytes, and
 //                                      grep -F -i over the same file
+//   ReadImportText (UTF-8)         vs  one iconv conversion of the whole text
+//   WriteExportText (UTF-8)        vs  the same, the other way
+//   AppendNewEntries, nothing new  (a hash set over 1,000,000 entries)
 #include "bench/entry_gen.h"
 #include "entries/light_strings.h"
+#include "entries/list_transfer.h"
+#include "platform/encoding.h"
 #include "platform/text_file.h"
 
 #include <benchmark/benchmark.h>
@@ -167,6 +172,61 @@ void BM_GrepFixedIgnoreCase(benchmark::State& state)
 
 }  // namespace
 
+// The list as a UTF-8 file with LF line ends, as an export writes it.
+const std::string& Utf8Text()
+{
+    static const std::string text = [] {
+        std::string cp932, utf8;
+        for (char c : F().bytes)
+            if (c != '\r') cp932 += c;
+        TryCp932ToUtf8(cp932, utf8);
+        return utf8;
+    }();
+    return text;
+}
+
+void BM_IconvUtf8ToCp932(benchmark::State& state)
+{
+    const std::string& text = Utf8Text();
+    std::string out;
+    for (auto _ : state) benchmark::DoNotOptimize(TryUtf8ToCp932(text, out));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadImportText(benchmark::State& state)
+{
+    const std::string& text = Utf8Text();
+    for (auto _ : state) {
+        TLightStrings lines;
+        benchmark::DoNotOptimize(ReadImportText(text, TTextEncoding::Utf8, lines).Count);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_IconvCp932ToUtf8(benchmark::State& state)
+{
+    const std::string& text = F().bytes;
+    std::string out;
+    for (auto _ : state) benchmark::DoNotOptimize(TryCp932ToUtf8(text, out));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_WriteExportText(benchmark::State& state)
+{
+    std::string text;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WriteExportText(F().list, TTextEncoding::Utf8, TLineEnd::LF, text).Count);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
+}
+
+void BM_AppendNothingNew(benchmark::State& state)
+{
+    TLightStrings list, lines;
+    list.SetText(F().bytes);
+    lines.SetText(F().bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(AppendNewEntries(list, lines));
+}
+
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
@@ -177,4 +237,9 @@ BENCHMARK(BM_MemchrScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextNoMatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindTextNoMatchCommonFirstByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepFixedIgnoreCase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IconvUtf8ToCp932)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadImportText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IconvCp932ToUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteExportText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendNothingNew)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "platform/mbcs.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
 
@@ -18,8 +19,19 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 // entry to export may not hold (the same and the line breaks). In either
 // encoding such a byte is always the character itself, never part of
 // another.
-constexpr std::string_view NotInALine("\0\x1A", 2);
-constexpr std::string_view NotInAnEntry("\0\x1A\r\n", 4);
+constexpr char NotInALine[] = {Nul, CtrlZ};
+constexpr char NotInAnEntry[] = {Nul, CtrlZ, '\r', '\n'};
+
+// Whether `text` holds one of `bytes`: a memchr pass per byte, which is
+// many times faster over a large text than a search for any of them.
+template <std::size_t N>
+bool HoldsAny(std::string_view text, const char (&bytes)[N])
+{
+    if (text.empty()) return false;  // memchr wants a pointer even for none
+    for (char b : bytes)
+        if (std::memchr(text.data(), b, text.size()) != nullptr) return true;
+    return false;
+}
 // The reason given when a text fails as a whole although each of its
 // characters converts on its own: never seen, but a refusal still needs one.
 const char* const NotConvertible = "この行は変換できません";
@@ -167,7 +179,7 @@ std::optional<std::string> ExportRefusal(std::string_view entry)
 // some line is refused.
 bool ConvertWhole(std::string_view text, TTextEncoding encoding, std::string& cp932)
 {
-    if (text.find_first_of(NotInALine) != std::string_view::npos) return false;
+    if (HoldsAny(text, NotInALine)) return false;
     if (encoding == TTextEncoding::Utf8) return TryUtf8ToCp932(text, cp932);
     std::string utf8;
     if (!TryCp932ToUtf8(text, utf8)) return false;
@@ -192,8 +204,10 @@ TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightSt
     std::string cp932;
     if (ConvertWhole(text, encoding, cp932)) {
         // CR and LF are never part of another character in either
-        // encoding, so the converted text has the same lines.
-        ForEachLine(cp932, [&](std::string_view line, std::int64_t) { lines.Add(line); });
+        // encoding, so the converted text has the same lines, which the
+        // list's own line text splits as ForEachLine does (it would end at
+        // a NUL, but there is none).
+        lines.SetText(cp932);
         return refused;
     }
     ForEachLine(text, [&](std::string_view line, std::int64_t number) {
@@ -234,7 +248,7 @@ TRefusals WriteExportText(const TLightStrings& list, TTextEncoding encoding, TLi
         bool clean = true;
         for (std::int32_t i = 0; i < list.Count(); ++i) {
             const std::string_view entry = list.View(i);
-            clean = clean && entry.find_first_of(NotInAnEntry) == std::string_view::npos;
+            clean = clean && !HoldsAny(entry, NotInAnEntry);
             (raw += entry) += eol;
         }
         if (clean && TryCp932ToUtf8(raw, text)) return refused;
