@@ -2,8 +2,9 @@
 # The per-user install into a temporary HOME: the files land where the
 # README says, the launcher entry is valid, the `q_card` command starts the
 # installed program (which keeps its files beside the real executable, not
-# beside the command's symlink), and uninstalling leaves the data files and
-# refreshes the icon cache.
+# beside the command's symlink), re_match, the manual pages and bash
+# completion come along, and uninstalling removes them all but the data
+# files and refreshes the icon cache.
 #
 #   test_install.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -34,6 +35,13 @@ for size in 16 22 24 32 48 64 128 256; do
     [ -s "$prefix/share/icons/hicolor/${size}x${size}/apps/q_card.png" ] || fail "no ${size}px icon"
 done
 [ -s "$prefix/share/icons/hicolor/scalable/apps/q_card.svg" ] || fail "no scalable icon"
+[ "$(PATH="$prefix/bin:$PATH" re_match --version)" = "$(PATH="$prefix/bin:$PATH" q_card --version | sed 's/^q_card/re_match/')" ] ||
+    fail "re_match is not installed beside q_card"
+others=(share/man/man1/q_card.1.gz share/man/man1/re_match.1.gz share/bash-completion/completions/q_card
+        share/bash-completion/completions/re_match)
+for file in "${others[@]}"; do
+    [ -s "$prefix/$file" ] || fail "no $prefix/$file"
+done
 echo "ok: installed files"
 
 # ---- the command starts the installed program -----------------------------------
@@ -64,6 +72,9 @@ grep -aq q_card "$hicolor/icon-theme.cache" || fail "the icon cache does not nam
 bash "$src/scripts/uninstall.sh" "$prefix" >/dev/null
 [ ! -e "$prefix/bin/q_card" ] && [ ! -e "$app" ] && [ ! -e "$desktop" ] || fail "uninstall left program files"
 [ ! -e "$prefix/share/icons/hicolor/48x48/apps/q_card.png" ] || fail "uninstall left the icon"
+for file in bin/re_match "${others[@]}"; do
+    [ ! -e "$prefix/$file" ] || fail "uninstall left $file"
+done
 [ "$(cat "$prefix/share/q_card/q_data.txt")" = $'keep me\r' ] || fail "uninstall touched q_data.txt"
 [ -f "$prefix/share/q_card/q_card.ini" ] || fail "uninstall removed q_card.ini"
 echo "ok: uninstall keeps q_data.txt and q_card.ini"

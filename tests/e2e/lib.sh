@@ -13,6 +13,15 @@
 #   e2e_message_box_shown true while a message box of q_card shows; its
 #                         window in $box
 #   e2e_dismiss_message_box  press OK on it and wait until it is gone
+#   e2e_add_user          a user of this run's own, its home in $work: as
+#                         root a new one named with the pid (removed at
+#                         exit), else the tester; set $test_user (empty for
+#                         the tester) and $test_home
+#   e2e_as_user CMD...    run CMD as $test_user in a clean environment (its
+#                         home, its runtime folder, the display, and no
+#                         session bus that the toolkit would start and leave)
+#   e2e_user_command CMD...  the same command line, in the array e2e_cmd, to
+#                         start in the background (runuser passes a kill on)
 #   fail MESSAGE          end the script as failed
 #   poll TRIES CMD...     run CMD every 50 ms until it succeeds, TRIES times
 #   wait_for CMD...       poll for up to 10 s; the program answers in ms
@@ -38,9 +47,14 @@ poll() {
 wait_for() { poll 200 "$@"; }
 
 e2e_xvfb_pid=
+e2e_users=()
 e2e_finish() {
     if declare -F e2e_cleanup >/dev/null; then e2e_cleanup || true; fi
     [ -n "$e2e_xvfb_pid" ] && kill "$e2e_xvfb_pid" 2>/dev/null || true
+    local user
+    for user in "${e2e_users[@]}"; do
+        userdel "$user" || echo "could not remove the user $user" >&2
+    done
     if [ -n "${KEEP_E2E:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 
@@ -113,3 +127,29 @@ e2e_close_with_esc() {
     app_pid=
     [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
+
+e2e_add_user() {
+    if [ "$(id -u)" -ne 0 ]; then
+        test_user=
+        test_home=$work/home
+        mkdir -p "$test_home"
+        mkdir -m 700 "$test_home/run"
+        return
+    fi
+    test_user=qc$$u${#e2e_users[@]}
+    test_home=$work/home-$test_user
+    chmod 755 "$work"  # the user reaches the files of the run
+    useradd --home-dir "$test_home" --create-home --shell /bin/sh --user-group "$test_user" ||
+        fail "useradd $test_user"
+    e2e_users+=("$test_user")
+    runuser -u "$test_user" -- mkdir -m 700 "$test_home/run"
+}
+
+e2e_user_command() {
+    local as=()
+    [ -n "$test_user" ] && as=(runuser -u "$test_user" --)
+    e2e_cmd=("${as[@]}" env -i HOME="$test_home" XDG_RUNTIME_DIR="$test_home/run"
+             DBUS_SESSION_BUS_ADDRESS=disabled: PATH=/usr/bin:/bin LANG=C.UTF-8
+             ${DISPLAY:+DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb} "$@")
+}
+e2e_as_user() { e2e_user_command "$@"; "${e2e_cmd[@]}"; }
