@@ -38,7 +38,7 @@ done
 [ "$(PATH="$prefix/bin:$PATH" re_match --version)" = "$(PATH="$prefix/bin:$PATH" q_card --version | sed 's/^q_card/re_match/')" ] ||
     fail "re_match is not installed beside q_card"
 others=(share/man/man1/q_card.1.gz share/man/man1/re_match.1.gz share/bash-completion/completions/q_card
-        share/bash-completion/completions/re_match)
+        share/bash-completion/completions/re_match share/doc/q-card/copyright share/doc/q-card/changelog.gz)
 for file in "${others[@]}"; do
     [ -s "$prefix/$file" ] || fail "no $prefix/$file"
 done
