@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing q_card
-# need. Does nothing when they are all there already.
+# Installs the Debian packages that q_card needs for what is asked:
+#
+#   scripts/deps.sh build     to build and run q_card (scripts/run.sh, scripts/install.sh)
+#   scripts/deps.sh package   those and the Debian packaging tools (scripts/package.sh)
+#   scripts/deps.sh test      all of these and every test, fuzz, benchmark and
+#                             package-check tool (scripts/test.sh)
+#
+# Uses apt-get, through sudo when not run as root. Does nothing when the
+# packages are all there already.
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev fonts-ipafont-gothic
-  xvfb xdotool xclip xauth x11-utils desktop-file-utils openbox
-  qt6-translations-l10n gtk-update-icon-cache
-  ibus ibus-mozc dbus-daemon weston qt6-wayland
-  libpcre2-dev libre2-dev libonig-dev
+# What the program needs to run: Qt 6 (its libraries come with
+# qt6-base-dev), the window's Japanese font and the toolkit's Japanese texts.
+run=(fonts-ipafont-gothic qt6-translations-l10n)
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev)
+# dpkg-shlibdeps computes the package's dependencies.
+package=(dpkg-dev)
+test=(
+  clang libclang-rt-14-dev            # the fuzz targets
+  libgtest-dev libgmock-dev           # unit tests
+  libbenchmark-dev libpcre2-dev libre2-dev libonig-dev  # benchmarks and their peer engines
+  xvfb xdotool xclip xauth x11-utils desktop-file-utils openbox gtk-update-icon-cache  # end-to-end tests
+  ibus ibus-mozc dbus-daemon weston qt6-wayland  # ... with an input method, on Wayland
+  lintian man-db                      # checks of the package and the manual pages
 )
+
+case ${1:-} in
+  build) packages=("${run[@]}" "${build[@]}") ;;
+  package) packages=("${run[@]}" "${build[@]}" "${package[@]}") ;;
+  test) packages=("${run[@]}" "${build[@]}" "${package[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 build | package | test" >&2; exit 64 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

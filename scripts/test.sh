@@ -2,13 +2,16 @@
 # Builds everything and runs every test: the normal build (unit, window and
 # end-to-end tests), the unit and window tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
+# The end-to-end tests include the installs and the Debian package; the
+# package is installed system-wide only where QCARD_CI_INSTALL=1 says the
+# machine is there to be changed (.ci/run), else unpacked into a folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh test
 jobs=$(nproc)
 
 echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQCARD_BENCH=ON -DQCARD_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQCARD_BENCH=ON -DQCARD_WERROR=ON
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
 
