@@ -27,8 +27,8 @@
 // ("error: MESSAGE (position N)" on standard error, nothing on standard
 // output), 64 bad usage, 65 a text that cannot be converted (--utf8),
 // 66 FILE cannot be read, 70 an internal fault, 74 standard output cannot
-// be written. The help text below is the
-// one the man page (doc/re_match.1) shows.
+// be written. The help text below names the options that the man page
+// (doc/re_match.1.in) names.
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
