@@ -77,10 +77,7 @@ e2e_as_user "$q_card" --import "$work/list.txt" >/dev/null || fail "import"
 echo "ok: the commands and the manual pages; the list in $data"
 
 e2e_start_xvfb 1024x768x24
-e2e_user_command "$q_card"
-"${e2e_cmd[@]}" 2>"$work/q_card.log" &
-app_pid=$!
-e2e_await_window "$work/q_card.log"
+e2e_start_as_user "$work/q_card.log" "$q_card"
 e2e_close_with_esc
 [ -f "$data/q_card.ini" ] || fail "q_card.ini is not in $data"
 for file in q_data.txt q_card.ini .q_card.lock; do

@@ -45,10 +45,7 @@ echo "ok: import and export keep the list in the user's data folder"
 
 # ---- the window ---------------------------------------------------------------------------
 e2e_start_xvfb 1024x768x24
-e2e_user_command "$prefix/bin/q_card"
-"${e2e_cmd[@]}" 2>"$work/q_card.log" &
-app_pid=$!
-e2e_await_window "$work/q_card.log"
+e2e_start_as_user "$work/q_card.log" "$prefix/bin/q_card"
 # the lock goes with the data file: an import waits for the window to close
 status=0
 e2e_as_user "$prefix/bin/q_card" --import "$work/list.txt" >/dev/null 2>&1 || status=$?

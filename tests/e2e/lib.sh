@@ -20,8 +20,9 @@
 #   e2e_as_user CMD...    run CMD as $test_user in a clean environment (its
 #                         home, its runtime folder, the display, and no
 #                         session bus that the toolkit would start and leave)
-#   e2e_user_command CMD...  the same command line, in the array e2e_cmd, to
-#                         start in the background (runuser passes a kill on)
+#   e2e_start_as_user LOG CMD...  start the program CMD as $test_user in the
+#                         same environment, its pid in $app_pid (runuser's,
+#                         which passes a kill on), and await its window
 #   fail MESSAGE          end the script as failed
 #   poll TRIES CMD...     run CMD every 50 ms until it succeeds, TRIES times
 #   wait_for CMD...       poll for up to 10 s; the program answers in ms
@@ -153,3 +154,11 @@ e2e_user_command() {
              ${DISPLAY:+DISPLAY=$DISPLAY QT_QPA_PLATFORM=xcb} "$@")
 }
 e2e_as_user() { e2e_user_command "$@"; "${e2e_cmd[@]}"; }
+e2e_start_as_user() {  # LOG CMD...
+    local log=$1
+    shift
+    e2e_user_command "$@"
+    "${e2e_cmd[@]}" 2>"$log" &
+    app_pid=$!
+    e2e_await_window "$log"
+}
