@@ -25,10 +25,10 @@
 
 namespace {
 
-// The largest file an import reads: some million entries as long as a
-// personal list's longest, far more than any list (a million generated
-// entries are 58 MB of UTF-8); a larger file is no list, and reading it
-// whole would take that much memory several times over.
+// The largest file an import reads, 256 MiB: four times a million
+// generated entries in UTF-8 (58 MB), far beyond any personal list. A
+// larger file is no list, and reading it whole would take that much memory
+// several times over.
 constexpr std::uint64_t ImportFileLimit = std::uint64_t{256} << 20;
 
 // A fault that ends the command with its exit status; the message is for
@@ -156,10 +156,9 @@ void ReportRefusals(const TRefusals& refused, const std::string& what, const std
 
 // ---- import --------------------------------------------------------------------
 
-int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
+// Takes the folder's one-window lock for `lock`, or ends the command.
+void TakeLock(const TDataFiles& data, TInstanceLock& lock)
 {
-    const TDataFiles data = DataFiles();
-    TInstanceLock lock;
     bool free = false;
     try {
         free = lock.TryAcquire(data.Lock);
@@ -169,35 +168,31 @@ int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
     if (!free)
         throw TCommandError{EX_TEMPFAIL, "q_card: q_card のウィンドウがこの一覧 (" + data.List +
                                              ") を開いています。ウィンドウを閉じてから取り込んでください。一覧は変えていません。"};
+}
+
+// The lines of the file to import, or ends the command, listing the lines
+// that cannot become entries.
+void ReadLines(const std::string& file, TTextEncoding encoding, TLightStrings& lines)
+{
     std::string text;
     try {
         text = ReadWholeFile(file, ImportFileLimit, TFileKinds::AnyButDirectory);
     } catch (const EInOutError& e) {
         throw TCommandError{EX_NOINPUT, "q_card: 取り込むファイルを読めません: " + e.Message()};
     }
-    TLightStrings lines;
     const TRefusals refused = ReadImportText(text, encoding, lines);
     if (!refused.Empty())
         ReportRefusals(refused,
                        "一覧に入れられない行が " + std::to_string(refused.Count) + " 行あるため、何も取り込みませんでした:",
                        encoding == TTextEncoding::Utf8 ? "CP932 のファイルなら --cp932 を付けてください。" : "");
-    TLightStrings list;
-    std::string summary;
-    if (replace) {
-        summary = std::to_string(lines.Count()) + " 件の一覧で置き換えました: " + data.List;
-    } else {
-        LoadList(data.List, list, true);
-        const std::int32_t added = AppendNewEntries(list, lines);
-        summary = std::to_string(added) + " 件を一覧の末尾に加えました (すでに一覧にある " +
-                  std::to_string(lines.Count() - added) + " 行は除きました): " + data.List;
-        if (added == 0) {
-            std::cout << summary << '\n';
-            return EX_OK;  // nothing to write
-        }
-    }
+}
+
+// Saves `list` as the data file, or ends the command.
+void Save(TLightStrings& list, const TDataFiles& data)
+{
     std::string side;
     try {
-        side = (replace ? lines : list).SaveToFile(data.List);
+        side = list.SaveToFile(data.List);
     } catch (const EInOutError& e) {
         throw TCommandError{EX_CANTCREAT, "q_card: 一覧を書き込めません (元の一覧はそのままです): " + e.Message()};
     }
@@ -205,7 +200,26 @@ int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
         throw TCommandError{EX_TEMPFAIL, "q_card: 取り込みの間に別のプログラムが一覧 (" + data.List +
                                              ") を書き換えたため、一覧はそのままにして、取り込んだ結果を " + side +
                                              " に書きました。"};
-    std::cout << summary << '\n';
+}
+
+int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
+{
+    const TDataFiles data = DataFiles();
+    TInstanceLock lock;
+    TakeLock(data, lock);
+    TLightStrings lines;
+    ReadLines(file, encoding, lines);
+    if (replace) {
+        Save(lines, data);
+        std::cout << lines.Count() << " 件の一覧で置き換えました: " << data.List << '\n';
+        return EX_OK;
+    }
+    TLightStrings list;
+    LoadList(data.List, list, true);
+    const std::int32_t added = AppendNewEntries(list, lines);
+    if (added > 0) Save(list, data);  // else there is nothing to write
+    std::cout << added << " 件を一覧の末尾に加えました (すでに一覧にある " << lines.Count() - added
+              << " 行は除きました): " << data.List << '\n';
     return EX_OK;
 }
 

@@ -146,6 +146,9 @@ TEST_F(ListCommand, ImportFilesThatCannotBeReadOrWritten)
     SetData("a\r\n");
     EXPECT_EQ(Run({"--import", temp.File("missing.txt")}).Status, 66);
     EXPECT_EQ(Run({"--import", dir.string()}).Status, 66);  // a folder
+    const TProcessResult endless = Run({"--import", "/dev/zero"});  // read up to the bound only
+    EXPECT_EQ(endless.Status, 66);
+    EXPECT_NE(endless.Err.find("大きすぎます"), std::string::npos) << endless.Err;
     WriteFileBytes(input, "b\n");
     fs::remove(dataFile);
     fs::create_directory(dataFile);  // a data file that cannot be read or replaced
