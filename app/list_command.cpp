@@ -2,6 +2,7 @@
 
 #include "app/data_files.h"
 #include "app/single_instance.h"
+#include "app/toolkit_translation.h"
 
 #include "entries/light_strings.h"
 #include "entries/list_transfer.h"
@@ -311,6 +312,7 @@ std::optional<int> RunListCommand(int& argc, char** argv)
     TListCommandLine commandLine;
     if (!commandLine.Parse(argc, argv)) return std::nullopt;
     QCoreApplication application(argc, argv);
+    InstallToolkitTranslation(application);  // the headings of --help
     QCoreApplication::setApplicationName(QStringLiteral("q_card"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QCARD_VERSION));
     try {
