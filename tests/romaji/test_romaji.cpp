@@ -1,0 +1,289 @@
+// Romaji search: queries expanded by libmigemo with the real dictionary and
+// compiled by the component, with and without fuzzy widening; the
+// metacharacters of a query; the bounds; dictionaries that must be refused
+// before libmigemo reads them.
+#include "romaji/dictionary_check.h"
+#include "romaji/romaji_expander.h"
+
+#include "platform/encoding.h"
+#include "regexp/components.h"
+#include "regexp/scanner.h"
+
+#include "hex.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+
+void WriteFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// One expander over the real dictionary for the whole program: opening it
+// takes a tenth of a second.
+TRomajiExpander& RealDictionary()
+{
+    static TRomajiExpander expander(DebianMigemoDictionary);
+    return expander;
+}
+
+#define REQUIRE_DICTIONARY()                                                          \
+    do {                                                                              \
+        const std::string why = RealDictionary().Unavailable();                       \
+        if (!why.empty())                                                             \
+            GTEST_SKIP() << "romaji search needs libmigemo1 and cmigemo-common: " << why; \
+    } while (0)
+
+struct Row {
+    const char* Query;  // UTF-8, converted
+    const char* Entry;
+    bool Fuzzy;
+    int Pos, Len;  // the component's Match on the entry
+};
+
+void CheckRows(const Row* rows, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const Row& row = rows[i];
+        const std::string pattern = RealDictionary().Expand(J(row.Query));
+        TAWKStr re;
+        re.SetUseFuzzyCharDic(row.Fuzzy);
+        re.SetRegExp(pattern);
+        std::int32_t pos = -1, len = -1;
+        re.Match(J(row.Entry), pos, len);
+        EXPECT_EQ(std::make_pair(pos, len), std::make_pair(row.Pos, row.Len))
+            << "query «" << row.Query << "» entry «" << row.Entry << "» fuzzy " << row.Fuzzy
+            << "\npattern: " << Cp932ToUtf8(pattern).substr(0, 200) << "\nentry bytes: " << Hex(J(row.Entry));
+    }
+}
+
+TEST(RomajiSearch, QueriesAgainstEntries)
+{
+    REQUIRE_DICTIONARY();
+    const Row rows[] = {
+        // kana of both widths, kanji words, full-width letters, the query
+        {"gaido", "ガイドブック", false, 1, 6},
+        {"gaido", "ｶﾞｲﾄﾞ本", false, 1, 5},
+        {"gaido", "旅のがいど", false, 5, 6},
+        {"gaido", "外道", false, 1, 4},
+        {"toukyou", "東京タワー", false, 1, 4},
+        {"toukyou", "ﾄｳｷｮｳ駅", false, 1, 5},
+        {"toukyou", "ｔｏｕｋｙｏｕ", false, 1, 14},
+        {"toukyou", "visit toukyou", false, 7, 7},
+        {"tawa-", "東京タワー", false, 5, 6},
+        // an upper-case letter begins a second word of the query
+        {"toukyouTawa-", "東京タワー", false, 1, 10},
+        // what is not romaji stays a literal
+        {"東京tawa", "東京タワー", false, 1, 8},
+        {"ガイド", "ｶﾞｲﾄﾞ", false, 1, 5},
+        // mixed and ASCII entries
+        {"me-ru", "連絡はメールで", false, 7, 6},
+        {"mail", "mail: a@b.jp", false, 1, 4},
+        {"gaido", "tel 03-1234", false, 0, 0},
+        // what only the fuzzy widening adds: case, full-width upper case,
+        // voicing marks written apart, large kana for small ones
+        {"gaido", "GAIDO", false, 0, 0},
+        {"gaido", "GAIDO", true, 1, 5},
+        {"gaido", "ＧＡＩＤＯ", false, 0, 0},
+        {"gaido", "ＧＡＩＤＯ", true, 1, 10},
+        {"gaido", "か゛いと゛", false, 0, 0},
+        {"gaido", "か゛いと゛", true, 1, 10},
+        {"toukyou", "トウキヨウ", false, 0, 0},
+        {"toukyou", "トウキヨウ", true, 1, 10},
+        // and what neither covers: a long-vowel mark for «u»
+        {"toukyou", "トーキョー", true, 0, 0},
+        {"gaido", "ガイドブック", true, 1, 6},
+    };
+    CheckRows(rows, std::size(rows));
+}
+
+// Each metacharacter typed into a query is the character itself, as
+// libmigemo means it: never an operator, an anchor or an empty alternative.
+TEST(RomajiSearch, MetacharactersInAQueryAreLiterals)
+{
+    REQUIRE_DICTIONARY();
+    const Row rows[] = {
+        {"a.c", "a.c", false, 1, 3},     {"a.c", "abc", false, 0, 0},    {"x*", "x*y", false, 1, 2},
+        {"x*", "xxy", false, 0, 0},      {"(", "f(x)", false, 2, 1},     {"a(b", "a(b", false, 1, 3},
+        {"[", "[x]", false, 1, 1},       {"[", "x", false, 0, 0},        {"\\", "c:\\tmp", false, 3, 1},
+        {"|", "a|b", false, 2, 1},       {"|", "ab", false, 0, 0},       {"^", "x^y", false, 2, 1},
+        {"^", "xy", false, 0, 0},        {"$", "US$5", false, 3, 1},     {"$", "US5", false, 0, 0},
+        {"a+", "a+b", false, 1, 2},      {"a+", "aab", false, 0, 0},     {"-", "a-b", false, 2, 1},
+        {"-", "b", false, 0, 0},         {"a.c", "a.c", true, 1, 3},     {"a.c", "abc", true, 0, 0},
+        {"|", "ab", true, 0, 0},         {"^", "xy", true, 0, 0},        {"x*", "xxy", true, 0, 0},
+    };
+    CheckRows(rows, std::size(rows));
+}
+
+// A one-letter query stands for every word beginning with that sound (5 to
+// 9 KB of expression for «k», «s» or «c»): each must compile, with and
+// without the widening.
+TEST(RomajiSearch, EveryOneLetterQueryCompiles)
+{
+    REQUIRE_DICTIONARY();
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const std::string pattern = RealDictionary().Expand(std::string(1, letter));
+        for (const bool fuzzy : {false, true}) {
+            TAWKStr re;
+            re.SetUseFuzzyCharDic(fuzzy);
+            EXPECT_NO_THROW(re.SetRegExp(pattern)) << letter << " fuzzy " << fuzzy;
+        }
+    }
+}
+
+TEST(RomajiSearch, EmptyQueryAndHalfCharacter)
+{
+    REQUIRE_DICTIONARY();
+    EXPECT_EQ(RealDictionary().Expand(""), "");
+    // a lead byte without its trail byte is refused as the engine refuses it
+    try {
+        RealDictionary().Expand("ka\x82");
+        FAIL() << "no fault";
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "不正な２バイト文字コードです。");
+        EXPECT_EQ(e.ErrorPos, 3);
+    }
+}
+
+// The warm-up on a thread of its own gives what libmigemo gives directly.
+TEST(RomajiSearch, PreparedExpanderGivesTheSameExpressions)
+{
+    REQUIRE_DICTIONARY();
+    TRomajiExpander prepared(DebianMigemoDictionary);
+    prepared.Prepare();
+    prepared.Prepare();  // a second call starts nothing
+    for (const char* query : {"k", "ka", "shi", "toukyou", "Tawa"})
+        EXPECT_EQ(prepared.Expand(query), RealDictionary().Expand(query)) << query;
+    TRomajiExpander dropped(DebianMigemoDictionary);
+    dropped.Prepare();  // and destroyed while it may still be warming up
+}
+
+// A query made of many words concatenates their expansions («Ka» forty
+// times: 90 KB); widened, its automaton passes the engine's bounds and is
+// refused with the usual message, as a typed pattern would be.
+TEST(RomajiSearch, TooComplexExpansionIsRefused)
+{
+    REQUIRE_DICTIONARY();
+    std::string query;
+    for (int i = 0; i < 40; ++i)
+        query += "Ka";
+    const std::string pattern = RealDictionary().Expand(query);
+    TAWKStr re;
+    re.SetUseFuzzyCharDic(true);
+    try {
+        re.SetRegExp(pattern);
+        FAIL() << "compiled " << pattern.size() << " bytes";
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "正規表現が複雑すぎます");
+    }
+    EXPECT_EQ(re.RegExp(), "");  // the component is back on the empty pattern
+}
+
+// ---- the dictionary and its place -----------------------------------------
+
+class Dictionary : public ::testing::Test {
+protected:
+    std::string Path(const char* name = "migemo-dict") const { return temp.File(name); }
+    std::string Fault(const std::string& path) const { return CheckMigemoFiles(path).value_or("(accepted)"); }
+    TempDir temp;
+};
+
+TEST_F(Dictionary, RefusedBeforeLibmigemoReadsThem)
+{
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::string Fault;  // the expected message after the path
+    };
+    std::string repeated;
+    for (int i = 0; i < 20000; ++i)
+        repeated += "ka\tx\n";  // one key, 20,000 words: 400 million merge steps
+    const Case cases[] = {
+        {"empty", "", "ローマ字検索の辞書が空です: "},
+        {"binary", std::string("ka\tx\n\x7f" "ELF\x02\x01\x00\x00", 13), "(2 行目: 制御文字があります)"},
+        {"utf8", "ka\tx\n" + std::string("とうきょう\t東京\n"), "(2 行目: code page 932 の文字ではありません)"},
+        {"repeated", repeated, "(同じ見出しの語が多すぎます)"},
+        {"good", J("とうきょう\t東京\t東教\n") + "ka\tx\r\n;comment\n", "(accepted)"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path(c.Name);
+        WriteFile(path, c.Bytes);
+        const std::string fault = Fault(path);
+        EXPECT_NE(fault.find(c.Fault), std::string::npos) << c.Name << ": " << fault;
+        if (c.Fault != "(accepted)") {
+            EXPECT_NE(fault.find(path), std::string::npos) << c.Name << ": " << fault;
+        }
+    }
+}
+
+TEST_F(Dictionary, PlaceFaultsAreSeenWithoutReading)
+{
+    // a directory (which libmigemo reads for ever), a missing file, a file
+    // too large (sparse: nothing is written or read)
+    fs::create_directory(Path("folder"));
+    EXPECT_EQ(CheckMigemoDictionaryPlace(Path("folder")).value_or(""),
+              "ローマ字検索の辞書を読めません: " + Path("folder") + " (普通のファイルではありません)");
+    EXPECT_EQ(CheckMigemoDictionaryPlace(Path("none")).value_or(""), "ローマ字検索の辞書がありません: " + Path("none"));
+    { std::ofstream(Path("huge")); }
+    fs::resize_file(Path("huge"), MaxMigemoFileBytes + 1);
+    EXPECT_EQ(Fault(Path("huge")), "ローマ字検索の辞書を読めません: " + Path("huge") + " (大きすぎます)");
+    EXPECT_EQ(CheckMigemoDictionaryPlace(DebianMigemoDictionary).value_or(""),
+              fs::exists(DebianMigemoDictionary) ? "" : "ローマ字検索には辞書が必要です (sudo apt install cmigemo-common)");
+}
+
+// libmigemo reads its tables from the dictionary's folder too.
+TEST_F(Dictionary, TablesBesideItAreCheckedToo)
+{
+    WriteFile(Path(), "ka\tx\n");
+    EXPECT_EQ(Fault(Path()), "(accepted)");  // no tables: libmigemo does without
+    WriteFile(Path("roma2hira.dat"), std::string("ka\t\x82\xa9\n\x00\n", 8));
+    EXPECT_EQ(Fault(Path()), "ローマ字検索の辞書を読めません: " + Path("roma2hira.dat") + " (2 行目: 制御文字があります)");
+}
+
+TEST_F(Dictionary, UnavailableExpanderNamesTheFileEveryTime)
+{
+    REQUIRE_DICTIONARY();  // the library must load to reach the dictionary
+    WriteFile(Path(), std::string("\x00\x01", 2));
+    TRomajiExpander expander(Path());
+    EXPECT_EQ(expander.Unavailable(), "");  // there and not empty: only opening tells
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            expander.Expand("ka");
+            FAIL() << "no fault";
+        } catch (const ERomajiUnavailable& e) {
+            EXPECT_EQ(e.Message(), "ローマ字検索の辞書を読めません: " + Path() + " (1 行目: 制御文字があります)");
+        }
+    }
+    TRomajiExpander missing(Path("none"));
+    EXPECT_EQ(missing.Unavailable(), "ローマ字検索の辞書がありません: " + Path("none"));
+}
+
+// QCARD_MIGEMO_DICT names another dictionary, with Debian's tables copied
+// beside it.
+TEST_F(Dictionary, NamedByTheEnvironment)
+{
+    REQUIRE_DICTIONARY();
+    WriteFile(Path(), J("とうきょう\t凍況\n"));
+    for (const char* table : MigemoTableFiles)
+        fs::copy_file(fs::path(DebianMigemoDictionary).parent_path() / table, Path(table));
+    ASSERT_EQ(setenv(TRomajiExpander::DictionaryVariable, Path().c_str(), 1), 0);
+    TRomajiExpander named;
+    unsetenv(TRomajiExpander::DictionaryVariable);
+    EXPECT_EQ(named.DictionaryPath(), Path());
+    const std::string pattern = Cp932ToUtf8(named.Expand("toukyou"));
+    EXPECT_NE(pattern.find("凍況"), std::string::npos) << pattern;
+    EXPECT_EQ(pattern.find("東京"), std::string::npos) << pattern;  // Debian's word list is not read
+    EXPECT_EQ(TRomajiExpander().DictionaryPath(), DebianMigemoDictionary);
+}
+
+}  // namespace
