@@ -19,6 +19,7 @@
 // over the CP932 entries themselves. After the runs a table of ratios
 // (q_card time / peer time) is printed: below 1 means q_card is faster.
 #include "bench/entry_gen.h"
+#include "bench/median_reporter.h"
 #include "platform/encoding.h"
 #include "regexp/components.h"
 
@@ -32,7 +33,6 @@
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
-#include <unistd.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -300,29 +300,10 @@ std::size_t CacheHeapBytes()
 
 // --- Tables ------------------------------------------------------------------
 
-// Collects each run's time per iteration (the median of the repetitions)
-// and prints the goal tables and the ratios q_card / peer at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Prints the goal tables and the ratios q_card / peer at the end, from
+// each run's median.
+class RatioReporter : public TMedianReporter {
 public:
-    // Colour only on a terminal, so that saved figures stay plain text.
-    RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * Seconds(r.time_unit));
-    }
-    // Seconds per iteration, or 0 when the run is missing.
-    double Time(const std::string& name) const
-    {
-        const auto it = samples.find(name);
-        if (it == samples.end())
-            return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
     void PrintGoals(std::size_t cacheBytes) const
     {
         std::printf("\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median)\n");
@@ -392,18 +373,6 @@ public:
             std::printf("\n");
         }
     }
-
-private:
-    static double Seconds(benchmark::TimeUnit unit)
-    {
-        switch (unit) {
-        case benchmark::kNanosecond: return 1e-9;
-        case benchmark::kMicrosecond: return 1e-6;
-        case benchmark::kMillisecond: return 1e-3;
-        default: return 1;
-        }
-    }
-    std::map<std::string, std::vector<double>> samples;
 };
 
 void RegisterAll()

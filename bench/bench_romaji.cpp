@@ -1,0 +1,185 @@
+// Romaji search: the window's Enter with "ローマ字検索" checked, over 10,000
+// and 100,000 entries, for a one-letter («k»), a two-letter («ka») and a
+// word query («toukyou»), with and without the fuzzy widening:
+//   Enter/first   libmigemo's expansion (no memo), a new compile (a fresh
+//                 component), flag write and Match entry by entry until the
+//                 last entry, the only one that matches
+//   Enter/memo    the same with the expansion taken from the memo, which the
+//                 warm-up fills with every one- and two-letter query once the
+//                 item has been checked (and every query once it was typed)
+//   Enter/repeat  Enter again on the same text: the memo and the compiled
+//                 pattern in the component's cache
+//   FirstUse      opening the dictionary (the checks of its files included),
+//                 and the same followed by the whole warm-up
+// The lists are generated entries (entry_gen.h) without a match for the
+// query, the last one replaced by the query's own text. After the runs a
+// table gives the medians against the goals: one frame (16 ms) at 10,000
+// entries, 100 ms at 100,000.
+#include "bench/entry_gen.h"
+#include "bench/median_reporter.h"
+
+#include "regexp/components.h"
+#include "romaji/migemo_session.h"
+#include "romaji/romaji_expander.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const char* const Queries[] = {"k", "ka", "toukyou"};
+const std::size_t ListSizes[] = {10000, 100000};
+// The query whose Enter the goal is judged on with its expansion from the
+// memo: the warm-up has made those of one and two letters.
+bool WarmedUp(const std::string& q) { return q.size() <= 2; }
+
+TRomajiExpander& Expander()
+{
+    static TRomajiExpander expander;
+    return expander;
+}
+
+TMigemoSession& Session()
+{
+    static TMigemoSession session(Expander().DictionaryPath());
+    return session;
+}
+
+std::string Pattern(const std::string& q)
+{
+    return Expander().Expand(q);
+}
+
+// Generated entries that the query does not match, then the query itself.
+const std::vector<std::string>& ListFor(const std::string& q, bool fuzzy, std::size_t n)
+{
+    static std::map<std::tuple<std::string, bool, std::size_t>, std::vector<std::string>> lists;
+    auto& list = lists[{q, fuzzy, n}];
+    if (!list.empty())
+        return list;
+    TAWKStr re;
+    re.SetUseFuzzyCharDic(fuzzy);
+    re.SetRegExp(Pattern(q));
+    std::int32_t pos = 0, len = 0;
+    for (std::uint64_t seed = 932; list.size() < n - 1; ++seed)
+        for (std::string& e : GenerateEntries(n, seed))
+            if (list.size() < n - 1 && re.Match(e, pos, len) == 0)
+                list.push_back(std::move(e));
+    list.push_back(q);
+    return list;
+}
+
+// The window's lookup over the list: flag write, assignment, Match entry
+// by entry; the index found.
+std::size_t Lookup(TAWKStr& re, const std::string& pattern, bool fuzzy, const std::vector<std::string>& list)
+{
+    re.SetUseFuzzyCharDic(fuzzy);
+    re.SetRegExp(pattern);
+    std::int32_t pos = 0, len = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (re.Match(list[i].c_str(), pos, len) != 0)
+            return i;
+    return list.size();
+}
+
+enum class TExpansion { First, Memo, Repeat };
+
+void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TExpansion how)
+{
+    const std::vector<std::string>& list = ListFor(q, fuzzy, n);
+    auto kept = std::make_unique<TAWKStr>();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::string pattern = how == TExpansion::First ? Session().Query(q) : Expander().Expand(q);
+        if (how == TExpansion::Repeat) {
+            found = Lookup(*kept, pattern, fuzzy, list);
+        } else {
+            TAWKStr fresh;
+            found = Lookup(fresh, pattern, fuzzy, list);
+        }
+    }
+    if (found != n - 1)
+        state.SkipWithError("the lookup did not find the last entry");
+    state.counters["found_at"] = static_cast<double>(found);
+}
+
+void FirstUse(benchmark::State& state, bool warm)
+{
+    for (auto _ : state) {
+        TRomajiExpander fresh(Expander().DictionaryPath());
+        if (warm)
+            fresh.Prepare();  // then Expand waits for the whole warm-up
+        benchmark::DoNotOptimize(fresh.Expand("toukyou"));
+    }
+}
+
+const char* Label(TExpansion how)
+{
+    return how == TExpansion::First ? "first" : how == TExpansion::Memo ? "memo" : "repeat";
+}
+
+std::string Name(const std::string& q, bool fuzzy, std::size_t n, TExpansion how)
+{
+    return "Enter/" + q + (fuzzy ? "/fuzzy/" : "/romaji/") + std::to_string(n) + "/" + Label(how);
+}
+
+void RegisterAll()
+{
+    for (const char* q : Queries)
+        for (const bool fuzzy : {false, true})
+            for (const std::size_t n : ListSizes)
+                for (const TExpansion how : {TExpansion::First, TExpansion::Memo, TExpansion::Repeat})
+                    benchmark::RegisterBenchmark(Name(q, fuzzy, n, how).c_str(), Enter, std::string(q), fuzzy, n, how)
+                        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FirstUse/open", FirstUse, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("FirstUse/open_and_warm_up", FirstUse, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+}
+
+void PrintGoals(const TMedianReporter& r)
+{
+    std::printf("\nEnter with romaji search on, the last entry matching (median ms)\n");
+    std::printf("%-9s %-7s %8s %9s %9s %9s %9s  %s\n", "query", "fuzzy", "entries", "first", "memo", "repeat",
+                "goal", "judged");
+    for (const char* q : Queries)
+        for (const bool fuzzy : {false, true})
+            for (const std::size_t n : ListSizes) {
+                const double first = r.Time(Name(q, fuzzy, n, TExpansion::First)) * 1e3;
+                const double memo = r.Time(Name(q, fuzzy, n, TExpansion::Memo)) * 1e3;
+                const double repeat = r.Time(Name(q, fuzzy, n, TExpansion::Repeat)) * 1e3;
+                const double goal = n <= 10000 ? 16 : 100;
+                const double judged = WarmedUp(q) ? memo : first;
+                if (judged <= 0)
+                    continue;  // not run
+                std::printf("%-9s %-7s %8zu %9.2f %9.2f %9.2f %9.0f  %s (%s)\n", q, fuzzy ? "on" : "off", n, first,
+                            memo, repeat, goal, judged <= goal ? "met" : "NOT met", WarmedUp(q) ? "memo" : "first");
+            }
+    std::printf("\nfirst use: opening the dictionary %.1f ms; with the warm-up of every one- and two-letter "
+                "query %.1f ms (on a thread of its own in the window)\n",
+                r.Time("FirstUse/open") * 1e3, r.Time("FirstUse/open_and_warm_up") * 1e3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (const std::string why = Expander().Unavailable(); !why.empty()) {
+        std::fprintf(stderr, "bench_romaji: %s\n", why.c_str());
+        return 1;
+    }
+    Expander().Prepare();
+    RegisterAll();
+    TMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
