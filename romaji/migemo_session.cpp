@@ -55,11 +55,13 @@ std::unique_ptr<TMigemoLibrary> LoadLibrary()
 }
 
 // Loaded once, by whichever thread asks first (the initialisation of a
-// local static is thread-safe).
+// local static is thread-safe), and never freed: a session held by another
+// static object may close its migemo object after this unit's statics are
+// gone.
 const TMigemoLibrary* Library()
 {
-    static const std::unique_ptr<TMigemoLibrary> library = LoadLibrary();
-    return library.get();
+    static const TMigemoLibrary* const library = LoadLibrary().release();
+    return library;
 }
 
 const TMigemoLibrary& RequireLibrary()
