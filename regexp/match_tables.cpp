@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -28,11 +29,17 @@ bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(
 // Numbers distinct keys of one fixed width in the order they are first
 // seen: open addressing over a flat copy of the keys. Compiles intern a few
 // hundred columns, sets and byte signatures; ordered maps of vectors cost
-// most of a compile there.
+// most of a compile there. A key type whose keys are mostly one value (the
+// columns of the class table are mostly None) may name it: the hash then
+// reads only the other entries, and keys of thousands of entries cost
+// little more than their comparison.
 template <class T>
 class Interner {
 public:
-    explicit Interner(std::size_t Width) : FWidth(Width), FSlots(64, -1) {}
+    explicit Interner(std::size_t Width, std::optional<T> Common = std::nullopt)
+        : FWidth(Width), FCommon(Common), FSlots(64, -1)
+    {
+    }
 
     // The key's number, and whether it is new.
     std::pair<std::int32_t, bool> Intern(const T* key)
@@ -46,11 +53,7 @@ public:
                 FKeys.insert(FKeys.end(), key, key + FWidth);
                 return {FCount++, true};
             }
-            const T* other = Key(FSlots[h]);
-            std::size_t i = 0;
-            while (i < FWidth && key[i] == other[i])
-                ++i;
-            if (i == FWidth)
+            if (std::equal(key, key + FWidth, Key(FSlots[h])))
                 return {FSlots[h], false};
         }
     }
@@ -59,18 +62,30 @@ public:
     std::int32_t Count() const noexcept { return FCount; }
 
 private:
+    static constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
+    static std::uint64_t Mix(std::uint64_t h, std::uint64_t v, std::size_t i)
+    {
+        return ((h << 7) | (h >> 57)) ^ ((v + i) * M);
+    }
     std::size_t Hash(const T* key) const
     {
+        if (FCommon) {
+            std::uint64_t h = FWidth;
+            for (std::size_t i = 0; i < FWidth; ++i)
+                if (key[i] != *FCommon)
+                    h = Mix(h, static_cast<std::uint64_t>(key[i]), i);
+            const std::uint64_t x = h * M;
+            return static_cast<std::size_t>(x ^ (x >> 29));
+        }
         // Four lanes that do not depend on each other, joined at the end.
-        constexpr std::uint64_t m = 0x9E3779B97F4A7C15ull;
         std::uint64_t h[4] = {FWidth, 1, 2, 3};
         std::size_t i = 0;
         for (; i + 4 <= FWidth; i += 4)
             for (std::size_t l = 0; l < 4; ++l)
-                h[l] = ((h[l] << 7) | (h[l] >> 57)) ^ ((static_cast<std::uint64_t>(key[i + l]) + i) * m);
+                h[l] = Mix(h[l], static_cast<std::uint64_t>(key[i + l]), i);
         for (; i < FWidth; ++i)
-            h[0] = ((h[0] << 7) | (h[0] >> 57)) ^ ((static_cast<std::uint64_t>(key[i]) + i) * m);
-        const std::uint64_t x = (h[0] * m) ^ (h[1] * (m + 2)) ^ (h[2] * (m + 4)) ^ (h[3] * (m + 6));
+            h[0] = Mix(h[0], static_cast<std::uint64_t>(key[i]), i);
+        const std::uint64_t x = (h[0] * M) ^ (h[1] * (M + 2)) ^ (h[2] * (M + 4)) ^ (h[3] * (M + 6));
         return static_cast<std::size_t>(x ^ (x >> 29));
     }
     void Grow()
@@ -87,6 +102,7 @@ private:
     }
 
     std::size_t FWidth;
+    std::optional<T> FCommon;
     std::vector<std::int32_t> FSlots;
     std::vector<T> FKeys;
     std::int32_t FCount = 0;
@@ -202,13 +218,17 @@ TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
     return None;
 }
 
-// The lookup of state s at the first code of every interval, in order. A
-// state whose labels that start within text codes are pairwise disjoint is
-// swept in one pass; others (a literal "^" inside ".") ask the list.
+// The lookup of state s at the first code of every interval, into columns
+// that hold None already. A state whose labels that start within text codes
+// are pairwise disjoint (and so ascending) writes only the intervals its
+// labels cover, found by binary search: a compile's columns are mostly
+// None, and an expression of thousands of words has thousands of intervals.
+// Other states (a literal "^" inside ".") ask the list at every interval.
 void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const
 {
     const std::vector<Trans>& list = FLists[s];
     const std::size_t n = FLists.size();
+    const std::size_t intervals = cuts.size() - 1;
     std::size_t m = 0;
     bool disjoint = true;
     while (m < list.size() && list[m].CharBegin <= MaxTextCode) {
@@ -216,19 +236,18 @@ void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, s
             disjoint = false;
         ++m;
     }
-    std::size_t i = 0;
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        const std::uint32_t c = cuts[k];
-        State to = None;
-        if (disjoint) {
-            while (i < m && list[i].CharEnd < c)
-                ++i;
-            if (i < m && list[i].CharBegin <= c)
-                to = list[i].Target;
-        } else {
-            to = ListNext(s, static_cast<REChar>(c));
-        }
-        columns[k * n + static_cast<std::size_t>(s)] = to;
+    if (!disjoint) {
+        for (std::size_t k = 0; k < intervals; ++k)
+            columns[k * n + static_cast<std::size_t>(s)] = ListNext(s, static_cast<REChar>(cuts[k]));
+        return;
+    }
+    const auto first = [&cuts](std::uint32_t code) {
+        return static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), code) - cuts.begin());
+    };
+    for (std::size_t i = 0; i < m; ++i) {
+        const std::size_t end = std::min(first(std::uint32_t{list[i].CharEnd} + 1), intervals);
+        for (std::size_t k = first(list[i].CharBegin); k < end; ++k)
+            columns[k * n + static_cast<std::size_t>(s)] = list[i].Target;
     }
 }
 
@@ -252,10 +271,10 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
         return;  // list mode
 
     // Interval k's column (one target per state) at columns[k * n].
-    std::vector<State> columns(intervals * n);
+    std::vector<State> columns(intervals * n, None);
     for (std::size_t s = 0; s < n; ++s)
         SweepState(static_cast<State>(s), cuts, columns);
-    Interner<State> classes(n);
+    Interner<State> classes(n, None);
     std::vector<std::uint16_t> intervalClass(intervals);  // class of [cuts[k], cuts[k + 1])
     for (std::size_t k = 0; k < intervals; ++k)
         intervalClass[k] = static_cast<std::uint16_t>(classes.Intern(&columns[k * n]).first);
@@ -342,11 +361,25 @@ void TMatchTables::BuildCanBegin()
 // after every character: the character-level form of the filter, one row of
 // ClassCount entries per set. Sets are bit vectors over the states. A found
 // set (one holding an accepting state) is never expanded. Returns nothing
-// when the sets would exceed MaxSearchStates.
-std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& found) const
+// when the sets would exceed MaxSets.
+//
+// Every set holds the start state, so where none of a set's other members
+// has a transition the set moves as the start set {start} does: its row is
+// the start set's row, and only the classes that another member leaves by
+// are worked out (in ascending order, so that sets are numbered as a
+// column-by-column construction would number them). An expression of
+// thousands of words has hundreds of classes, of which a set's other
+// members leave by a few.
+std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& found, std::size_t MaxSets) const
 {
     const std::size_t k = static_cast<std::size_t>(FClassCount);
-    const std::size_t words = (FLists.size() + 63) / 64;
+    const std::size_t n = FLists.size();
+    const std::size_t words = (n + 63) / 64;
+    std::vector<std::vector<std::uint16_t>> leaves(n);  // the classes each state has a live target on
+    for (std::size_t s = 1; s < n; ++s)
+        for (std::size_t c = 0; c < k; ++c)
+            if (FNext[s * k + c] >= 0)
+                leaves[s].push_back(static_cast<std::uint16_t>(c));
     Interner<std::uint64_t> sets(words);
     std::vector<std::uint64_t> to(words, 0);
     to[0] = 1;  // the start state, number 0
@@ -354,6 +387,7 @@ std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& f
     found.assign(1, 0);
     std::vector<std::int32_t> next;
     std::vector<State> members;
+    std::vector<std::uint8_t> touched(k);
     for (std::int32_t i = 0; i < sets.Count(); ++i) {
         next.resize(static_cast<std::size_t>(i + 1) * k, 0);
         if (found[static_cast<std::size_t>(i)])
@@ -363,7 +397,17 @@ std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& f
         for (std::size_t w = 0; w < words; ++w)
             for (std::uint64_t bits = set[w]; bits != 0; bits &= bits - 1)
                 members.push_back(static_cast<State>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+        std::int32_t* row = &next[static_cast<std::size_t>(i) * k];
+        std::fill(touched.begin(), touched.end(), i == 0 ? 1 : 0);
+        if (i > 0) {
+            std::copy(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(k), row);
+            for (State s : members)
+                for (std::uint16_t c : leaves[static_cast<std::size_t>(s)])
+                    touched[c] = 1;
+        }
         for (std::size_t c = 0; c < k; ++c) {
+            if (!touched[c])
+                continue;
             std::fill(to.begin(), to.end(), 0);
             to[0] = 1;
             bool accepts = false;
@@ -376,11 +420,11 @@ std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& f
             }
             const auto [id, added] = sets.Intern(to.data());
             if (added) {
-                if (sets.Count() > MaxSearchStates)
+                if (static_cast<std::size_t>(sets.Count()) > MaxSets)
                     return {};
                 found.push_back(accepts ? 1 : 0);
             }
-            next[static_cast<std::size_t>(i) * k + c] = id;
+            row[c] = id;
         }
     }
     return next;
@@ -395,10 +439,6 @@ std::vector<std::int32_t> TMatchTables::BuildSearch(std::vector<std::uint8_t>& f
 void TMatchTables::BuildFilter()
 {
     if (FNext.empty() || Accepted(Start()))
-        return;
-    std::vector<std::uint8_t> found;
-    const std::vector<std::int32_t> search = BuildSearch(found);
-    if (search.empty())
         return;
     const std::size_t k = static_cast<std::size_t>(FClassCount);
 
@@ -430,21 +470,33 @@ void TMatchTables::BuildFilter()
     // class or kind, then its class as the trail of each non-uniform row.
     const std::size_t sigWidth = 2 + distinctRows.size();
     Interner<std::uint16_t> byteClasses(sigWidth);
+    std::array<std::uint8_t, 256> byteClass{};
     std::vector<std::uint16_t> sig(sigWidth, 0);
     sig[0] = 2;
-    FByteClass[0] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
+    byteClass[0] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
     for (std::uint32_t b = 1; b < 256; ++b) {
         sig[0] = IsLead(b) ? 1 : 0;
         sig[1] = IsLead(b) ? static_cast<std::uint16_t>(kindOf[b]) : FSingleClass[b];
         for (std::size_t d = 0; d < distinctRows.size(); ++d)
             sig[2 + d] = FRows[distinctRows[d]][b];
-        FByteClass[b] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
+        byteClass[b] = static_cast<std::uint8_t>(byteClasses.Intern(sig.data()).first);
     }
     const auto width = static_cast<std::size_t>(byteClasses.Count());
+    // A filter of S sets has S + S * kinds + 2 rows of `width` entries; the
+    // sets that fit in MaxFilterEntries bound the search, which so stops as
+    // soon as its result could not be used.
+    const std::size_t rowsThatFit = MaxFilterEntries / width;
+    if (rowsThatFit < 3 + kinds.size())
+        return;
+    const std::size_t maxSets =
+        std::min(static_cast<std::size_t>(MaxSearchStates), (rowsThatFit - 2) / (1 + kinds.size()));
+    std::vector<std::uint8_t> found;
+    const std::vector<std::int32_t> search = BuildSearch(found, maxSets);
+    if (search.empty())
+        return;
+    FByteClass = byteClass;
     const std::size_t sets = found.size();
     const std::size_t rows = sets + sets * kinds.size() + 2;
-    if (rows * width > MaxFilterEntries)
-        return;
     // Per column: its role and first-byte class or kind; per kind, the
     // class of each column as its trail.
     std::vector<std::uint16_t> role(width), first(width), trail(kinds.size() * width);

@@ -137,7 +137,7 @@ private:
     void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const;
     void BuildClasses(std::size_t MaxTableEntries);
     void BuildCanBegin();
-    std::vector<std::int32_t> BuildSearch(std::vector<std::uint8_t>& found) const;
+    std::vector<std::int32_t> BuildSearch(std::vector<std::uint8_t>& found, std::size_t MaxSets) const;
     void BuildFilter();
     void ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf);
     bool FilterSkipping(const unsigned char* p) const noexcept;
