@@ -117,12 +117,10 @@ std::optional<std::string> CheckFile(const std::string& path, bool isDictionary)
         return std::nullopt;  // a table that is not there
     std::string text;
     try {
-        text = ReadWholeFile(path);
+        text = ReadWholeFile(path, MaxMigemoFileBytes);  // refuses what grew since
     } catch (const EInOutError& e) {
         return RomajiMessages::CannotOpen(e.Message());
     }
-    if (text.size() > MaxMigemoFileBytes)  // it grew since
-        return RomajiMessages::Unreadable(path, 0, RomajiMessages::TooLarge);
     if (auto fault = CheckText(path, text))
         return fault;
     if (MergeWork(text) > MaxMigemoMergeWork)
