@@ -1,7 +1,7 @@
 // re_match: the engine's command-line front.
 //
-//   re_match [--fuzzy] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]
-//   re_match [--fuzzy | --plain] [--utf8] [--all] --list FILE PATTERN
+//   re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]
+//   re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN
 //   re_match -h | --help | --version
 //
 // Per-text form: one line "POS LEN" per TEXT (1-based byte position and byte
@@ -9,7 +9,10 @@
 // input (its LF removed) is a text. --fuzzy switches the fuzzy-character
 // dictionary on (before the pattern is assigned, as the window does), --lf
 // selects LF as the line separator, --show-pattern first prints the
-// preprocessed pattern.
+// preprocessed pattern. --romaji takes PATTERN for a romaji query, as the
+// window's romaji search does: libmigemo's expression for it (with its
+// dictionary, QCARD_MIGEMO_DICT or Debian's) is the pattern compiled, widened
+// too with --fuzzy.
 // List form: FILE is read as the data file is read and its entries are
 // searched in order, with the pattern (fuzzy as the window's fuzzy mode) or
 // with the window's plain search (--plain); "LINE POS LEN<TAB>ENTRY" for the
@@ -26,14 +29,16 @@
 // Exit status: 0 success, 1 no entry matched (list form), 2 pattern error
 // ("error: MESSAGE (position N)" on standard error, nothing on standard
 // output), 64 bad usage, 65 a text that cannot be converted (--utf8),
-// 66 FILE cannot be read, 70 an internal fault, 74 standard output cannot
-// be written. The help text below names the options that the man page
+// 66 FILE cannot be read, 69 romaji search unavailable (no libmigemo or no
+// usable dictionary: the reason on standard error), 70 an internal fault,
+// 74 standard output cannot be written. The help text below names the options that the man page
 // (doc/re_match.1.in) names.
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
 #include "regexp/components.h"
 #include "regexp/scanner.h"
+#include "romaji/romaji_expander.h"
 
 #include <cstdint>
 #include <iostream>
@@ -48,12 +53,13 @@ constexpr int ExitPatternError = 2;
 constexpr int ExitUsage = 64;
 constexpr int ExitDataError = 65;
 constexpr int ExitNoInput = 66;
+constexpr int ExitUnavailable = 69;
 constexpr int ExitSoftware = 70;
 constexpr int ExitIoError = 74;
 
 constexpr const char* UsageText =
-    "usage: re_match [--fuzzy] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
-    "       re_match [--fuzzy | --plain] [--utf8] [--all] --list FILE PATTERN\n"
+    "usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
+    "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"
     "       re_match -h | --help | --version\n";
 
 constexpr const char* HelpText =
@@ -65,6 +71,7 @@ constexpr const char* HelpText =
     "prints \"LINE POS LEN<TAB>ENTRY\" for the first entry that matches.\n"
     "\n"
     "  --fuzzy         widen each character to its equivalent spellings\n"
+    "  --romaji        PATTERN is romaji: match what libmigemo expands it to\n"
     "  --plain         with --list: the window's plain search, not a pattern\n"
     "  --all           with --list: every entry that matches\n"
     "  --list FILE     search the entries of FILE (also --list=FILE)\n"
@@ -76,7 +83,8 @@ constexpr const char* HelpText =
     "\n"
     "Exit status: 0 done, 1 no entry matched (--list), 2 a pattern error,\n"
     "64 bad usage, 65 a text that cannot be converted, 66 FILE cannot be read,\n"
-    "70 an internal fault, 74 the output cannot be written.\n";
+    "69 romaji search cannot be had, 70 an internal fault, 74 the output cannot\n"
+    "be written.\n";
 
 struct UsageError {
     std::string What;
@@ -89,7 +97,7 @@ struct DataError {
 
 struct Options {
     bool Help = false, Version = false;
-    bool Fuzzy = false, Plain = false, LF = false, ShowPattern = false, Utf8 = false, All = false;
+    bool Fuzzy = false, Romaji = false, Plain = false, LF = false, ShowPattern = false, Utf8 = false, All = false;
     std::optional<std::string> ListFile;
     std::string Pattern;
     std::vector<std::string> Texts;
@@ -98,6 +106,7 @@ struct Options {
 bool SetFlag(Options& o, const std::string& a)
 {
     bool* flag = a == "--fuzzy"          ? &o.Fuzzy
+                 : a == "--romaji"       ? &o.Romaji
                  : a == "--plain"        ? &o.Plain
                  : a == "--lf"           ? &o.LF
                  : a == "--show-pattern" ? &o.ShowPattern
@@ -115,8 +124,8 @@ void CheckCombination(const Options& o)
     if (o.ListFile) {
         if (o.LF || o.ShowPattern)
             throw UsageError{"--lf and --show-pattern belong to the per-text form"};
-        if (o.Fuzzy && o.Plain)
-            throw UsageError{"--fuzzy and --plain exclude each other"};
+        if ((o.Fuzzy || o.Romaji) && o.Plain)
+            throw UsageError{"--fuzzy and --romaji exclude --plain"};
         if (!o.Texts.empty())
             throw UsageError{"the list form takes no TEXT"};
     } else if (o.Plain || o.All) {
@@ -276,7 +285,7 @@ int Run(const Options& o)
         re.SetUseFuzzyCharDic(true);
     if (o.LF)
         re.SetLineSeparator(mcls_LF);
-    re.SetRegExp(pattern);
+    re.SetRegExp(o.Romaji ? TRomajiExpander().Expand(pattern) : pattern);
     if (!o.ListFile)
         return RunPerText(o, re);
     TLightStrings list;
@@ -317,6 +326,9 @@ int main(int argc, char** argv)
     } catch (const EInOutError& e) {
         std::cerr << "error: " << e.Message() << '\n';
         return ExitNoInput;
+    } catch (const ERomajiUnavailable& e) {
+        std::cerr << "error: " << e.Message() << '\n';
+        return ExitUnavailable;
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';
         return ExitSoftware;

@@ -1,5 +1,6 @@
 // re_match as a process: output lines, error line, exit status, both forms.
 #include "platform/encoding.h"
+#include "romaji/romaji_expander.h"
 
 #include "run_process.h"
 #include "temp_dir.h"
@@ -192,6 +193,50 @@ TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)
     // --utf8 with bytes that are not UTF-8, or a character CP932 lacks
     EXPECT_EQ(Run({"--utf8", "\xff"}).Status, 65);
     EXPECT_EQ(Run({"--utf8", "a", "\xf0\x9f\x98\x80"}).Status, 65);
+}
+
+// --romaji: the query's expansion is the pattern, in both forms; the
+// exit status says when romaji search cannot be had.
+TEST_F(ReMatch, RomajiQueries)
+{
+    if (const std::string why = TRomajiExpander().Unavailable(); !why.empty())
+        GTEST_SKIP() << "romaji search needs libmigemo1 and cmigemo-common: " << why;
+    const std::string file = DataFile(J("abc\r\nGAIDO\r\n東京タワー\r\nｶﾞｲﾄﾞ\r\na|b\r\n"));
+    const Row rows[] = {
+        {{"--romaji", "--utf8", "toukyou", "東京タワー", "abc"}, "", 0, "1 4\n0 0\n", ""},
+        // --show-pattern prints what the engine compiled: the expansion,
+        // widened as well with --fuzzy
+        {{"--romaji", "--utf8", "--show-pattern", "gaido", "ｶﾞｲﾄﾞ本"}, "", 0,
+         "(ｶﾞｲﾄﾞ|ガイド|害毒|外道|がいど|ｇａｉｄｏ|gaido)\n1 5\n", ""},
+        {{"--romaji", "--lf", "tawa-", J("xタワー")}, "", 0, "2 6\n", ""},
+        {{"--romaji", "--all", "--list", file, "gaido"}, "", 0, "4 1 5\t" + J("ｶﾞｲﾄﾞ") + "\n", ""},
+        {{"--romaji", "--fuzzy", "--utf8", "--all", "--list", file, "gaido"}, "", 0,
+         "2 1 5\tGAIDO\n4 1 5\tｶﾞｲﾄﾞ\n", ""},
+        // a metacharacter of the query is a character
+        {{"--romaji", "--all", "--list", file, "a|b"}, "", 0, "5 1 3\ta|b\n", ""},
+        {{"--romaji", "--list", file, "zzz"}, "", 1, "", ""},
+        {{"--romaji", "ka\x82", "x"}, "", 2, "", "error: 不正な２バイト文字コードです。 (position 3)\n"},
+        {{"--romaji", "--plain", "--list", file, "a"}, "", 64, "",
+         "re_match: --fuzzy and --romaji exclude --plain\n"
+         "usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
+         "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"},
+    };
+    for (const Row& row : rows)
+        Check(Run(row.Args, row.Input), row);
+}
+
+TEST_F(ReMatch, RomajiWithoutDictionary)
+{
+    const std::string none = (dir / "none" / "migemo-dict").string();
+    ASSERT_EQ(setenv(TRomajiExpander::DictionaryVariable, none.c_str(), 1), 0);
+    const Result r = Run({"--romaji", "ka", "x"});
+    unsetenv(TRomajiExpander::DictionaryVariable);
+    EXPECT_EQ(r.Status, 69);
+    EXPECT_EQ(r.Out, "");
+    // the missing file's name; without libmigemo itself, libmigemo1's
+    const std::string want = TRomajiExpander(none).Unavailable();
+    EXPECT_TRUE(want.find(none) != std::string::npos || want.find("libmigemo1") != std::string::npos) << want;
+    EXPECT_EQ(r.Err, "error: " + want + "\n");
 }
 
 }  // namespace
