@@ -10,11 +10,6 @@
 #include <utility>
 #include <vector>
 
-struct TRomajiExpander::TOpened {
-    std::unique_ptr<TMigemoSession> Session;
-    std::vector<std::pair<std::string, std::string>> Warm;  // query, pattern
-};
-
 namespace {
 
 // The queries of one and two lower-case letters, one-letter ones first
@@ -51,63 +46,74 @@ TRomajiExpander::TRomajiExpander(std::string DictionaryPath) : FDictionaryPath(s
 
 TRomajiExpander::~TRomajiExpander()
 {
-    // The warm-up reads FStopWarming: it must end before the members go.
+    // The warm-up reads the members: it must end before they go.
     FStopWarming = true;
-    if (FOpening.valid())
-        FOpening.wait();
+    if (FWarming.valid())
+        FWarming.wait();
 }
 
 std::string TRomajiExpander::Unavailable() const
 {
+    {
+        const std::lock_guard<std::mutex> lock(FLock);
+        if (FOpenFault)
+            return FOpenFault->Message();
+    }
     std::string why = TMigemoSession::LibraryUnavailable();
     if (why.empty())
         why = CheckMigemoDictionaryPlace(FDictionaryPath).value_or(std::string());
     return why;
 }
 
-std::unique_ptr<TRomajiExpander::TOpened> TRomajiExpander::OpenAndWarm(const std::string& Path,
-                                                                      const std::atomic<bool>* Stop)
+TMigemoSession& TRomajiExpander::OpenLocked()
 {
-    if (std::string why = TMigemoSession::LibraryUnavailable(); !why.empty())
-        throw ERomajiUnavailable(why);
-    if (std::optional<std::string> fault = CheckMigemoFiles(Path))
-        throw ERomajiUnavailable(*fault);
-    auto opened = std::make_unique<TOpened>();
-    opened->Session = std::make_unique<TMigemoSession>(Path);
-    if (Stop != nullptr) {
-        for (const std::string& query : WarmQueries()) {
-            if (Stop->load())
-                break;
-            opened->Warm.emplace_back(query, opened->Session->Query(query));
-        }
+    if (FOpenFault)
+        throw *FOpenFault;
+    if (FSession)
+        return *FSession;
+    try {
+        if (std::string why = TMigemoSession::LibraryUnavailable(); !why.empty())
+            throw ERomajiUnavailable(why);
+        if (std::optional<std::string> fault = CheckMigemoFiles(FDictionaryPath))
+            throw ERomajiUnavailable(*fault);
+        FSession = std::make_unique<TMigemoSession>(FDictionaryPath);
+    } catch (const ERomajiUnavailable& e) {
+        FOpenFault = e;
+        throw;
     }
-    return opened;
+    return *FSession;
+}
+
+// Prepare's thread: opens, then expands the warm-up queries one at a time,
+// letting Expand in between.
+void TRomajiExpander::Warm()
+{
+    try {
+        {
+            const std::lock_guard<std::mutex> lock(FLock);
+            OpenLocked();
+        }
+        for (const std::string& query : WarmQueries()) {
+            if (FStopWarming)
+                return;
+            const std::lock_guard<std::mutex> lock(FLock);
+            if (FMemo.find(query) == FMemo.end())
+                Remember(query, FSession->Query(query));
+        }
+    } catch (const ERomajiUnavailable&) {
+        // kept in FOpenFault (opening) or met again by Expand (a query)
+    }
 }
 
 void TRomajiExpander::Prepare()
 {
-    if (FSession || FOpenFault || FOpening.valid())
+    if (FWarming.valid())
         return;
     try {
-        FOpening = std::async(std::launch::async, &TRomajiExpander::OpenAndWarm, FDictionaryPath, &FStopWarming);
+        FWarming = std::async(std::launch::async, &TRomajiExpander::Warm, this);
     } catch (const std::system_error&) {
         // No thread to be had: Expand opens the dictionary itself.
     }
-}
-
-// Waits for Prepare's thread, or opens the dictionary here.
-void TRomajiExpander::TakeOverOpened()
-{
-    std::unique_ptr<TOpened> opened;
-    try {
-        opened = FOpening.valid() ? FOpening.get() : OpenAndWarm(FDictionaryPath, nullptr);
-    } catch (const ERomajiUnavailable&) {
-        FOpenFault = std::current_exception();
-        throw;
-    }
-    FSession = std::move(opened->Session);
-    for (const auto& [query, pattern] : opened->Warm)
-        Remember(query, pattern);
 }
 
 void TRomajiExpander::Remember(const std::string& Query, const std::string& Pattern)
@@ -124,13 +130,11 @@ std::string TRomajiExpander::Expand(const std::string& Query)
     CheckQuery(Query);
     if (Query.empty() || Query.front() == '\0')
         return {};
-    if (FOpenFault)
-        std::rethrow_exception(FOpenFault);
-    if (!FSession)
-        TakeOverOpened();
+    const std::lock_guard<std::mutex> lock(FLock);
+    TMigemoSession& session = OpenLocked();
     if (const auto it = FMemo.find(Query); it != FMemo.end())
         return it->second;
-    std::string pattern = FSession->Query(Query);
+    std::string pattern = session.Query(Query);
     Remember(Query, pattern);
     return pattern;
 }

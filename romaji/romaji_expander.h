@@ -16,8 +16,10 @@
 //           program that holds an expander starts as quickly as one that
 //           does not.
 // Invariants: the memo maps a query to exactly what libmigemo gives for it;
-//           the libmigemo object is used by one thread at a time (Prepare's
-//           thread until Expand has taken its result over).
+//           the libmigemo object, the memo and the fault are touched only
+//           under FLock, by the caller's thread or Prepare's, one query at a
+//           time: a caller waits at most for the opening or for one query
+//           of the warm-up, never for the whole warm-up.
 // Faults:   ERomajiUnavailable, with a message for people naming what to
 //           install or which file is wrong; once opening has failed, every
 //           Expand raises the same fault.
@@ -30,9 +32,10 @@
 
 #include <atomic>
 #include <cstddef>
-#include <exception>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -61,20 +64,21 @@ public:
 
     // Empty when romaji search can be offered as far as can be told without
     // opening the dictionary: libmigemo loads and the dictionary is a
-    // regular file that is not empty. Otherwise the reason, for people.
-    // Cheap (no dictionary is read); the answer is not remembered.
+    // regular file that is not empty. Otherwise the reason, for people: the
+    // fault of opening, once it has failed. Cheap (no dictionary is read).
     std::string Unavailable() const;
 
     // Starts opening the dictionary on a thread of its own, so that the
     // caller's thread goes on at once, and then fills the memo with the
     // queries of one and two lower-case letters, the ones libmigemo is
     // slowest at (tens of milliseconds for «k» or «s»: they stand for every
-    // word that begins with the sound). Does nothing when the dictionary is
-    // open or opening, or opening has failed.
+    // word that begins with the sound). Does nothing after the first call.
     void Prepare();
 
     // The expression for Query. Opens the dictionary first when it is not
-    // open, or waits for Prepare's thread. Raises ERomajiUnavailable.
+    // open (or waits for Prepare's thread to have opened it). Raises
+    // ERomajiUnavailable, and ERegExpParser for a text the engine would
+    // refuse as a pattern (a lead byte without its trail byte).
     std::string Expand(const std::string& Query);
 
     // The memo holds at most this many bytes of expressions: the warm-up
@@ -83,16 +87,18 @@ public:
     static constexpr std::size_t MaxMemoBytes = std::size_t{16} << 20;
 
 private:
-    struct TOpened;
-    static std::unique_ptr<TOpened> OpenAndWarm(const std::string& Path, const std::atomic<bool>* Stop);
-    void TakeOverOpened();
+    void Warm();
+    // Under FLock: opens the dictionary unless it is open; raises the fault
+    // of opening, now or as it was.
+    TMigemoSession& OpenLocked();
     void Remember(const std::string& Query, const std::string& Pattern);
 
     std::string FDictionaryPath;
+    mutable std::mutex FLock;
     std::unique_ptr<TMigemoSession> FSession;
     std::unordered_map<std::string, std::string> FMemo;
     std::size_t FMemoBytes = 0;
-    std::exception_ptr FOpenFault;  // set once opening has failed
-    std::future<std::unique_ptr<TOpened>> FOpening;
+    std::optional<ERomajiUnavailable> FOpenFault;  // set once opening has failed
+    std::future<void> FWarming;                    // Prepare's thread
     std::atomic<bool> FStopWarming{false};
 };
