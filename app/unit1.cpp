@@ -13,6 +13,7 @@
 #include "platform/text_file.h"
 
 #include "regexp/components.h"
+#include "romaji/romaji_expander.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -383,6 +384,7 @@ void TForm1::CreateComponents()
     AWKStr1->SetLineSeparator(mcls_CRLF);
     AWKStr1->SetUseFuzzyCharDic(false);
     AWKStr1->SetUseSynonymDic(false);
+    FRomaji = std::make_unique<TRomajiExpander>();
 
     setMaximumSize(MaxTrackWidth, MaxTrackHeight);
     setMinimumSize(MinimumInnerSize(maximumSize()));
@@ -412,6 +414,12 @@ void TForm1::CreateMenuActions()
     K1 = add("K1", "最前面表示", &TForm1::K1Click);
     K2 = add("K2", "あいまい検索", &TForm1::K2Click);
     K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
+    K4 = add("K4", "ローマ字検索", &TForm1::K4Click);
+    // Whether romaji search can be had is seen when the menu opens (no
+    // dictionary is read for it); a disabled item says why in its tooltip.
+    PopupMenu1->setToolTipsVisible(true);
+    connect(PopupMenu1, &QMenu::aboutToShow, this,
+            [this] { Guard([this] { OfferRomajiSearch(QString::fromStdString(FRomaji->Unavailable())); }); });
     Panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel2, &QWidget::customContextMenuRequested, this, &TForm1::PopupOptions);
 }
@@ -784,6 +792,10 @@ void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::stri
     Found.clear();
     std::int32_t Index = StartIndex;
     std::int32_t Pos = 1;
+    if (RomajiSearch()) {
+        LookupRomaji(List, Text, Found, Index);
+        return;
+    }
     if (FuzzySearch()) {
         LookupFuzzy(List, Text, Found, Index);
         return;
@@ -807,6 +819,13 @@ void TForm1::LookupFuzzy(TLightStrings& List, const std::string& Text, std::stri
 {
     AWKStr1->SetUseFuzzyCharDic(true);
     AWKStr1->SetRegExp(Text);
+    MoveFirstMatchToTop(List, Found, Index);
+}
+
+// The first entry from Index on that the current pattern of AWKStr1
+// matches goes to the top; Found stays empty when there is none.
+void TForm1::MoveFirstMatchToTop(TLightStrings& List, std::string& Found, std::int32_t Index)
+{
     std::int32_t MatchPos = 0, MatchLen = 0;
     for (; Index < List.Count(); ++Index) {
         if (AWKStr1->Match(List.View(Index).data(), MatchPos, MatchLen) != 0) {
@@ -815,6 +834,47 @@ void TForm1::LookupFuzzy(TLightStrings& List, const std::string& Text, std::stri
             return;
         }
     }
+}
+
+// Romaji search is the check mark of K4.
+bool TForm1::RomajiSearch() const
+{
+    return K4->isChecked();
+}
+
+// Text is a romaji query: libmigemo's expression for it is compiled, and
+// widened as the fuzzy lookup widens its text when K2 is checked too. The
+// rest is the fuzzy lookup's: a pattern the engine refuses raises before
+// any entry is examined.
+void TForm1::LookupRomaji(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index)
+{
+    const std::string pattern = ExpandRomaji(Text);
+    AWKStr1->SetUseFuzzyCharDic(FuzzySearch());
+    AWKStr1->SetRegExp(pattern);
+    MoveFirstMatchToTop(List, Found, Index);
+}
+
+// A dictionary that cannot be opened after all (the menu could tell only
+// that it is there) takes the item away, with the reason as its tooltip,
+// before the fault is shown.
+std::string TForm1::ExpandRomaji(const std::string& Text)
+{
+    try {
+        return FRomaji->Expand(Text);
+    } catch (const ERomajiUnavailable& e) {
+        OfferRomajiSearch(QString::fromStdString(e.Message()));
+        throw;
+    }
+}
+
+// K4 can be checked while romaji search can be had; otherwise it is
+// unchecked and disabled, and its tooltip names what is missing.
+void TForm1::OfferRomajiSearch(const QString& unavailable)
+{
+    K4->setEnabled(unavailable.isEmpty());
+    K4->setToolTip(unavailable);
+    if (!unavailable.isEmpty())
+        K4->setChecked(false);
 }
 
 // ---- popup menu and clipboard monitor -----------------------------------------
@@ -836,6 +896,15 @@ void TForm1::K1Click()
 void TForm1::K2Click()
 {
     K2->setChecked(!K2->isChecked());
+}
+
+// Checking romaji search starts opening its dictionary on a thread of its
+// own, so that the first lookup finds it open.
+void TForm1::K4Click()
+{
+    K4->setChecked(!K4->isChecked());
+    if (K4->isChecked())
+        FRomaji->Prepare();
 }
 
 void TForm1::K3Click()

@@ -35,7 +35,8 @@
 // Tests: tests/app/test_form_commands.cpp (keys, search, editing, fields),
 // tests/app/test_form_files.cpp (start-up, settings, data file),
 // tests/app/test_form_options.cpp (popup menu, clipboard monitor, fuzzy
-// search), tests/app/test_form_hostile.cpp (hostile settings, patterns and
+// search), tests/app/test_form_romaji.cpp (romaji search),
+// tests/app/test_form_hostile.cpp (hostile settings, patterns and
 // clipboard texts), tests/app/test_form_desktop.cpp (the menu from the
 // keyboard, accessible names), tests/e2e/run_clipboard_hostile.sh (hostile
 // clipboards in a real X server), tests/e2e/run_input_and_save.sh (a held
@@ -65,6 +66,7 @@ class QMenu;
 class QTimer;
 class TCtrlRepeat;
 class TEdit;
+class TRomajiExpander;
 
 class TForm1 : public QWidget {
 public:
@@ -128,6 +130,7 @@ private:
     void K1Click();
     void K2Click();
     void K3Click();
+    void K4Click();
     void Timer1Timer();
     void Edit1KeyDownCtrl();
     void Edit1KeyDownCtrlRepeat();
@@ -136,6 +139,11 @@ private:
     void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t StartIndex);
     bool FuzzySearch() const;
     void LookupFuzzy(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index);
+    bool RomajiSearch() const;
+    void LookupRomaji(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index);
+    std::string ExpandRomaji(const std::string& Text);
+    void OfferRomajiSearch(const QString& unavailable);
+    void MoveFirstMatchToTop(TLightStrings& List, std::string& Found, std::int32_t Index);
 
     bool RouteKeyPress(QKeyEvent& event);
     void SetPanel2Caption(const std::string& caption);
@@ -156,9 +164,13 @@ private:
     QAction* K1 = nullptr;
     QAction* K2 = nullptr;
     QAction* K3 = nullptr;
+    QAction* K4 = nullptr;  // romaji search, beyond the three items of the stored layout
     QTimer* Timer1 = nullptr;
     TCtrlRepeat* FCtrlRepeat = nullptr;  // holding Ctrl repeats its key-down
     std::unique_ptr<TAWKStr> AWKStr1;
+    // Romaji search's libmigemo, loaded when the item is first checked or
+    // the menu first shown, never at start.
+    std::unique_ptr<TRomajiExpander> FRomaji;
 
     // Fields of the window.
     std::unique_ptr<TLightStrings> FEntries;
