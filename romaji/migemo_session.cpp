@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -109,9 +110,14 @@ bool NeedsEscape(unsigned int code)
 
 // Writes one character of libmigemo's output (a literal, never an
 // operator) as the scanner reads it back; returns the bytes written. `out`
-// may be null, when only the length is asked for. A single byte in the
-// lead-byte range cannot come: the query and the dictionary files are
-// whole CP932 text, checked before they reach libmigemo.
+// may be null, when only the length is asked for; else it has room for 16
+// bytes (libmigemo's generator passes a buffer of that size on its stack).
+// A lone byte in the lead-byte range does come: libmigemo's romaji reading
+// takes a text byte by byte, so «瑞瑞» (0x90 0x90 0x90 0x90) reads as a
+// doubled consonant and comes out as «っ» and a single 0x90. Written
+// plainly it would pair with the operator after it; as "\x0090" (four
+// digits, so that no hex digit after it is taken in) it is the single-byte
+// code libmigemo meant.
 int Cp932Int2Char(unsigned int code, unsigned char* out)
 {
     if (code > 0xFF) {
@@ -120,6 +126,11 @@ int Cp932Int2Char(unsigned int code, unsigned char* out)
             out[1] = static_cast<unsigned char>(code & 0xFF);
         }
         return 2;
+    }
+    if (IsDBCSLeadByte(static_cast<unsigned char>(code))) {
+        if (out != nullptr)
+            std::snprintf(reinterpret_cast<char*>(out), 7, "\\x%04X", code);
+        return 6;
     }
     const bool escape = NeedsEscape(code);
     if (out != nullptr) {

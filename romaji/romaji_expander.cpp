@@ -2,10 +2,14 @@
 
 #include "romaji/dictionary_check.h"
 #include "romaji/migemo_session.h"
+#include "romaji/romaji_messages.h"
+
+#include "platform/encoding.h"
 
 #include "regexp/scanner.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -25,12 +29,24 @@ std::vector<std::string> WarmQueries()
     return queries;
 }
 
-// libmigemo reads the query up to its first zero byte; a lead byte without
-// its trail byte there would run into the operator after it. Raises the
-// engine's fault for such a text, at its position.
+// libmigemo reads the query up to its first zero byte, and keeps only
+// code page 932 text whole: a lead byte without its trail byte would run
+// into the operator after it, and a byte pair that is no character comes
+// out split. Raises ERegExpParser at the first such character: the
+// engine's fault for a lead byte at the end, else NotCp932Query.
 void CheckQuery(const std::string& query)
 {
-    for (int index = 1; GetREChar(query, index) != 0;) {
+    int end = 1;
+    while (GetREChar(query, end) != 0) {
+    }
+    const std::string_view read(query.data(), static_cast<std::size_t>(end - 1));
+    std::string utf8;
+    if (TryCp932ToUtf8(read, utf8))
+        return;
+    for (int index = 1; index < end;) {
+        const int at = index;
+        if (!TryCp932ToUtf8(RECharToStr(GetREChar(read, index)), utf8))
+            throw ERegExpParser(RomajiMessages::NotCp932Query, at);
     }
 }
 

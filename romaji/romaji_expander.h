@@ -77,8 +77,9 @@ public:
 
     // The expression for Query. Opens the dictionary first when it is not
     // open (or waits for Prepare's thread to have opened it). Raises
-    // ERomajiUnavailable, and ERegExpParser for a text the engine would
-    // refuse as a pattern (a lead byte without its trail byte).
+    // ERomajiUnavailable, and ERegExpParser for a query that is not code
+    // page 932 text (which libmigemo would split), at its first character
+    // that is none: the engine's own fault for a lead byte at the end.
     std::string Expand(const std::string& Query);
 
     // The memo holds at most this many bytes of expressions: the warm-up

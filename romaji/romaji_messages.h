@@ -12,6 +12,7 @@ inline constexpr const char* NoDebianDictionary =
 inline constexpr const char* NotBuilt =
     "この q_card はローマ字検索なしでビルドされています (libmigemo-dev を入れてビルドし直してください)";
 inline constexpr const char* QueryFailed = "ローマ字検索の展開に失敗しました";
+inline constexpr const char* NotCp932Query = "code page 932 の文字ではありません";
 
 // Reasons a dictionary file is refused, for Unreadable.
 inline constexpr const char* NotRegularFile = "普通のファイルではありません";

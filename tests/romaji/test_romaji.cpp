@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace {
@@ -86,6 +87,11 @@ TEST(RomajiSearch, QueriesAgainstEntries)
         // what is not romaji stays a literal
         {"東京tawa", "東京タワー", false, 1, 8},
         {"ガイド", "ｶﾞｲﾄﾞ", false, 1, 5},
+        // a kanji whose two bytes are equal (瑞, 0x90 0x90): libmigemo reads
+        // the query byte by byte and splits it, and the lone byte it leaves
+        // («っっっ» and 0x90) must stay one byte, not take the "|" after it
+        {"瑞瑞", "瑞瑞", false, 1, 4},
+        {"瑞瑞", "っっっ|", false, 0, 0},
         // mixed and ASCII entries
         {"me-ru", "連絡はメールで", false, 7, 6},
         {"mail", "mail: a@b.jp", false, 1, 4},
@@ -100,6 +106,10 @@ TEST(RomajiSearch, QueriesAgainstEntries)
         {"gaido", "か゛いと゛", true, 1, 10},
         {"toukyou", "トウキヨウ", false, 0, 0},
         {"toukyou", "トウキヨウ", true, 1, 10},
+        // the widening reaches what libmigemo writes out, not the single
+        // characters it lists in brackets ([...１1] for «1»)
+        {"1", "一", false, 1, 2},
+        {"1", "①", true, 0, 0},
         // and what neither covers: a long-vowel mark for «u»
         {"toukyou", "トーキョー", true, 0, 0},
         {"gaido", "ガイドブック", true, 1, 6},
@@ -125,6 +135,40 @@ TEST(RomajiSearch, MetacharactersInAQueryAreLiterals)
     CheckRows(rows, std::size(rows));
 }
 
+// libmigemo keeps the query itself among the spellings (for a query
+// without an upper-case letter, which begins a word of its own): so the
+// expansion of any such query matches the query's own text, whole. A
+// character written as an operator, or an escape that changed its meaning,
+// would break that. Queries of 1 to 6 pieces: romaji letters, every
+// metacharacter and other signs, kana and kanji (one with the trail byte
+// 0x5C, the backslash, one of two equal bytes).
+TEST(RomajiSearch, EveryExpansionMatchesItsQuery)
+{
+    REQUIRE_DICTIONARY();
+    const char* const pieces[] = {
+        "a", "i", "u", "e", "o", "k", "s", "t", "n", "h", "m", "y", "r", "w", "g", "z", "d", "b", "p", "c",
+        "f", "j", "l", "q", "v", "x", "-", "(", ")", "[", "]", "|", "\\", "^", "$", ".", "*", "+", "?", " ",
+        "{", "}", "~", "/", "\t", "#", "!", "@", "&", "=", ",", ";", "\"", "'", "<", ">", "`", "0", "1",
+        "\x82\xa0" /* あ */, "\x93\x8c" /* 東 */, "\x83\x5c" /* ソ */, "\xb1" /* ｱ */, "\x81\x5b" /* ー */,
+        "\x90\x90" /* 瑞 */};
+    std::mt19937 random(932);
+    for (int i = 0; i < 400; ++i) {
+        std::string query;
+        for (auto n = 1 + random() % 6; n > 0; --n)
+            query += pieces[random() % std::size(pieces)];
+        const std::string pattern = RealDictionary().Expand(query);
+        for (const bool fuzzy : {false, true}) {
+            TAWKStr re;
+            re.SetUseFuzzyCharDic(fuzzy);
+            re.SetRegExp(pattern);
+            std::int32_t pos = 0, len = 0;
+            re.Match(query, pos, len);
+            ASSERT_EQ(std::make_pair(pos, len), std::make_pair(1, static_cast<std::int32_t>(query.size())))
+                << "query " << Hex(query) << " fuzzy " << fuzzy << "\npattern: " << Hex(pattern.substr(0, 120));
+        }
+    }
+}
+
 // A one-letter query stands for every word beginning with that sound (5 to
 // 9 KB of expression for «k», «s» or «c»): each must compile, with and
 // without the widening.
@@ -141,17 +185,29 @@ TEST(RomajiSearch, EveryOneLetterQueryCompiles)
     }
 }
 
-TEST(RomajiSearch, EmptyQueryAndHalfCharacter)
+TEST(RomajiSearch, EmptyQueryAndBytesThatAreNoCharacter)
 {
     REQUIRE_DICTIONARY();
     EXPECT_EQ(RealDictionary().Expand(""), "");
-    // a lead byte without its trail byte is refused as the engine refuses it
-    try {
-        RealDictionary().Expand("ka\x82");
-        FAIL() << "no fault";
-    } catch (const ERegExpParser& e) {
-        EXPECT_EQ(e.Message(), "不正な２バイト文字コードです。");
-        EXPECT_EQ(e.ErrorPos, 3);
+    // libmigemo would split what is not code page 932 text, and a lead byte
+    // without its trail byte would take the operator after it
+    const struct {
+        std::string Query, Message;
+        int Pos;
+    } faults[] = {
+        {"ka\x82", "不正な２バイト文字コードです。", 3},
+        {"ka\x93\x3d", "code page 932 の文字ではありません", 3},  // no trail byte
+        {"\x85\x40", "code page 932 の文字ではありません", 1},    // no character
+        {"a\xff", "code page 932 の文字ではありません", 2},
+    };
+    for (const auto& f : faults) {
+        try {
+            RealDictionary().Expand(f.Query);
+            ADD_FAILURE() << Hex(f.Query) << ": no fault";
+        } catch (const ERegExpParser& e) {
+            EXPECT_EQ(e.Message(), f.Message) << Hex(f.Query);
+            EXPECT_EQ(e.ErrorPos, f.Pos) << Hex(f.Query);
+        }
     }
 }
 
