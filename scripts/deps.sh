@@ -11,9 +11,14 @@
 set -euo pipefail
 
 # What the program needs to run: Qt 6 (its libraries come with
-# qt6-base-dev), the window's Japanese font and the toolkit's Japanese texts.
-run=(fonts-ipafont-gothic qt6-translations-l10n)
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev)
+# qt6-base-dev), the window's Japanese font and the toolkit's Japanese texts;
+# for romaji search, libmigemo and its code page 932 dictionary, which
+# cmigemo-common builds at install from skkdic's SKK dictionary (q_card runs
+# without them: the menu item is then disabled).
+run=(fonts-ipafont-gothic qt6-translations-l10n libmigemo1 skkdic cmigemo-common)
+# libmigemo-dev: the header romaji search is built with (it is loaded with
+# dlopen, never linked).
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev libmigemo-dev)
 # dpkg-shlibdeps computes the package's dependencies.
 package=(dpkg-dev)
 test=(
