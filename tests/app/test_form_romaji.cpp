@@ -23,7 +23,7 @@ QString RomajiUnavailable()
     do {                                                                                               \
         const QString why = RomajiUnavailable();                                                       \
         if (!why.isEmpty())                                                                            \
-            QSKIP(qPrintable("romaji search needs libmigemo1 and cmigemo-common: " + why));            \
+            QSKIP(qPrintable("romaji search cannot be had here: " + why));            \
     } while (0)
 
 struct RomajiRig : FormRig {
@@ -172,7 +172,7 @@ void TestFormRomaji::missingDictionaryDisablesTheItem()
     rig.OpenMenu();
     QVERIFY(!rig.k4->isEnabled() && !rig.k4->isChecked());
     const QString why = rig.k4->toolTip();
-    QVERIFY2(why.contains(missing) || why.contains(QLatin1String("libmigemo1")), qPrintable(why));
+    QVERIFY2(why.contains(missing) || why.contains(QLatin1String("libmigemo")), qPrintable(why));
     rig.k4->trigger();  // a disabled item does nothing
     QVERIFY(!rig.k4->isChecked());
     rig.Enter(QStringLiteral("東"));

@@ -42,7 +42,7 @@ TRomajiExpander& RealDictionary()
     do {                                                                              \
         const std::string why = RealDictionary().Unavailable();                       \
         if (!why.empty())                                                             \
-            GTEST_SKIP() << "romaji search needs libmigemo1 and cmigemo-common: " << why; \
+            GTEST_SKIP() << "romaji search cannot be had here: " << why; \
     } while (0)
 
 struct Row {

@@ -200,7 +200,7 @@ TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)
 TEST_F(ReMatch, RomajiQueries)
 {
     if (const std::string why = TRomajiExpander().Unavailable(); !why.empty())
-        GTEST_SKIP() << "romaji search needs libmigemo1 and cmigemo-common: " << why;
+        GTEST_SKIP() << "romaji search cannot be had here: " << why;
     const std::string file = DataFile(J("abc\r\nGAIDO\r\n東京タワー\r\nｶﾞｲﾄﾞ\r\na|b\r\n"));
     const Row rows[] = {
         {{"--romaji", "--utf8", "toukyou", "東京タワー", "abc"}, "", 0, "1 4\n0 0\n", ""},
@@ -233,9 +233,9 @@ TEST_F(ReMatch, RomajiWithoutDictionary)
     unsetenv(TRomajiExpander::DictionaryVariable);
     EXPECT_EQ(r.Status, 69);
     EXPECT_EQ(r.Out, "");
-    // the missing file's name; without libmigemo itself, libmigemo1's
+    // the missing file's name; without libmigemo itself, the package's
     const std::string want = TRomajiExpander(none).Unavailable();
-    EXPECT_TRUE(want.find(none) != std::string::npos || want.find("libmigemo1") != std::string::npos) << want;
+    EXPECT_TRUE(want.find(none) != std::string::npos || want.find("libmigemo") != std::string::npos) << want;
     EXPECT_EQ(r.Err, "error: " + want + "\n");
 }
 
