@@ -116,3 +116,26 @@ inline QString Clipboard()
 {
     return QGuiApplication::clipboard()->text();
 }
+
+// The clipboard's text before a lookup that ExpectLookup checks.
+inline const QString ClipboardBeforeLookup = QStringLiteral("(start)");
+
+// After one Enter on `text` over `entries` that found `found` (empty: none)
+// with `message` shown (empty: none): the panel, the clipboard (which held
+// ClipboardBeforeLookup), the changed flag, the list with the entry found
+// on top and the others in their order, and the text still selected.
+inline void ExpectLookup(const FormRig& rig, const QStringList& entries, const QString& text, const QString& found,
+                         const QString& message)
+{
+    QCOMPARE(rig.panel->text(), found);
+    QCOMPARE(Clipboard(), found.isEmpty() ? ClipboardBeforeLookup : found);
+    QCOMPARE(rig.form->Changed().empty(), found.isEmpty());
+    QStringList list = entries;
+    if (!found.isEmpty()) {
+        list.removeOne(found);
+        list.prepend(found);
+    }
+    QCOMPARE(rig.List(), list.join(QLatin1Char('|')));
+    QCOMPARE(rig.messages.join(QLatin1Char(';')), message);
+    QCOMPARE(rig.Edit(), QLatin1Char('[') + text + QLatin1Char(']'));
+}

@@ -227,23 +227,13 @@ void TestFormOptions::fuzzySearch()
     QFETCH(QString, message);
     OptionRig rig;
     rig.StartOptions(entries);
-    QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
+    QGuiApplication::clipboard()->setText(ClipboardBeforeLookup);
     if (fuzzy)
         rig.k2->trigger();
     QCOMPARE(rig.k2->isChecked(), fuzzy);
     TypeText(rig.edit, text);
     QTest::keyClick(rig.edit, Qt::Key_Return);
-    QCOMPARE(rig.panel->text(), found);
-    QCOMPARE(Clipboard(), found.isEmpty() ? QStringLiteral("(start)") : found);
-    QCOMPARE(rig.form->Changed().empty(), found.isEmpty());
-    QStringList list = entries;
-    if (!found.isEmpty()) {
-        list.removeOne(found);
-        list.prepend(found);
-    }
-    QCOMPARE(rig.List(), list.join(QLatin1Char('|')));
-    QCOMPARE(rig.messages.join(QLatin1Char(';')), message);
-    QCOMPARE(rig.Edit(), QLatin1Char('[') + text + QLatin1Char(']'));  // the text stays selected
+    ExpectLookup(rig, entries, text, found, message);
 }
 
 // The fuzzy mode steps through the matches as the plain search does, and

@@ -120,22 +120,12 @@ void TestFormRomaji::lookup()
     QFETCH(QString, message);
     RomajiRig rig;
     rig.StartRomaji(entries);
-    QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
+    QGuiApplication::clipboard()->setText(ClipboardBeforeLookup);
     rig.k4->trigger();
     if (fuzzy)
         rig.k2->trigger();
     rig.Enter(text);
-    QCOMPARE(rig.panel->text(), found);
-    QCOMPARE(Clipboard(), found.isEmpty() ? QStringLiteral("(start)") : found);
-    QCOMPARE(rig.form->Changed().empty(), found.isEmpty());
-    QStringList list = entries;
-    if (!found.isEmpty()) {
-        list.removeOne(found);
-        list.prepend(found);
-    }
-    QCOMPARE(rig.List(), list.join(QLatin1Char('|')));
-    QCOMPARE(rig.messages.join(QLatin1Char(';')), message);
-    QCOMPARE(rig.Edit(), QLatin1Char('[') + text + QLatin1Char(']'));
+    ExpectLookup(rig, entries, text, found, message);
     QVERIFY(rig.k4->isChecked() && rig.k4->isEnabled());
 }
 
