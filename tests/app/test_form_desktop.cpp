@@ -183,7 +183,7 @@ void TestFormDesktop::accessibleNames()
         QVERIFY(item->state().checkable);
         items << item->text(QAccessible::Name) + (item->state().checked ? QStringLiteral("(checked)") : QString());
     }
-    QCOMPARE(items, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(checked)"}));
+    QCOMPARE(items, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(checked)", "ローマ字検索"}));
 }
 
 QTEST_MAIN(TestFormDesktop)

@@ -6,6 +6,7 @@
 #include "romaji/dictionary_check.h"
 #include "romaji/romaji_expander.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 
@@ -163,6 +164,10 @@ void TestFormRomaji::missingDictionaryDisablesTheItem()
     QVERIFY(!rig.k4->isEnabled() && !rig.k4->isChecked());
     const QString why = rig.k4->toolTip();
     QVERIFY2(why.contains(missing) || why.contains(QLatin1String("libmigemo")), qPrintable(why));
+    // a screen reader reads the item as disabled
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(rig.menu)->child(3);
+    QCOMPARE(item->text(QAccessible::Name), rig.k4->text());
+    QVERIFY(item->state().disabled);
     rig.k4->trigger();  // a disabled item does nothing
     QVERIFY(!rig.k4->isChecked());
     rig.Enter(QStringLiteral("東"));

@@ -38,6 +38,7 @@ expect _q_card "other.txt|" q_card --cp932 --export o
 expect _q_card "--cp932|--crlf|--export|--help|--import|--replace|--version|" q_card ""
 
 expect _re_match "--fuzzy|" re_match --fu
+expect _re_match "--romaji|" re_match --fuzzy --ro
 expect _re_match "list one.txt|list2.txt|" re_match --fuzzy --list li
 expect _re_match "list one.txt|list2.txt|" re_match --list = li
 expect _re_match "--plain|" re_match --list = f --pl  # the value was skipped

@@ -219,7 +219,8 @@ TEST_F(ReMatch, RomajiQueries)
         {{"--romaji", "--plain", "--list", file, "a"}, "", 64, "",
          "re_match: --fuzzy and --romaji exclude --plain\n"
          "usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
-         "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"},
+         "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"
+         "       re_match -h | --help | --version\n"},
     };
     for (const Row& row : rows)
         Check(Run(row.Args, row.Input), row);
