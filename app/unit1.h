@@ -168,8 +168,8 @@ private:
     QTimer* Timer1 = nullptr;
     TCtrlRepeat* FCtrlRepeat = nullptr;  // holding Ctrl repeats its key-down
     std::unique_ptr<TAWKStr> AWKStr1;
-    // Romaji search's libmigemo, loaded when the item is first checked or
-    // the menu first shown, never at start.
+    // Romaji search: libmigemo is loaded when the menu first shows, its
+    // dictionary when the item is first checked; never at start.
     std::unique_ptr<TRomajiExpander> FRomaji;
 
     // Fields of the window.

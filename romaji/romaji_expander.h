@@ -8,13 +8,14 @@
 // Hands on: a CP932 pattern in the engine's syntax: libmigemo's groups,
 //           alternatives and classes are our "( | )" and "[ ]"; every other
 //           character of its output is a literal (each of the scanner's
-//           metacharacters, and "-", escaped with a backslash). The empty
-//           query gives the empty pattern.
+//           metacharacters, and "-", escaped with a backslash; a single byte
+//           in the lead-byte range as "\x00XX"). The empty query gives the
+//           empty pattern.
 // Owns:     the libmigemo object over the dictionary and a memo of the
-//           expansions made so far. libmigemo and its dictionary are loaded
-//           on first use (Prepare or Expand), never at construction, so a
+//           expansions made so far. Nothing is loaded at construction, so a
 //           program that holds an expander starts as quickly as one that
-//           does not.
+//           does not: the run-time library at the first Unavailable, Prepare
+//           or Expand, the dictionary at the first Prepare or Expand.
 // Invariants: the memo maps a query to exactly what libmigemo gives for it;
 //           the libmigemo object, the memo and the fault are touched only
 //           under FLock, by the caller's thread or Prepare's, one query at a

@@ -31,8 +31,8 @@
 // output), 64 bad usage, 65 a text that cannot be converted (--utf8),
 // 66 FILE cannot be read, 69 romaji search unavailable (no libmigemo or no
 // usable dictionary: the reason on standard error), 70 an internal fault,
-// 74 standard output cannot be written. The help text below names the options that the man page
-// (doc/re_match.1.in) names.
+// 74 standard output cannot be written. The help text below names the
+// options that the man page (doc/re_match.1.in) names.
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
