@@ -24,11 +24,9 @@ QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'slow|e2e'
 
-if [ -f tests/fuzz/run.sh ]; then
-  echo "== fuzzing (libFuzzer, bounded time)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DQCARD_FUZZ=ON -DQCARD_APP=OFF
-  cmake --build build-fuzz -j "$jobs"
-  bash tests/fuzz/run.sh build-fuzz "${QCARD_FUZZ_SECONDS:-30}"
-fi
+echo "== fuzzing (libFuzzer, bounded time)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DQCARD_FUZZ=ON -DQCARD_APP=OFF
+cmake --build build-fuzz -j "$jobs"
+bash tests/fuzz/run.sh build-fuzz "${QCARD_FUZZ_SECONDS:-30}"
 echo "== all tests passed"
