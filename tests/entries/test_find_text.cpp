@@ -1,6 +1,8 @@
 #include "entries/light_strings.h"
 #include "platform/exception.h"
 
+#include "hex.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"brackets are not letters", {"[", "{"}, "{", 0, true, 1, 1},
         FindCase{"NUL bytes inside", {std::string("a\0b", 3)}, std::string("\0B", 2), 0, true, 0,
                  2}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return CaseName(p.index, p.param.name); });
 
 TEST(FindTextIndex, ANegativeIndexIsAnIndexError)
 {

@@ -1,6 +1,8 @@
 #include "platform/comma_text.h"
 #include "platform/encoding.h"
 
+#include "hex.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"row 44: apostrophe", "',’", {"'", "’"}},
         Case{"row 49: trailing empty item", "ー,～,ｰ,", {"ー", "～", "ｰ", ""}},
         Case{"row 69: quoted comma", "\",\",､,、,，", {",", "､", "、", "，"}}),
-    [](const auto& p) { return "case" + std::to_string(p.index); });
+    [](const auto& p) { return CaseName(p.index, p.param.name); });
 
 TEST(CommaTextBytes, ANulIsAnOrdinaryByte)
 {

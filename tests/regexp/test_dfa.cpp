@@ -7,6 +7,7 @@
 #include "regexp/fuzzy_dic.h"
 #include "regexp/limits.h"
 #include "regexp/preprocessor.h"
+#include "hex.h"
 #include "naive_dfa.h"
 #include "structure_dump.h"
 
@@ -36,6 +37,8 @@ struct DFACase {
     bool HasLTail;
 };
 
+void PrintTo(const DFACase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
+
 class DFAShape : public testing::TestWithParam<DFACase> {};
 
 TEST_P(DFAShape, BuildsTheStatesInOrder)
@@ -62,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DFAShape, testing::Values(
     DFACase{"0(^|[\\^-z])", "S0 30->S1; S1 5e-7a->S2 5e->S2; S2*", false, false},
     // a pattern that matches nothing: one state, no transitions
     DFACase{"[^\\x01-\\xFCFC]", "S0", false, false},
-    DFACase{"\\xFFFF", "S0", false, false}));
+    DFACase{"\\xFFFF", "S0", false, false}),
+    [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(DFAOrder, EveryListIsSortedByItsFirstCode)
 {
@@ -169,7 +173,14 @@ TEST(DFALong, A100000CharacterFuzzyPatternCompilesOrRaisesInBoundedTime)
 }
 
 // Typical fuzzy queries, as the window's fuzzy search compiles them.
-class DFAFuzzy : public testing::TestWithParam<const char*> {};
+struct FuzzyQuery {
+    const char* Name;  // in romaji, for the test's name
+    const char* Utf8;
+};
+
+void PrintTo(const FuzzyQuery& q, std::ostream* os) { *os << q.Utf8; }
+
+class DFAFuzzy : public testing::TestWithParam<FuzzyQuery> {};
 
 TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
 {
@@ -177,7 +188,7 @@ TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
     TREPreProcessor pre;
     pre.FuzzyCharDicList().push_back(FuzzyCharDic);
     pre.SetUseFuzzyCharDic(true);
-    pre.SetTargetRegExp(Utf8ToCp932(GetParam()));
+    pre.SetTargetRegExp(Utf8ToCp932(GetParam().Utf8));
     pre.Run();
     Compiled d(pre.ProcessedRegExp());
     EXPECT_EQ(CheckDFA(d.DFA, &d.NFA), "");
@@ -187,8 +198,11 @@ TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, DFAFuzzy, testing::Values(
-    "とうきょうとちよだく", "ヴァイオリン教室", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ", "Ａｂｃ－１２３ー４", "でんわばんごう",
-    "1丁目2番地3号", "きゃっきゃ.*がぎぐ", "[あ-ん]+ー?です"));
+    FuzzyQuery{"tokyoto_chiyodaku", "とうきょうとちよだく"}, FuzzyQuery{"vaiorin_kyoushitsu", "ヴァイオリン教室"},
+    FuzzyQuery{"gakkou_no_shukudai", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ"}, FuzzyQuery{"Abc_123_4", "Ａｂｃ－１２３ー４"},
+    FuzzyQuery{"denwabangou", "でんわばんごう"}, FuzzyQuery{"1choume_2banchi_3gou", "1丁目2番地3号"},
+    FuzzyQuery{"kyakkya_any_gagigu", "きゃっきゃ.*がぎぐ"}, FuzzyQuery{"a_n_plus_desu", "[あ-ん]+ー?です"}),
+    [](const auto& p) { return CaseName(p.index, p.param.Name); });
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // bounds with the complexity message, no recursion over long patterns).
 #include "regexp/limits.h"
 #include "regexp/nfa.h"
+#include "hex.h"
 #include "structure_dump.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ struct NFACase {
     bool HasLHead;
     bool HasLTail;
 };
+
+void PrintTo(const NFACase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
 
 class NFAShape : public testing::TestWithParam<NFACase> {};
 
@@ -69,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NFAShape, testing::Values(
     // no text holds 0xFFFF: a range that starts there would read as the
     // empty label, so it lays nothing and matches nothing
     NFACase{"\\xFFFF", "0:; 1:", false, false},
-    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2: ff00-ffff->1", false, false}));
+    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2: ff00-ffff->1", false, false}),
+    [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(NFAGuard, AnUnknownNodeKindIsAnInternalFault)
 {

@@ -3,6 +3,7 @@
 // (deep nesting without recursion, the work bound).
 #include "regexp/limits.h"
 #include "regexp/parser.h"
+#include "hex.h"
 #include "structure_dump.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ struct ShapeCase {
     const char* Tree;
     const char* Leaves;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
 
 class ParserShape : public testing::TestWithParam<ShapeCase> {};
 
@@ -82,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParserShape, testing::Values(
     // a negated class that leaves nothing matches nothing: a nil operand
     ShapeCase{"[^\\x01-\\xFCFC]", "none", ""},
     ShapeCase{"a[^\\x01-\\xFCFC]|b", "uni{cat{chr{61},none},chr{62}}", "61 62"},
-    ShapeCase{"[^\\x01-\\xFCFC]*", "star{none}", ""}));
+    ShapeCase{"[^\\x01-\\xFCFC]*", "star{none}", ""}),
+    [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(ParserLeaves, ARepeatedCharacterIsOneLeaf)
 {
@@ -137,6 +141,8 @@ struct ErrorCase {
     int Pos;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
+
 class ParserError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ParserError, RaisesItsMessageAtItsPosition)
@@ -181,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ParserError, testing::Values(
     ErrorCase{std::string(65540, 'a') + ")", Extra, 65542 - 65536},
     ErrorCase{std::string(65540, 'a') + "**", NeedPrimary, 65543 - 65536},
     // 100,000 open groups: the syntax error, not a stack overflow
-    ErrorCase{std::string(100000, '('), NeedRPar, 100001 % 65536}));
+    ErrorCase{std::string(100000, '('), NeedRPar, 100001 % 65536}),
+    [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(ParserError, ANegatedClassFreesItsTemporaryTreesOnAFault)
 {
