@@ -81,7 +81,7 @@ void NFA(benchmark::State& state, const Query& q)
     for (auto _ : state) {
         TREParser parser(pattern);
         parser.Run();
-        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
         nfa.Run();
         states = nfa.StateList().size();
     }
@@ -96,7 +96,7 @@ void DFA(benchmark::State& state, const Query& q)
     for (auto _ : state) {
         TREParser parser(pattern);
         parser.Run();
-        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
         nfa.Run();
         TRE_DFA dfa(nfa);
         dfa.Build();
@@ -113,7 +113,7 @@ void Plain(benchmark::State& state, const Query& q)
     for (auto _ : state) {
         TREParser parser(pattern);
         parser.Run();
-        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
         nfa.Run();
         benchmark::DoNotOptimize(NaiveDFADump(nfa));
     }

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The highest code a text can produce: lead 0xFC, trail 0xFF.
-constexpr std::uint32_t MaxTextCode = 0xFCFF;
-
 bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
 
 // Numbers distinct keys of one fixed width in the order they are first
@@ -231,7 +228,7 @@ void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, s
     const std::size_t intervals = cuts.size() - 1;
     std::size_t m = 0;
     bool disjoint = true;
-    while (m < list.size() && list[m].CharBegin <= MaxTextCode) {
+    while (m < list.size() && list[m].CharBegin <= RE_MaxTextCode) {
         if (m > 0 && list[m].CharBegin <= list[m - 1].CharEnd)
             disjoint = false;
         ++m;
@@ -253,7 +250,7 @@ void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, s
 
 void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
 {
-    std::vector<std::uint32_t> cuts{1, 0x100, MaxTextCode + 1};
+    std::vector<std::uint32_t> cuts{1, 0x100, RE_MaxTextCode + 1u};
     for (const auto& list : FLists) {
         for (const Trans& t : list) {
             cuts.push_back(t.CharBegin);
@@ -263,7 +260,7 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
-                              [](std::uint32_t c) { return c < 1 || c > MaxTextCode + 1; }),
+                              [](std::uint32_t c) { return c < 1 || c > RE_MaxTextCode + 1u; }),
                cuts.end());
     const std::size_t n = FLists.size();
     const std::size_t intervals = cuts.size() - 1;

@@ -30,9 +30,6 @@
 #include <deque>
 #include <vector>
 
-// The empty label: a transition on it reads nothing.
-inline constexpr REChar RE_EmptyLabel = 0xFFFF;
-
 struct TRE_NFATrans {
     REChar CharBegin = RE_EmptyLabel;  // label: one code in CharBegin..CharEnd
     REChar CharEnd = RE_EmptyLabel;

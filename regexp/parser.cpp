@@ -122,7 +122,7 @@ TRE_Node* TREParseTree::MakeAnyCharNode()
     TRE_Node* b = MakeLeaf(0x000B, 0x000C);
     TRE_Node* a = MakeLeaf(0x0001, 0x0009);
     TRE_Node* u = MakeInternalNode(reop_Union, a, b);
-    TRE_Node* c = MakeLeaf(0x000E, 0xFCFC);
+    TRE_Node* c = MakeLeaf(0x000E, RE_MaxDotCode);
     return MakeInternalNode(reop_Union, u, c);
 }
 

@@ -52,9 +52,9 @@ public:
     virtual void WriteRegExp(const std::string& Value);
 
     // The reserved labels of the line anchors. Both lie above every code a
-    // text can hold (at most 0xFCFF) and below 0xFFFF, the empty NFA label.
-    virtual REChar LineHeadCode() const { return 0xFFFD; }
-    virtual REChar LineTailCode() const { return 0xFFFE; }
+    // text can hold and below the empty NFA label.
+    virtual REChar LineHeadCode() const { return RE_LineHeadCode; }
+    virtual REChar LineTailCode() const { return RE_LineTailCode; }
 
     const TRE_DFA& CurrentDFA() const { return *FDFACache[FCurrentIndex].DFA; }
     const TMatchTables& CurrentTables() const { return *FDFACache[FCurrentIndex].Tables; }
@@ -114,8 +114,8 @@ private:
     bool KeyMemoUsable() const;
     std::vector<KeyMemo> FKeyMemo;  // newest last, at most DFACacheMax
 
-    REChar FLHeadCode = 0xFFFD;
-    REChar FLTailCode = 0xFFFE;
+    REChar FLHeadCode = RE_LineHeadCode;
+    REChar FLTailCode = RE_LineTailCode;
     std::string FSourceRegExp;
     std::vector<CacheEntry> FDFACache;
     std::int32_t FDFACacheMax = DefaultDFACacheMax;

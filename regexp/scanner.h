@@ -25,9 +25,24 @@
 // value (0x01-0xFF, half-width katakana included); a double-byte character
 // is lead byte * 256 + trail byte, so it is at least 0x8100. 0 means that no
 // character follows: the readers return it at the end of the text.
-// The codes 0xFFFD-0xFFFF are reserved by later stages (anchors and the
-// empty NFA label); "." never matches them.
 using REChar = std::uint16_t;
+
+// The code space. A text yields the codes 1 .. RE_MaxTextCode; the three
+// codes at the top are never read from a text, so later stages use them as
+// labels of their own.
+// The last code "." matches: lead byte 0xFC with trail byte 0xFC, the last
+// character code page 932 can encode (no trail byte lies above 0xFC).
+inline constexpr REChar RE_MaxDotCode = 0xFCFC;
+// The highest code a text can yield: the last lead byte with the highest
+// byte after it, whether or not the code page defines that pair.
+inline constexpr REChar RE_MaxTextCode = 0xFCFF;
+// The labels the NFA lays for a line-head and a line-tail anchor (the
+// component may choose others, above RE_MaxTextCode and below the empty
+// label).
+inline constexpr REChar RE_LineHeadCode = 0xFFFD;
+inline constexpr REChar RE_LineTailCode = 0xFFFE;
+// The empty label of an NFA transition: it reads nothing.
+inline constexpr REChar RE_EmptyLabel = 0xFFFF;
 
 // The characters QuoteMetaChars escapes, in this order. The hyphen, braces
 // and other punctuation are deliberately not in it.

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TREParser parser(pattern);
         parser.Run();
         Check(CheckTree(parser.ParseTree()).empty());
-        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
         nfa.Run();
         Check(CheckNFA(nfa).empty());
         TRE_DFA dfa(nfa);

@@ -44,8 +44,8 @@ TEST_F(Component, AfterConstruction)
     EXPECT_EQ(re.CacheText(0), "");
     EXPECT_EQ(re.RegExp(), "");
     EXPECT_EQ(re.DFACacheMax(), 30);
-    EXPECT_EQ(re.LHeadCode(), 0xFFFD);
-    EXPECT_EQ(re.LTailCode(), 0xFFFE);
+    EXPECT_EQ(re.LHeadCode(), RE_LineHeadCode);
+    EXPECT_EQ(re.LTailCode(), RE_LineTailCode);
     EXPECT_FALSE(re.UseFuzzyCharDic());
     EXPECT_FALSE(re.UseSynonymDic());
     EXPECT_EQ(re.MatchProc(), &TMatchCORE::MatchStd);

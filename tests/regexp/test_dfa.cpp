@@ -21,7 +21,7 @@ namespace {
 // The compile pipeline's middle: parser, NFA, DFA, in this order.
 struct Compiled {
     explicit Compiled(const std::string& Pattern)
-        : Parser(Pattern), NFA((Parser.Run(), Parser), 0xFFFD, 0xFFFE), DFA((NFA.Run(), NFA))
+        : Parser(Pattern), NFA((Parser.Run(), Parser), RE_LineHeadCode, RE_LineTailCode), DFA((NFA.Run(), NFA))
     {
         DFA.Build();
     }
@@ -85,7 +85,7 @@ TEST(DFAOrder, TheDFAOutlivesItsNFAAndParser)
     {
         TREParser parser("ab|ac");
         parser.Run();
-        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
         nfa.Run();
         dfa = std::make_unique<TRE_DFA>(nfa);
         dfa->Build();
@@ -101,7 +101,7 @@ void ExpectTooComplexDFA(const std::string& pattern, Check check)
 {
     TREParser parser(pattern);
     parser.Run();
-    TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+    TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
     nfa.Run();
     TRE_DFA dfa(nfa);
     try {
@@ -236,7 +236,7 @@ TEST(DFADifferential, IndexedConstructionEqualsThePlainOne)
         } catch (const ERegExpParser&) {
             continue;
         }
-        TRE_NFA nfa(parser, 0xFFFD, 0xFFFE);
+        TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
         nfa.Run();
         ASSERT_EQ(CheckNFA(nfa), "") << pattern;
         TRE_DFA dfa(nfa);

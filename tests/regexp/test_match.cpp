@@ -141,7 +141,7 @@ TEST(MatchTables, TableEqualsListLookupForEveryCode)
         for (TMatchTables::State s = 0; s < table.StateCount(); ++s) {
             EXPECT_EQ(table.HeadNext(s), list.HeadNext(s));
             EXPECT_EQ(table.HasTailTrans(s), list.HasTailTrans(s));
-            for (std::uint32_t ch = 1; ch <= 0xFCFF; ++ch) {
+            for (std::uint32_t ch = 1; ch <= RE_MaxTextCode; ++ch) {
                 if (table.Next(s, static_cast<REChar>(ch)) != list.Next(s, static_cast<REChar>(ch))) {
                     ADD_FAILURE() << "pattern «" << c.Pattern << "» state " << s << " code " << ch;
                     break;
@@ -216,12 +216,12 @@ protected:
     // Both modes must give the same answers; returns the table form.
     TMatchTables Build(const TRE_DFAState* start)
     {
-        TMatchTables table(start, 0xFFFD, 0xFFFE);
-        TMatchTables list(start, 0xFFFD, 0xFFFE, 0);
+        TMatchTables table(start, RE_LineHeadCode, RE_LineTailCode);
+        TMatchTables list(start, RE_LineHeadCode, RE_LineTailCode, 0);
         EXPECT_TRUE(table.UsesTable());
         EXPECT_FALSE(list.UsesTable());
         for (TMatchTables::State s = 0; s < table.StateCount(); ++s)
-            for (std::uint32_t ch = 1; ch <= 0xFCFF; ++ch)
+            for (std::uint32_t ch = 1; ch <= RE_MaxTextCode; ++ch)
                 if (table.Next(s, static_cast<REChar>(ch)) != list.Next(s, static_cast<REChar>(ch))) {
                     ADD_FAILURE() << "state " << s << " code " << ch;
                     return table;
@@ -242,8 +242,8 @@ TEST_F(HandDFA, FirstTransitionOfTheSortedListWins)
     TRE_DFAState* head = S(true);
     T(s0, 0x20, 0x7E, wide);
     T(s0, '^', '^', caret);
-    T(s0, 0xFFF0, 0xFFFE, head);
-    T(s0, 0xFFFD, 0xFFFD, caret);
+    T(s0, 0xFFF0, RE_LineTailCode, head);
+    T(s0, RE_LineHeadCode, RE_LineHeadCode, caret);
     const TMatchTables t = Build(s0);
     EXPECT_EQ(t.StateCount(), 4);  // every state is numbered, reachable or not by text
     EXPECT_EQ(t.Next(0, '^'), t.Next(0, 'a'));
@@ -252,7 +252,7 @@ TEST_F(HandDFA, FirstTransitionOfTheSortedListWins)
     EXPECT_EQ(t.HeadNext(0), 3);  // the range 0xFFF0-0xFFFE, numbered third
     EXPECT_TRUE(t.HasTailTrans(0));
     EXPECT_EQ(TMatchCORE::NextDFAState(s0, '^'), wide);
-    EXPECT_EQ(TMatchCORE::NextDFAState(s0, 0xFFFD), head);
+    EXPECT_EQ(TMatchCORE::NextDFAState(s0, RE_LineHeadCode), head);
 }
 
 // A state from which nothing accepting (and no line-tail transition) can be
@@ -271,7 +271,7 @@ TEST_F(HandDFA, DeadStatesAreMarked)
     T(s0, 'd', 'd', tail);
     T(loop, 'x', 'x', loop);
     T(mid, 'e', 'e', acc);
-    T(tail, 0xFFFE, 0xFFFE, acc);
+    T(tail, RE_LineTailCode, RE_LineTailCode, acc);
     const TMatchTables t = Build(s0);
     EXPECT_EQ(t.Next(0, 'a'), TMatchTables::Dead);
     EXPECT_EQ(t.Next(0, 'b'), TMatchTables::Dead);

@@ -12,11 +12,8 @@
 
 namespace {
 
-constexpr REChar LHead = 0xFFFD;
-constexpr REChar LTail = 0xFFFE;
-
 struct Built {
-    explicit Built(const std::string& Pattern) : Parser(Pattern), NFA((Parser.Run(), Parser), LHead, LTail)
+    explicit Built(const std::string& Pattern) : Parser(Pattern), NFA((Parser.Run(), Parser), RE_LineHeadCode, RE_LineTailCode)
     {
         NFA.Run();
     }
@@ -112,7 +109,7 @@ TEST(NFABound, NestedPlusRaisesTheComplexityMessage)
         pattern = "(" + pattern + ")+";
     TREParser parser(pattern);
     parser.Run();
-    TRE_NFA nfa(parser, LHead, LTail);
+    TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
     try {
         nfa.Run();
         FAIL() << "no error";

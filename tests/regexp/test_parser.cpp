@@ -249,7 +249,7 @@ TEST(ParserBound, ManyOverlappingRangesSplitExactly)
     std::int64_t covered = 0;
     for (const TRE_Node* leaf : p.Tree().LeafList())
         covered += leaf->CharEnd - leaf->CharBegin + 1;
-    EXPECT_EQ(covered, 9 + 2 + (0xFCFC - 0x0E + 1));
+    EXPECT_EQ(covered, 9 + 2 + (RE_MaxDotCode - 0x0E + 1));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the program.
 #include "reference_matcher.h"
 
+#include "regexp/scanner.h"
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -181,7 +183,7 @@ bool InSet(const Node& n, unsigned c)
         member = member || (lo <= c && c <= hi);
     if (!n.negated)
         return member;
-    const bool dotChar = c != 0 && c != 10 && c != 13 && c <= 0xFCFC;
+    const bool dotChar = c != 0 && c != 10 && c != 13 && c <= RE_MaxDotCode;
     return dotChar && !member;
 }
 
