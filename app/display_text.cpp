@@ -5,20 +5,13 @@
 
 namespace {
 
-// One character of CP932: a lead byte takes its trail byte with it, unless
-// the text ends first.
-std::size_t CharLength(std::string_view s, std::size_t i)
-{
-    return IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
-}
-
 // Character by character, so that one undefined code costs only itself.
 QString ToDisplayTextSlow(std::string_view cp932)
 {
     QString out;
     std::string utf8;
     for (std::size_t i = 0; i < cp932.size();) {
-        const std::size_t n = CharLength(cp932, i);
+        const std::size_t n = DBCSCharLength(cp932, i);
         if (TryCp932ToUtf8(cp932.substr(i, n), utf8))
             out += QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
         else

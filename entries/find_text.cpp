@@ -15,12 +15,10 @@
 
 namespace {
 
-inline unsigned char Fold(unsigned char c) { return c >= 0x61 && c <= 0x7A ? c - 0x20 : c; }
-
 bool FoldedEqual(const unsigned char* a, const unsigned char* b, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
-        if (Fold(a[i]) != Fold(b[i])) return false;
+        if (AnsiUpperChar(a[i]) != AnsiUpperChar(b[i])) return false;
     return true;
 }
 
@@ -28,11 +26,7 @@ bool FoldedEqual(const unsigned char* a, const unsigned char* b, std::size_t n)
 struct Forms {
     unsigned char lo, up;
 };
-Forms FormsOf(unsigned char c)
-{
-    unsigned char up = Fold(c);
-    return {up >= 0x41 && up <= 0x5A ? static_cast<unsigned char>(up + 0x20) : c, up};
-}
+Forms FormsOf(unsigned char c) { return {AnsiLowerChar(c), AnsiUpperChar(c)}; }
 
 // The first position in [p, end) whose byte is one of `first` and, when the
 // text has a second byte, whose next byte is one of `second`; or a position
@@ -73,9 +67,8 @@ const unsigned char* NextCandidate(const unsigned char* p, const unsigned char* 
 bool TLightStrings::FindText(std::string_view Text, std::int32_t& Index, std::int32_t& Pos) const
 {
     if (Text.empty()) return false;  // outside the contract; found nowhere
-    const Forms first{static_cast<unsigned char>(AnsiLowerCase(Text.substr(0, 1))[0]),
-                      static_cast<unsigned char>(AnsiUpperCase(Text.substr(0, 1))[0])};
     const auto* text = reinterpret_cast<const unsigned char*>(Text.data());
+    const Forms first = FormsOf(text[0]);
     const Forms secondForms = FormsOf(Text.size() > 1 ? text[1] : 0);
     const Forms* second = Text.size() > 1 ? &secondForms : nullptr;
     const std::size_t n = Text.size();

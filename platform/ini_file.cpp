@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/exception.h"
+#include "platform/mbcs.h"
 #include "platform/text_file.h"
 
 #include <sys/stat.h>
@@ -22,10 +23,9 @@ std::string_view Trim(std::string_view s)
 bool SameText(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-        if (up(a[i]) != up(b[i])) return false;
-    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 

@@ -2,15 +2,16 @@
 
 namespace {
 
-std::string MapBytes(std::string_view s, char from, char to, int delta)
+template <unsigned char (*Convert)(unsigned char) noexcept>
+std::string MapBytes(std::string_view s)
 {
     std::string out(s);
     for (char& c : out)
-        if (c >= from && c <= to) c = static_cast<char>(c + delta);
+        c = static_cast<char>(Convert(static_cast<unsigned char>(c)));
     return out;
 }
 
 }  // namespace
 
-std::string AnsiLowerCase(std::string_view s) { return MapBytes(s, 'A', 'Z', 'a' - 'A'); }
-std::string AnsiUpperCase(std::string_view s) { return MapBytes(s, 'a', 'z', 'A' - 'a'); }
+std::string AnsiLowerCase(std::string_view s) { return MapBytes<AnsiLowerChar>(s); }
+std::string AnsiUpperCase(std::string_view s) { return MapBytes<AnsiUpperChar>(s); }

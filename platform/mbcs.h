@@ -1,17 +1,76 @@
-// Code page 932 (Shift-JIS) byte classes and case conversion.
+// Code page 932 (Shift-JIS) byte classes, stepping and case conversion.
 //
 // A double-byte character is a lead byte (0x81-0x9F or 0xE0-0xFC) followed by
-// any trail byte. Case conversion follows the code page's rules, which change
-// only the ASCII letters: half-width katakana, lead and trail bytes of
-// double-byte characters and every other byte stay as they are.
+// any trail byte. Where the text ends directly after a lead byte, that lead
+// byte is a character of its own: no reader ever steps past the end. Case
+// conversion follows the code page's rules, which change only the ASCII
+// letters: half-width katakana, lead and trail bytes of double-byte
+// characters and every other byte stay as they are.
+// Tests: tests/platform/test_encoding.cpp.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 constexpr bool IsDBCSLeadByte(unsigned char b) noexcept
 {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// --- stepping ----------------------------------------------------------------
+
+// Bytes (1 or 2) of the character that starts at s[i], i < s.size().
+constexpr std::size_t DBCSCharLength(std::string_view s, std::size_t i) noexcept
+{
+    return IsDBCSLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The same in a zero-terminated buffer, where the first zero byte ends the
+// text: p stands on a byte that is not the terminator.
+constexpr std::size_t DBCSCharLength(const unsigned char* p) noexcept
+{
+    return IsDBCSLeadByte(p[0]) && p[1] != 0 ? 2 : 1;
+}
+
+// Reads the character at p in a zero-terminated buffer (p not on the
+// terminator) and moves p past it: lead byte * 256 + trail byte, or the
+// byte itself.
+constexpr std::uint16_t ReadDBCSChar(const unsigned char*& p) noexcept
+{
+    const unsigned char b = p[0];
+    if (IsDBCSLeadByte(b) && p[1] != 0) {
+        const auto c = static_cast<std::uint16_t>((b << 8) | p[1]);
+        p += 2;
+        return c;
+    }
+    ++p;
+    return b;
+}
+
+// Whether the byte at x starts a character, given that `from` (at or before
+// x) does and no terminator lies between them. A byte outside the lead-byte
+// ranges ends a character wherever it stands, so only the run of lead-range
+// bytes just before x counts: from its start they pair up as lead and trail.
+constexpr bool IsDBCSBoundary(const unsigned char* from, const unsigned char* x) noexcept
+{
+    const unsigned char* y = x;
+    while (y > from && IsDBCSLeadByte(y[-1]))
+        --y;
+    return (x - y) % 2 == 0;
+}
+
+// --- case ------------------------------------------------------------------------
+
+constexpr unsigned char AnsiUpperChar(unsigned char c) noexcept
+{
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+constexpr unsigned char AnsiLowerChar(unsigned char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
 // Byte-wise conversion of the ASCII letters of `s`. Trail bytes in the

@@ -24,25 +24,9 @@ namespace {
 using State = TMatchTables::State;
 using Byte = unsigned char;
 
-// Reads the character at p and moves p past it. A lead byte is joined with
-// the next byte unless that byte is the terminator; the caller has made sure
-// that *p is not the terminator.
-inline REChar ReadChar(const Byte*& p) noexcept
-{
-    const Byte b = p[0];
-    if (IsDBCSLeadByte(b) && p[1] != 0) {
-        const REChar c = static_cast<REChar>((b << 8) | p[1]);
-        p += 2;
-        return c;
-    }
-    ++p;
-    return b;
-}
-
-inline void StepChar(const Byte*& p) noexcept
-{
-    p += (IsDBCSLeadByte(p[0]) && p[1] != 0) ? 2 : 1;
-}
+// Characters are read and stepped over with the platform's ReadDBCSChar and
+// DBCSCharLength; the callers make sure that *p is not the terminator.
+inline void StepChar(const Byte*& p) noexcept { p += DBCSCharLength(p); }
 
 inline const Byte* AsBytes(const char* p) noexcept { return reinterpret_cast<const Byte*>(p); }
 inline const char* AsChars(const Byte* p) noexcept { return reinterpret_cast<const char*>(p); }
@@ -67,7 +51,7 @@ struct Runner {
             first = *p;
             if (first == 0)
                 break;
-            const State next = T.Next(last, ReadChar(p));
+            const State next = T.Next(last, ReadDBCSChar(p));
             if (next == TMatchTables::Dead)
                 return result;
             if (next == TMatchTables::None)
@@ -147,7 +131,7 @@ struct Runner {
                 }
                 if (*q == 0)
                     break;
-                s = T.Next(s, ReadChar(q));
+                s = T.Next(s, ReadDBCSChar(q));
                 if (s < 0)
                     break;
             }

@@ -105,18 +105,6 @@ private:
     std::int32_t FCount = 0;
 };
 
-// Whether x is a character boundary, given that q (at or before x) is one
-// and no terminator lies between. A byte outside the lead-byte ranges ends
-// a character wherever it stands, so only the run of lead-range bytes just
-// before x counts: from its start they pair up as lead and trail.
-bool AtBoundary(const unsigned char* q, const unsigned char* x) noexcept
-{
-    const unsigned char* y = x;
-    while (y > q && IsDBCSLeadByte(y[-1]))
-        --y;
-    return (x - y) % 2 == 0;
-}
-
 }  // namespace
 
 TMatchTables::TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REChar LTailCode,
@@ -674,7 +662,7 @@ bool TMatchTables::FilterSkipping(const unsigned char* p) const noexcept
             std::strchr(reinterpret_cast<const char*>(q), static_cast<char>(FSkipByte)));
         if (x == nullptr)
             return false;
-        if (!AtBoundary(q, x)) {
+        if (!IsDBCSBoundary(q, x)) {
             q = x + 1;
             continue;
         }

@@ -31,16 +31,14 @@ int Length(std::string_view s) { return static_cast<int>(s.size()); }
 
 // Is the byte at 1-based `pos` a lead byte in context, as a walk from the
 // first byte would classify it? A zero byte anywhere before `pos` (even as
-// a trail byte) ends the walk, so the byte counts as single. Otherwise only the run of lead-valued bytes
-// directly before `pos` matters: the byte before that run is a trail byte or
-// a single byte, so the run starts a character and its bytes pair up.
+// a trail byte) ends the walk, so the byte counts as single. Otherwise it is
+// a lead byte exactly when a character starts there.
 bool IsLeadInContext(std::string_view s, int pos)
 {
     if (!IsDBCSLeadByte(ByteAt(s, pos))) return false;
     if (std::memchr(s.data(), 0, static_cast<std::size_t>(pos - 1)) != nullptr) return false;
-    int run = 0;
-    for (int i = pos - 1; i >= 1 && IsDBCSLeadByte(ByteAt(s, i)); --i) ++run;
-    return run % 2 == 0;
+    const auto* first = reinterpret_cast<const unsigned char*>(s.data());
+    return IsDBCSBoundary(first, first + (pos - 1));
 }
 
 // The escape decoders, shared by the free functions (which step back with
@@ -135,14 +133,10 @@ void UngetREChar(std::string_view Str, int& Index)
 
 REChar PCharGetREChar(const char*& P)
 {
-    const auto b = static_cast<unsigned char>(P[0]);
-    if (b == 0) return 0;
-    if (!IsDBCSLeadByte(b) || P[1] == 0) {
-        ++P;
-        return b;
-    }
-    const REChar c = static_cast<REChar>(b * 256 + static_cast<unsigned char>(P[1]));
-    P += 2;
+    if (*P == 0) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(P);
+    const REChar c = ReadDBCSChar(p);
+    P = reinterpret_cast<const char*>(p);
     return c;
 }
 

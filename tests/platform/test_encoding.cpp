@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(LeadByte, TheTwoRangesOfCodePage932)
@@ -11,6 +15,42 @@ TEST(LeadByte, TheTwoRangesOfCodePage932)
         bool expected = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
         EXPECT_EQ(IsDBCSLeadByte(static_cast<unsigned char>(b)), expected) << b;
     }
+}
+
+// The characters of each text as the zero-terminated readers step through
+// it, and where characters start, as a walk from the first byte finds them.
+TEST(DBCSStepping, ReadersAndBoundariesAgree)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::uint16_t> codes;
+    };
+    const Case cases[] = {
+        {"a\x82\xA0\xB1", {0x61, 0x82A0, 0xB1}},
+        {"\x83\x41\x41", {0x8341, 0x41}},              // a trail byte "A"
+        {"\x88\x9F\x81\x81\x81", {0x889F, 0x8181, 0x81}},  // trail bytes in the lead range; a lone lead at the end
+        {"\x82", {0x82}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        const auto* first = reinterpret_cast<const unsigned char*>(c.text.c_str());
+        std::vector<std::uint16_t> codes;
+        std::vector<bool> starts(c.text.size(), false);
+        for (const unsigned char* p = first; *p != 0;) {
+            starts[static_cast<std::size_t>(p - first)] = true;
+            const std::size_t i = static_cast<std::size_t>(p - first);
+            EXPECT_EQ(DBCSCharLength(p), DBCSCharLength(c.text, i)) << c.text << " at " << i;
+            const unsigned char* q = p;
+            codes.push_back(ReadDBCSChar(p));
+            EXPECT_EQ(static_cast<std::size_t>(p - q), DBCSCharLength(q)) << c.text << " at " << i;
+        }
+        EXPECT_EQ(codes, c.codes) << c.text;
+        for (std::size_t x = 0; x < c.text.size(); ++x)
+            EXPECT_EQ(IsDBCSBoundary(first, first + x), starts[x]) << c.text << " at " << x;
+    }
+    // Only a terminator, not the end of a view, stops a lead byte short.
+    EXPECT_EQ(DBCSCharLength(std::string_view("\x82\0", 2), 0), 2u);
+    EXPECT_EQ(DBCSCharLength(reinterpret_cast<const unsigned char*>("\x82\0")), 1u);
 }
 
 TEST(AnsiCase, OnlyAsciiLettersChange)

@@ -13,7 +13,7 @@ struct Plain {
 
     DState Start() const { return Re.CurrentDFA().StartState(); }
     bool IsSeparator(REChar ch) const { return Re.IsLineSeparator(ch); }
-    static void Step(const char*& p) { p += (IsDBCSLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0) ? 2 : 1; }
+    static void Step(const char*& p) { p += DBCSCharLength(reinterpret_cast<const unsigned char*>(p)); }
 
     const char* Prim(const char* text, DState state) const
     {

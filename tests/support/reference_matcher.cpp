@@ -2,6 +2,7 @@
 // the program.
 #include "reference_matcher.h"
 
+#include "platform/mbcs.h"
 #include "regexp/scanner.h"
 
 #include <memory>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 struct Node {
     enum Kind { Set, Concat, Alt, Star, Plus, Opt } kind;
@@ -43,7 +42,7 @@ private:
             throw std::invalid_argument("pattern ends early");
         unsigned char b = Peek();
         ++i;
-        if (IsLead(b)) {
+        if (IsDBCSLeadByte(b)) {
             if (AtEnd())
                 throw std::invalid_argument("lead byte at end");
             return b * 256u + static_cast<unsigned char>(s[i++]);
@@ -164,7 +163,7 @@ Chars Decode(std::string_view t)
     while (i < t.size()) {
         c.offsets.push_back(static_cast<int>(i));
         const unsigned char b = static_cast<unsigned char>(t[i]);
-        if (IsLead(b) && i + 1 < t.size()) {
+        if (DBCSCharLength(t, i) == 2) {
             c.codes.push_back(b * 256u + static_cast<unsigned char>(t[i + 1]));
             i += 2;
         } else {
