@@ -10,6 +10,7 @@
 #include "regexp/dfa.h"
 
 #include "regexp/limits.h"
+#include "regexp/messages.h"
 
 #include <algorithm>
 
@@ -136,7 +137,7 @@ void TRE_DFA::Build()
 
 void TRE_DFA::TooComplex() const
 {
-    throw ERegExpParser(RE_TooComplexMessage, FNFA->ErrorPos());
+    throw ERegExpParser(RE_MsgTooComplex, FNFA->ErrorPos());
 }
 
 void TRE_DFA::CountWork(std::int64_t Steps)

@@ -1,8 +1,9 @@
 // Size bounds of one compile.
 //
 // Takes:    nothing; constants read by the parser, the NFA and the DFA.
-// Hands on: the single message every bound raises, as an ERegExpParser, so
-//           that the component treats it as any other compile fault.
+// Hands on: nothing; a stage that would pass a bound raises RE_MsgTooComplex
+//           (messages.h) as an ERegExpParser, so that the component treats
+//           it as any other compile fault.
 // Invariant: every bound lies far above what a person types. The fuzzy
 //           expansion of a 10-character Japanese query makes a few hundred
 //           NFA transitions and well under a hundred DFA states
@@ -12,9 +13,6 @@
 #pragma once
 
 #include <cstdint>
-
-// Raised with ERegExpParser when a compile would pass one of the bounds.
-inline constexpr const char* RE_TooComplexMessage = "正規表現が複雑すぎます";
 
 // Leaf splitting and the subtraction of a negated class compare pairs of
 // ranges, quadratic in the number of distinct ranges. 400 million pair

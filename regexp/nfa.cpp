@@ -8,10 +8,9 @@
 #include "regexp/nfa.h"
 
 #include "regexp/limits.h"
+#include "regexp/messages.h"
 
 namespace {
-
-const char* const MsgUnknownNode = "This cannot happen in TRE_NFA.GenerateStateList";
 
 struct Job {
     const TRE_Node* Node;  // nil with CloseLoop false: an operand that matches nothing
@@ -38,7 +37,7 @@ void TRE_NFA::Run()
 std::int32_t TRE_NFA::AddState()
 {
     if (static_cast<std::int64_t>(FStateList.size()) >= RE_MaxNFAStates)
-        throw ERegExpParser(RE_TooComplexMessage, FErrorPos);
+        throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
     FStateList.push_back(nullptr);
     return static_cast<std::int32_t>(FStateList.size() - 1);
 }
@@ -46,7 +45,7 @@ std::int32_t TRE_NFA::AddState()
 void TRE_NFA::AddTransition(std::int32_t TransFrom, std::int32_t TransTo, REChar CharBegin, REChar CharEnd)
 {
     if (TransitionCount() >= RE_MaxNFATransitions)
-        throw ERegExpParser(RE_TooComplexMessage, FErrorPos);
+        throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
     TRE_NFATrans*& first = FStateList.at(static_cast<std::size_t>(TransFrom));
     TRE_NFATrans& trans = FTransPool.emplace_back();
     trans.CharBegin = CharBegin;
@@ -69,7 +68,7 @@ void TRE_NFA::GenerateStateList(const TRE_Node* Node, std::int32_t TransFrom, st
         const Job job = jobs.back();
         jobs.pop_back();
         if (++FWork > RE_MaxNFAWork)
-            throw ERegExpParser(RE_TooComplexMessage, FErrorPos);
+            throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
         if (job.CloseLoop) {
             AddTransition(job.From, job.To, RE_EmptyLabel, RE_EmptyLabel);
             AddTransition(job.To, job.Exit, RE_EmptyLabel, RE_EmptyLabel);
@@ -123,7 +122,7 @@ void TRE_NFA::GenerateStateList(const TRE_Node* Node, std::int32_t TransFrom, st
             AddTransition(job.From, job.To, RE_EmptyLabel, RE_EmptyLabel);
             break;
         default:
-            throw Exception(MsgUnknownNode);
+            throw Exception(RE_MsgNFAUnknownNode);
         }
     }
 }

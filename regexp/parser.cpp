@@ -7,18 +7,12 @@
 #include "regexp/parser.h"
 
 #include "regexp/limits.h"
+#include "regexp/messages.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-const char* const MsgExtraChars = "正規表現に余分な文字があります";
-const char* const MsgNeedRPar = "右(閉じ)括弧が必要です";
-const char* const MsgNeedRBra = "右ブラケット\"]\"が必要です";
-const char* const MsgNeedPrimary = "普通の文字、または左括弧\"(\"が必要です";
-const char* const MsgEmptyClass = "不正なキャラクタクラス指定です。";
-const char* const MsgFatal = "TREParseTree : 致命的エラー";
 
 constexpr std::uint32_t RangeKey(REChar Begin, REChar End) noexcept
 {
@@ -145,7 +139,7 @@ void TREParseTree::DeleteLeaf(std::size_t Index)
 void TREParseTree::ConvertToUnion(TRE_Node* Leaf, TRE_Node* Left, TRE_Node* Right)
 {
     if (Leaf == nullptr || Left == nullptr || Right == nullptr)
-        throw Exception(MsgFatal);
+        throw Exception(RE_MsgTreeFatal);
     FNodeList.reserve(FNodeList.size() + 1);  // the moves below cannot fail
     RemoveFromLeafList(Leaf);
     Leaf->Op = reop_Union;
@@ -158,7 +152,7 @@ void TREParseTree::CountWork(std::int64_t Steps)
 {
     FWork += Steps;
     if (FWork > RE_MaxLeafWork)
-        throw ERegExpParser(RE_TooComplexMessage, FErrorPos);
+        throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
 }
 
 // True when no two leaves share a code. Then every SplitOverlap of
@@ -261,7 +255,7 @@ void TREParser::Run()
     FScanner.GetToken();
     FParseTree.SetHeadNode(Expression());
     if (FScanner.Token() != retk_End)
-        Fail(MsgExtraChars);  // a ")" that closes no group
+        Fail(RE_MsgExtraChars);  // a ")" that closes no group
     FParseTree.SetErrorPos(FScanner.Index());
     FParseTree.MakeLeavesDisjoint();
 }
@@ -311,7 +305,7 @@ TRE_Node* TREParser::Expression()
         if (open.size() == 1)
             return expr;  // Run checks for the ")" that closes no group
         if (token != retk_RPar)
-            Fail(MsgNeedRPar);
+            Fail(RE_MsgNeedRPar);
         open.pop_back();
         FScanner.GetToken();
         TRE_Node* factor = Factor(expr);  // a group makes no node of its own
@@ -354,7 +348,7 @@ TRE_Node* TREParser::Primary()
     case retk_LBraNeg:
         node = FScanner.Token() == retk_LBra ? CharClass(FParseTree) : NegCharClass();
         if (FScanner.Token() != retk_RBra)
-            Fail(MsgNeedRBra);
+            Fail(RE_MsgNeedRBracket);
         break;
     case retk_Dot:
         node = FParseTree.MakeAnyCharNode();
@@ -366,7 +360,7 @@ TRE_Node* TREParser::Primary()
         node = FParseTree.MakeLTailNode(FScanner.Char());
         break;
     default:  // retk_CharRange, retk_Star, retk_Plus, retk_QMark, retk_RBra
-        Fail(MsgNeedPrimary);
+        Fail(RE_MsgNeedPrimary);
     }
     FScanner.GetToken();
     return node;
@@ -380,7 +374,7 @@ TRE_Node* TREParser::CharClass(TREParseTree& Tree)
     };
     FScanner.GetToken();
     if (FScanner.Token() == retk_RBra)
-        Fail(MsgEmptyClass);
+        Fail(RE_MsgBadCharClass);
     TRE_Node* node = member();
     for (;;) {
         FScanner.GetToken();

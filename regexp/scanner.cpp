@@ -1,19 +1,13 @@
 #include "regexp/scanner.h"
 
+#include "regexp/messages.h"
+
 #include "platform/mbcs.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// The fixed messages of this stage, exactly as the user is to see them.
-const std::string kMsgBadDoubleByte = "不正な２バイト文字コードです。";
-const std::string kMsgNeedCharAfterBackslash = "\"\\\"の次には文字が必要です。";
-const std::string kMsgBadHex = "不正な１６進数コード表記です。";
-const std::string kMsgBadOct = "不正な８進数コード表記です。";
-const std::string kMsgNeedRBracket = "右ブラケット\"]\"が必要です";
-const std::string kMsgBadRange = "不正なキャラクタ範囲です";
 
 // The largest code an octal escape may give.
 constexpr unsigned kMaxOctValue = 0xFFFF;
@@ -56,7 +50,7 @@ REChar DecodeHex(std::string_view str, int& index, Unget unget)
         digit = HexCharToInt(c);
         ++counter;
     }
-    if (counter == 1) throw ERegExpParser(kMsgBadHex, index);
+    if (counter == 1) throw ERegExpParser(RE_MsgBadHex, index);
     if (c != 0) unget(index);
     return value;
 }
@@ -70,13 +64,13 @@ REChar DecodeOct(std::string_view str, int& index, Unget unget)
     int digit = OctCharToInt(c);
     while (c != 0 && digit != -1 && counter < kOctCounterLimit) {
         const unsigned next = value * 8 + static_cast<unsigned>(digit);
-        if (next > kMaxOctValue) throw ERegExpParser(kMsgBadOct, index);
+        if (next > kMaxOctValue) throw ERegExpParser(RE_MsgBadOct, index);
         value = next;
         c = GetREChar(str, index);
         digit = OctCharToInt(c);
         ++counter;
     }
-    if (counter == 1) throw ERegExpParser(kMsgBadOct, index);
+    if (counter == 1) throw ERegExpParser(RE_MsgBadOct, index);
     if (c != 0) unget(index);
     return static_cast<REChar>(value);
 }
@@ -86,7 +80,7 @@ REChar DecodeEscape(std::string_view str, int& index, Unget unget)
 {
     const REChar c = GetREChar(str, index);
     switch (c) {
-    case 0: throw ERegExpParser(kMsgNeedCharAfterBackslash, index);
+    case 0: throw ERegExpParser(RE_MsgNeedCharAfterBackslash, index);
     case 'b': return 8;
     case 'n': return 10;
     case 'r': return 13;
@@ -116,7 +110,7 @@ REChar GetREChar(std::string_view Str, int& Index)
         ++Index;
         return b;
     }
-    if (Index == Length(Str)) throw ERegExpParser(kMsgBadDoubleByte, Index);
+    if (Index == Length(Str)) throw ERegExpParser(RE_MsgBadDoubleByte, Index);
     const REChar c = static_cast<REChar>(b * 256 + ByteAt(Str, Index + 1));
     Index += 2;
     return c;
@@ -259,7 +253,7 @@ TREToken TREScanner::GetTokenStd()
     case '^': kind = retk_LHead; break;
     case '[': {
         const REChar next = GetREChar(FText, FIndex);
-        if (next == 0) throw ERegExpParser(kMsgNeedRBracket, FIndex);
+        if (next == 0) throw ERegExpParser(RE_MsgNeedRBracket, FIndex);
         if (next == '^') {
             kind = retk_LBraNeg;
         } else {
@@ -281,7 +275,7 @@ TREToken TREScanner::GetTokenInBracket()
 {
     REChar c = GetREChar(FText, FIndex);
     FChar = c;
-    if (c == 0) throw ERegExpParser(kMsgNeedRBracket, FIndex);
+    if (c == 0) throw ERegExpParser(RE_MsgNeedRBracket, FIndex);
     if (c == ']') {
         FToken = retk_RBra;
         return FToken;
@@ -293,18 +287,18 @@ TREToken TREScanner::GetTokenInBracket()
     const REChar d = GetREChar(FText, FIndex);
     if (d == '-') {
         REChar e = GetREChar(FText, FIndex);
-        if (e == 0) throw ERegExpParser(kMsgNeedRBracket, FIndex);
+        if (e == 0) throw ERegExpParser(RE_MsgNeedRBracket, FIndex);
         if (e == ']') {
             StepBack();  // over the "]", which then closes the class
             StepBack();  // over the "-", which is read next as a member
         } else {
             if (e == '\\') e = DecodeEscape(FText, FIndex, unget);
-            if (e < c) throw ERegExpParser(kMsgBadRange, FIndex);
+            if (e < c) throw ERegExpParser(RE_MsgBadRange, FIndex);
             kind = retk_CharRange;
             FCharEnd = e;
         }
     } else if (d == 0) {
-        throw ERegExpParser(kMsgNeedRBracket, FIndex);
+        throw ERegExpParser(RE_MsgNeedRBracket, FIndex);
     } else {
         StepBack();
     }

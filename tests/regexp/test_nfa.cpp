@@ -2,6 +2,7 @@
 // rule by state numbers, operands that match nothing, and the mends (size
 // bounds with the complexity message, no recursion over long patterns).
 #include "regexp/limits.h"
+#include "regexp/messages.h"
 #include "regexp/nfa.h"
 #include "hex.h"
 #include "structure_dump.h"
@@ -114,7 +115,7 @@ TEST(NFABound, NestedPlusRaisesTheComplexityMessage)
         nfa.Run();
         FAIL() << "no error";
     } catch (const ERegExpParser& e) {
-        EXPECT_EQ(e.Message(), RE_TooComplexMessage);
+        EXPECT_EQ(e.Message(), RE_MsgTooComplex);
         EXPECT_EQ(e.ErrorPos, static_cast<int>(pattern.size()) + 1);
     }
     EXPECT_LE(static_cast<std::int64_t>(nfa.StateList().size()), RE_MaxNFAStates);
@@ -135,7 +136,7 @@ TEST(NFABound, WorkThatLaysNothingIsBoundedToo)
     try {
         built = new Built(pattern);
     } catch (const ERegExpParser& e) {
-        EXPECT_EQ(e.Message(), RE_TooComplexMessage);
+        EXPECT_EQ(e.Message(), RE_MsgTooComplex);
     }
     EXPECT_EQ(built, nullptr);
     delete built;

@@ -135,60 +135,7 @@ TEST(ParserLeaves, ConvertToUnionRefusesAMissingOperand)
     }
 }
 
-struct ErrorCase {
-    std::string Pattern;
-    const char* Message;
-    int Pos;
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
-
-class ParserError : public testing::TestWithParam<ErrorCase> {};
-
-TEST_P(ParserError, RaisesItsMessageAtItsPosition)
-{
-    const ErrorCase& c = GetParam();
-    TREParser parser(c.Pattern);
-    try {
-        parser.Run();
-        FAIL() << "no error for " << c.Pattern.substr(0, 40);
-    } catch (const ERegExpParser& e) {
-        EXPECT_EQ(e.Message(), c.Message) << c.Pattern.substr(0, 40);
-        EXPECT_EQ(e.ErrorPos, c.Pos) << c.Pattern.substr(0, 40);
-    }
-}
-
-const char* const Extra = "正規表現に余分な文字があります";
-const char* const NeedRPar = "右(閉じ)括弧が必要です";
-const char* const NeedPrimary = "普通の文字、または左括弧\"(\"が必要です";
-const char* const BadClass = "不正なキャラクタクラス指定です。";
-const char* const NeedRBra = "右ブラケット\"]\"が必要です";
-
-INSTANTIATE_TEST_SUITE_P(Table, ParserError, testing::Values(
-    ErrorCase{"a)b", Extra, 3},
-    ErrorCase{")", Extra, 2},
-    ErrorCase{"(ab", NeedRPar, 4},
-    ErrorCase{"(", NeedRPar, 2},
-    ErrorCase{"((a)", NeedRPar, 5},
-    ErrorCase{"*a", NeedPrimary, 2},
-    ErrorCase{"a**", NeedPrimary, 4},
-    ErrorCase{"a+?", NeedPrimary, 4},
-    ErrorCase{"a?*", NeedPrimary, 4},
-    ErrorCase{"a]", NeedPrimary, 3},
-    ErrorCase{"a|*", NeedPrimary, 4},
-    ErrorCase{"(+)", NeedPrimary, 3},
-    ErrorCase{"[]", BadClass, 3},
-    ErrorCase{"[^]", BadClass, 4},
-    // the scanner's own errors pass through unchanged
-    ErrorCase{"[abc", NeedRBra, 5},
-    ErrorCase{"[^ab", NeedRBra, 5},
-    ErrorCase{"a\\", "\"\\\"の次には文字が必要です。", 3},
-    // positions wrap at 16 bits: 65,540 characters, then the fault
-    ErrorCase{std::string(65540, 'a') + ")", Extra, 65542 - 65536},
-    ErrorCase{std::string(65540, 'a') + "**", NeedPrimary, 65543 - 65536},
-    // 100,000 open groups: the syntax error, not a stack overflow
-    ErrorCase{std::string(100000, '('), NeedRPar, 100001 % 65536}),
-    [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
+// The parser's messages with their positions: tests/regexp/test_messages.cpp.
 
 TEST(ParserError, ANegatedClassFreesItsTemporaryTreesOnAFault)
 {

@@ -226,42 +226,7 @@ TEST_F(FuzzyPass, RunTwiceRewritesTheSamePattern)
     EXPECT_EQ(pre.ProcessedRegExp(), "ab");
 }
 
-struct ErrorCase {
-    std::string pattern;
-    const char* message;
-    int pos;
-};
-
-TEST_F(FuzzyPass, ScannerErrorsComeFromRunWithTheirPosition)
-{
-    const std::vector<ErrorCase> cases = {
-        {"[abc", "右ブラケット\"]\"が必要です", 5},
-        {"abc[", "右ブラケット\"]\"が必要です", 5},
-        {"ab\\", "\"\\\"の次には文字が必要です。", 4},
-        {"a\\xg", "不正な１６進数コード表記です。", 5},
-        {"\\400000", "不正な８進数コード表記です。", 8},
-        {"[z-a]", "不正なキャラクタ範囲です", 5},
-        {"a\x82", "不正な２バイト文字コードです。", 2},
-    };
-    for (const auto& c : cases) {
-        pre.SetTargetRegExp("a");
-        pre.Run();  // leaves a result that the failing pass must clear
-        pre.SetTargetRegExp(c.pattern);
-        try {
-            pre.Run();
-            ADD_FAILURE() << c.pattern << ": no exception";
-        } catch (const ERegExpParser& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.pattern;
-            EXPECT_EQ(e.ErrorPos, c.pos) << c.pattern;
-        }
-        EXPECT_EQ(pre.ProcessedRegExp(), "") << c.pattern;
-        // With both flags off nothing is scanned and nothing is raised.
-        pre.SetUseFuzzyCharDic(false);
-        EXPECT_NO_THROW(pre.Run());
-        EXPECT_EQ(pre.ProcessedRegExp(), c.pattern);
-        pre.SetUseFuzzyCharDic(true);
-    }
-}
+// Scanner errors out of Run, with their positions: tests/regexp/test_messages.cpp.
 
 TEST_F(FuzzyPass, APatternOf100000BytesIsWidenedWhole)
 {

@@ -351,56 +351,7 @@ TEST(TREScanner, StepsAndModes)
     EXPECT_EQ(scanner.Char(), 'b');
 }
 
-struct ErrorCase {
-    std::string pattern;
-    const char* message;
-    int pos;
-};
-
-TEST(TREScanner, ErrorsCarryTheirMessageAndPosition)
-{
-    const char* const kDbcs = "不正な２バイト文字コードです。";
-    const char* const kBackslash = "\"\\\"の次には文字が必要です。";
-    const char* const kHex = "不正な１６進数コード表記です。";
-    const char* const kOct = "不正な８進数コード表記です。";
-    const char* const kBracket = "右ブラケット\"]\"が必要です";
-    const char* const kRange = "不正なキャラクタ範囲です";
-    const std::vector<ErrorCase> cases = {
-        {"\x82", kDbcs, 1},
-        {"ab\x82", kDbcs, 3},
-        {"\\\x82", kDbcs, 2},
-        {"[\x82", kDbcs, 2},
-        {"a\\", kBackslash, 3},
-        {"\\", kBackslash, 2},
-        {"[a\\", kBackslash, 4},
-        {"[a-\\", kBackslash, 5},
-        {"\\x", kHex, 3},
-        {"\\xZ", kHex, 4},
-        {"\\x" + Sjis("あ"), kHex, 5},
-        {"[\\xq]", kHex, 5},
-        {"\\200000", kOct, 8},
-        {"[", kBracket, 2},
-        {"[^", kBracket, 3},
-        {"[abc", kBracket, 5},
-        {"[a", kBracket, 3},
-        {"[a-", kBracket, 4},
-        {"[a-b", kBracket, 5},
-        {"[\\]", kBracket, 4},
-        {"[\0]"s, kBracket, 3},
-        {"[z-a]", kRange, 5},
-        {"[a-\\]]", kRange, 6},
-        {Sjis("[ん-ぁ]"), kRange, 7},
-    };
-    for (const auto& c : cases) {
-        try {
-            const std::string tokens = Dump(c.pattern);
-            ADD_FAILURE() << c.pattern << ": no exception, tokens " << tokens;
-        } catch (const ERegExpParser& e) {
-            EXPECT_EQ(e.Message(), c.message) << c.pattern;
-            EXPECT_EQ(e.ErrorPos, c.pos) << c.pattern;
-        }
-    }
-}
+// The scanner's messages with their positions: tests/regexp/test_messages.cpp.
 
 TEST(TREScanner, ErrorPositionIsReducedTo16Bits)
 {
