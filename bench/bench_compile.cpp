@@ -54,9 +54,8 @@ std::string PatternOf(const Query& q)
     }
     if (!q.Fuzzy)
         return text;
-    InitFuzzyCharDic();
     TREPreProcessor pre;
-    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     pre.SetUseFuzzyCharDic(true);
     pre.SetTargetRegExp(text);
     pre.Run();

@@ -5,12 +5,9 @@
 
 #include "regexp/fuzzy_dic.h"
 
-// The dictionary is built on first use as well as at program start, so a
-// component made before the engine's start-up still gets it.
 TAWKStr::TAWKStr()
 {
-    InitFuzzyCharDic();
-    FuzzyCharDicList().push_back(FuzzyCharDic);
+    FuzzyCharDicList().push_back(&FuzzyCharDic());
     RefreshShortcut();
 }
 

@@ -5,7 +5,7 @@
 //           assign the current pattern again), texts through Match.
 // Hands on: Match's 1-based byte position and byte length of the
 //           leftmost-longest match (0 and 0 when there is none).
-// Owns:     TAWKStr adds only the bound search routine; the global
+// Owns:     TAWKStr adds only the bound search routine; the built-in
 //           fuzzy-character dictionary is shared, never owned.
 // Invariant: FMatchProc is MatchAnchored exactly when the current DFA has a
 //           line anchor; it is chosen at every successful assignment and
@@ -25,7 +25,7 @@ class TAWKStr : public TMatchCORE {
 public:
     using TMatchProc = void (TMatchCORE::*)(const char*, const char*&, const char*&) const noexcept;
 
-    // Installs the global fuzzy-character dictionary (flag still off); the
+    // Installs the built-in fuzzy-character dictionary (flag still off); the
     // empty pattern is current and MatchStd is bound.
     TAWKStr();
 

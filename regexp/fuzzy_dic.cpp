@@ -3,8 +3,7 @@
 #include "platform/comma_text.h"
 #include "platform/encoding.h"
 
-#include <cstdlib>
-#include <memory>
+#include <utility>
 
 // Rows of equivalent spellings, in the order that decides overlaps. Notes on
 // the rows whose splitting depends on the comma-text rules:
@@ -164,34 +163,14 @@ const std::array<const char*, FuzzyCharDicRowCount> FuzzyCharDicData = {
     /* 145 */ "ﾟ,゜",
 };
 
-TREDictionary* FuzzyCharDic = nullptr;
-const TREDicIndex* FuzzyCharDicIndex = nullptr;
-
-namespace {
-
-TREDicRow MakeRow(const char* utf8Row) { return SplitCommaText(Utf8ToCp932(utf8Row)); }
-
-// The engine's start-up: the dictionary exists before any component does.
-[[maybe_unused]] const bool kFuzzyCharDicBuilt = (InitFuzzyCharDic(), true);
-
-}  // namespace
-
-void InitFuzzyCharDic()
+const TREFrozenDic& FuzzyCharDic()
 {
-    if (FuzzyCharDic != nullptr) return;
-    auto dic = std::make_unique<TREDictionary>();
-    dic->reserve(FuzzyCharDicData.size());
-    for (const char* row : FuzzyCharDicData) dic->push_back(MakeRow(row));
-    auto index = TREDicIndex::Build(*dic);
-    FuzzyCharDic = dic.release();
-    FuzzyCharDicIndex = index.release();
-    std::atexit(FreeFuzzyCharDic);
-}
-
-void FreeFuzzyCharDic()
-{
-    delete FuzzyCharDicIndex;
-    FuzzyCharDicIndex = nullptr;
-    delete FuzzyCharDic;
-    FuzzyCharDic = nullptr;
+    static const TREFrozenDic dic = [] {
+        TREDictionary rows;
+        rows.reserve(FuzzyCharDicData.size());
+        for (const char* row : FuzzyCharDicData)
+            rows.push_back(SplitCommaText(Utf8ToCp932(row)));
+        return TREFrozenDic(std::move(rows));
+    }();
+    return dic;
 }

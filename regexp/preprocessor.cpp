@@ -1,58 +1,6 @@
 #include "regexp/preprocessor.h"
 
-#include "regexp/fuzzy_dic.h"
-
 #include <utility>
-
-namespace {
-
-// "(" item1 "|" item2 ... ")", every item of the row in row order with its
-// metacharacters escaped; an empty item gives an empty alternative.
-std::string GroupText(const TREDicRow& row)
-{
-    std::string group(1, '(');
-    for (std::size_t k = 0; k < row.size(); ++k) {
-        if (k > 0) group.push_back('|');
-        group.append(QuoteMetaChars(row[k]));
-    }
-    group.push_back(')');
-    return group;
-}
-
-// The index of a dictionary known never to change, or null.
-const TREDicIndex* IndexOf(const TREDictionary* Dic)
-{
-    return (Dic != nullptr && Dic == FuzzyCharDic) ? FuzzyCharDicIndex : nullptr;
-}
-
-}  // namespace
-
-std::unique_ptr<TREDicIndex> TREDicIndex::Build(const TREDictionary& Dic)
-{
-    auto index = std::make_unique<TREDicIndex>();
-    try {
-        for (std::size_t row = 0; row < Dic.size(); ++row) {
-            index->FGroups.push_back(GroupText(Dic[row]));
-            for (const std::string& item : Dic[row]) {
-                Item entry{static_cast<int>(row), {}};
-                int at = 1;
-                for (REChar c = GetREChar(item, at); c != 0; c = GetREChar(item, at))
-                    entry.Chars.push_back(c);
-                if (!entry.Chars.empty())  // empty items never match
-                    index->FItems[entry.Chars[0]].push_back(std::move(entry));
-            }
-        }
-    } catch (const ERegExpParser&) {
-        return nullptr;
-    }
-    return index;
-}
-
-const std::vector<TREDicIndex::Item>* TREDicIndex::ItemsOf(REChar Ch) const
-{
-    const auto it = FItems.find(Ch);
-    return it == FItems.end() ? nullptr : &it->second;
-}
 
 TREPreProcessor::TREPreProcessor(std::string Str) : FScanner(Str), FTargetRegExp(std::move(Str)) {}
 
@@ -143,10 +91,10 @@ int TREPreProcessor::FindFuzzyChar(int I, int J) { return FindInList(FFuzzyCharD
 
 int TREPreProcessor::FindInList(const TREDicList& List, int I, int J)
 {
-    for (const TREDictionary* dic : List) {
-        if (dic == nullptr) continue;
-        const TREDicIndex* index = IndexOf(dic);
-        const int r = index != nullptr ? FindInIndex(I, J, *index) : FindInDic(I, J, *dic);
+    for (const TREDicRef& dic : List) {
+        if (dic.Rows() == nullptr) continue;
+        const TREDicIndex* index = dic.Index();
+        const int r = index != nullptr ? FindInIndex(I, J, *index) : FindInDic(I, J, *dic.Rows());
         if (r != -1) return r;
     }
     return -1;

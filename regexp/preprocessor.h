@@ -1,8 +1,8 @@
 // The pattern preprocessor: widens literal characters through dictionaries.
 //
 // Takes:    a CP932 pattern (SetTargetRegExp) and two lists of dictionaries
-//           that the user of the preprocessor fills; it never owns or frees a
-//           dictionary, it only reads them.
+//           (dictionary.h) that the user of the preprocessor fills; it never
+//           owns or frees a dictionary, it only reads them.
 // Hands on: ProcessedRegExp(), the rewritten pattern that the component
 //           compiles and uses as the key of its cache, so it is byte-exact:
 //           each literal character (or run of literal characters) that is an
@@ -13,52 +13,17 @@
 //           each switched on by its own flag; both off: the pattern unchanged.
 // Errors:   scanner errors of a pass raise ERegExpParser with the position in
 //           the text of that pass; ProcessedRegExp() is then empty.
-// Speed:    the built-in dictionary is searched through its first-character
-//           index (TREDicIndex); every other dictionary row by row.
+// Speed:    a frozen dictionary (the built-in one) is searched through its
+//           first-character index; every other dictionary row by row.
 // Tests:    tests/regexp/test_preprocessor.cpp (the index against the row-by-row
 //           search); fuzzed by tests/fuzz/fuzz_scanner.cpp.
 #pragma once
 
+#include "regexp/dictionary.h"
 #include "regexp/scanner.h"
 
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-// A dictionary row: CP932 strings that count as equivalent, in order. An
-// item may hold several characters; an empty item never matches but adds an
-// empty alternative to its row's group.
-using TREDicRow = std::vector<std::string>;
-// A dictionary: rows in order; the first row with a matching item wins.
-using TREDictionary = std::vector<TREDicRow>;
-// Dictionaries searched in order. The list holds references only.
-using TREDicList = std::vector<const TREDictionary*>;
-
-// The first-character index of a dictionary that never changes (the
-// built-in one): for each character code, the non-empty items that begin
-// with it, in (row, item) order, with their characters read once, and each
-// row's group text made once. Looking a run up through it gives exactly the
-// first hit of the row-by-row search, since an item whose first character
-// differs from the run's can never match. Build gives null for a dictionary
-// with an item that cannot be read or quoted: the plain search raises at
-// such an item only where it reaches it, so only the plain search may be
-// used there.
-class TREDicIndex {
-public:
-    struct Item {
-        int Row;
-        std::vector<REChar> Chars;  // up to the first code 0, as MatchTokens reads
-    };
-    static std::unique_ptr<TREDicIndex> Build(const TREDictionary& Dic);
-    // The items beginning with Ch, in dictionary order; null when none does.
-    const std::vector<Item>* ItemsOf(REChar Ch) const;
-    const std::string& Group(int Row) const { return FGroups[static_cast<std::size_t>(Row)]; }
-
-private:
-    std::unordered_map<REChar, std::vector<Item>> FItems;
-    std::vector<std::string> FGroups;
-};
 
 // One token as the preprocessor records it. Its source text is the bytes
 // StartPos .. EndPos - 1 of the scanned text (empty for the closing retk_End

@@ -6,7 +6,6 @@
 // index 1 cheaper than any index would be.
 #include "regexp/regexp_component.h"
 
-#include "regexp/fuzzy_dic.h"
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
 
@@ -67,14 +66,14 @@ void TRegularExpression::WriteRegExp(const std::string& Value)
 bool TRegularExpression::KeyMemoUsable() const
 {
     const TREPreProcessor& pre = *FPreProcessor;
-    auto builtInOnly = [](const TREDicList& list) {
-        for (const TREDictionary* dic : list)
-            if (dic != nullptr && (dic != FuzzyCharDic || FuzzyCharDicIndex == nullptr))
+    auto frozenOnly = [](const TREDicList& list) {
+        for (const TREDicRef& dic : list)
+            if (dic.Rows() != nullptr && !dic.Frozen())
                 return false;
         return true;
     };
-    return (!pre.UseFuzzyCharDic() || builtInOnly(pre.FuzzyCharDicList())) &&
-           (!pre.UseSynonymDic() || builtInOnly(pre.SynonymDicList()));
+    return (!pre.UseFuzzyCharDic() || frozenOnly(pre.FuzzyCharDicList())) &&
+           (!pre.UseSynonymDic() || frozenOnly(pre.SynonymDicList()));
 }
 
 const std::string* TRegularExpression::RememberedKey(const std::string& Value) const

@@ -10,9 +10,9 @@
 //           occurs twice; at most DFACacheMax entries; after every operation,
 //           successful or not, FCurrentIndex names an entry whose DFA and
 //           tables are finished (checked by `CheckInvariants`).
-// Speed:    a text assigned again under the same flags, while only the
-//           built-in dictionary is in force, reuses its remembered key
-//           instead of preprocessing again (see KeyMemo).
+// Speed:    a text assigned again under the same flags, while only frozen
+//           dictionaries (the built-in one) are in force, reuses its
+//           remembered key instead of preprocessing again (see KeyMemo).
 // Tests:    tests/regexp/test_component.cpp.
 #pragma once
 
@@ -102,7 +102,7 @@ private:
     // The keys of the last few assigned texts. The preprocessor's result
     // depends only on the text, the two flags and the contents of the
     // dictionaries in force; it is remembered only while every dictionary in
-    // force is the built-in one, which never changes, and each memory holds
+    // force is frozen (the built-in one), so never changes, and each memory holds
     // the flags and dictionary lists it was made under. So a text assigned
     // again (the window's flag write assigns the previous text once more
     // before every search) gets the very key a new preprocessing would make.

@@ -85,15 +85,12 @@ void CheckUnget(const std::string& s)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool initialised = (InitFuzzyCharDic(), true);
-    (void)initialised;
-
     const std::string text(reinterpret_cast<const char*>(data), size);
     CheckUnget(text);
     const std::optional<ScanError> scanError = ScanAll(text);
 
     TREPreProcessor pre;
-    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     pre.SetUseFuzzyCharDic(true);
     pre.SetTargetRegExp(text);
     try {

@@ -155,9 +155,8 @@ TEST(DFALong, A65540CharacterLiteralPatternCompiles)
 
 TEST(DFALong, A100000CharacterFuzzyPatternCompilesOrRaisesInBoundedTime)
 {
-    InitFuzzyCharDic();
     TREPreProcessor pre;
-    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     pre.SetUseFuzzyCharDic(true);
     std::string text;
     while (text.size() < 100000)
@@ -184,9 +183,8 @@ class DFAFuzzy : public testing::TestWithParam<FuzzyQuery> {};
 
 TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
 {
-    InitFuzzyCharDic();
     TREPreProcessor pre;
-    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     pre.SetUseFuzzyCharDic(true);
     pre.SetTargetRegExp(Utf8ToCp932(GetParam().Utf8));
     pre.Run();

@@ -152,9 +152,8 @@ TEST(PatternErrors, TheScannerRaisesItsMessages)
 // scanned, so nothing is raised and the pattern passes unchanged.
 TEST(PatternErrors, TheFuzzyPassRaisesTheScannersMessages)
 {
-    InitFuzzyCharDic();
     TREPreProcessor pre;
-    pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+    pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     for (const ErrorCase& c : Table()) {
         if (c.From != Scan)
             continue;

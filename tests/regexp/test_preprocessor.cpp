@@ -36,10 +36,8 @@ TREDicRow SjisRow(const std::vector<std::string>& utf8Items)
 
 TEST(FuzzyCharDic, HasAll145RowsSplitByTheCommaTextRules)
 {
-    InitFuzzyCharDic();
-    InitFuzzyCharDic();  // a second call builds nothing new
-    ASSERT_NE(FuzzyCharDic, nullptr);
-    const TREDictionary& dic = *FuzzyCharDic;
+    EXPECT_EQ(&FuzzyCharDic(), &FuzzyCharDic());  // built once
+    const TREDictionary& dic = FuzzyCharDic().Rows();
     ASSERT_EQ(dic.size(), 145u);
 
     struct RowCase {
@@ -80,8 +78,7 @@ class FuzzyPass : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitFuzzyCharDic();
-        pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+        pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
         pre.SetUseFuzzyCharDic(true);
     }
     std::string Run(const std::string& cp932)
@@ -245,9 +242,8 @@ class SynonymPass : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitFuzzyCharDic();
         pre.SynonymDicList().push_back(&synonyms);
-        pre.FuzzyCharDicList().push_back(FuzzyCharDic);
+        pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     }
     std::string Run(const std::string& pattern, bool synonym, bool fuzzy)
     {
@@ -300,6 +296,28 @@ TEST_F(SynonymPass, AnItemEndingInALeadByteRaises)
     EXPECT_EQ(pre.ProcessedRegExp(), "");
 }
 
+// A frozen dictionary with an item that cannot be read has no index: it is
+// searched row by row, so it raises only where the search reaches that item.
+TEST(FrozenDic, AnUnreadableItemLeavesItToTheRowByRowSearch)
+{
+    const TREFrozenDic frozen({{"a", "b"}, {"q\x82"}});
+    EXPECT_EQ(frozen.Index(), nullptr);
+    TREPreProcessor pre;
+    pre.SynonymDicList().push_back(&frozen);
+    pre.SetUseSynonymDic(true);
+    pre.SetTargetRegExp("a");
+    pre.Run();
+    EXPECT_EQ(pre.ProcessedRegExp(), "(a|b)");
+    pre.SetTargetRegExp("q");
+    try {
+        pre.Run();
+        FAIL() << "no exception";
+    } catch (const ERegExpParser& e) {
+        EXPECT_EQ(e.Message(), "不正な２バイト文字コードです。");
+        EXPECT_EQ(e.ErrorPos, 2);
+    }
+}
+
 // An item that begins with a zero byte is used up before it is compared;
 // it must count as no hit (as a hit of no records the pass would never end).
 TEST_F(SynonymPass, AnItemBeginningWithAZeroByteNeverMatches)
@@ -316,21 +334,20 @@ TEST_F(SynonymPass, AnItemBeginningWithAZeroByteNeverMatches)
 // is searched row by row, must give the same text.
 TEST(FuzzyCharDicIndex, SameTextAsTheRowByRowSearch)
 {
-    InitFuzzyCharDic();
-    ASSERT_NE(FuzzyCharDicIndex, nullptr);
-    const TREDictionary copy = *FuzzyCharDic;
+    ASSERT_NE(FuzzyCharDic().Index(), nullptr);
+    const TREDictionary copy = FuzzyCharDic().Rows();
     std::vector<std::string> pieces = {"\\\\", "\\.", "\\x41", "\\0", "[", "]", "(", ")", "|", "*", ".", "-",
                                        Sjis("漢"), "\xB3\xDE"};
     for (const TREDicRow& row : copy)
         for (const std::string& item : row)
             if (!item.empty()) pieces.push_back(item);
-    auto make = [](const TREDictionary* dic) {
+    auto make = [](TREDicRef dic) {
         TREPreProcessor pre;
         pre.FuzzyCharDicList().push_back(dic);
         pre.SetUseFuzzyCharDic(true);
         return pre;
     };
-    TREPreProcessor indexed = make(FuzzyCharDic), plain = make(&copy);
+    TREPreProcessor indexed = make(&FuzzyCharDic()), plain = make(&copy);
     std::uint32_t seed = 145;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
     int compared = 0;
