@@ -25,8 +25,7 @@ void TAWKStr::WriteRegExp(const std::string& Value)
 
 void TAWKStr::RefreshShortcut() noexcept
 {
-    FTables = &CurrentTables();
-    FFilterFirst = FMatchProc == &TMatchCORE::MatchStd && FTables->HasFilter();
+    FFilterFirst = FMatchProc == &TMatchCORE::MatchStd ? CurrentFilter() : nullptr;
 }
 
 bool TAWKStr::UseFuzzyCharDic() const { return PreProcessor().UseFuzzyCharDic(); }
@@ -53,7 +52,7 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
 {
     const char* start = nullptr;
     const char* end = nullptr;
-    if (FFilterFirst && *S != 0 && !FTables->FilterAccepts(reinterpret_cast<const unsigned char*>(S))) {
+    if (FFilterFirst != nullptr && *S != 0 && !FFilterFirst->Accepts(reinterpret_cast<const unsigned char*>(S))) {
         MatchPos = MatchLen = 0;
         return 0;
     }

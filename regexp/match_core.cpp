@@ -4,7 +4,7 @@
 // and the anchor flags, read once) and lets it do the work; the runner's
 // steps follow the routines' definitions one for one, with shortcuts that
 // cannot change a result:
-//  - MatchStd first asks the existence filter (TMatchTables::HasFilter) and
+//  - MatchStd first asks the existence filter (TMatchFilter), where one is built, and
 //    returns "no match" after one pass when no run can accept; the filter
 //    takes two bytes a step where its table allows, or jumps with strchr to
 //    the one byte that can begin a match;
@@ -33,6 +33,7 @@ inline const char* AsChars(const Byte* p) noexcept { return reinterpret_cast<con
 
 struct Runner {
     const TMatchTables& T;
+    const TMatchFilter* F;  // null where none is built
     Byte Separator;  // 13 or 10
     bool HasLHead;
     bool HasLTail;
@@ -117,7 +118,7 @@ struct Runner {
                 ms = me = text;
             return;
         }
-        if (T.HasFilter() && !T.FilterAccepts(text))
+        if (F != nullptr && !F->Accepts(text))
             return;
         for (const Byte* p = text; *p != 0; StepChar(p)) {
             if (!startAccepts && !T.CanBegin(*p))
@@ -173,7 +174,7 @@ namespace {
 
 Runner MakeRunner(const TMatchCORE& core)
 {
-    return Runner{core.CurrentTables(), static_cast<Byte>(core.LineSeparator() == mcls_LF ? 10 : 13),
+    return Runner{core.CurrentTables(), core.CurrentFilter(), static_cast<Byte>(core.LineSeparator() == mcls_LF ? 10 : 13),
                   core.HasLHead(), core.HasLTail()};
 }
 

@@ -4,8 +4,9 @@
 //           tables copy what they need) and the two anchor codes.
 // Hands on: state numbers 0 .. StateCount() - 1 (0 is the start state), a
 //           step function over the codes a text can contain, the accepting
-//           flag, and for each state the results of the list lookup on the
-//           line-head and line-tail codes.
+//           flag, for each state the results of the list lookup on the
+//           line-head and line-tail codes, and in table mode the classes and
+//           rows from which the existence filter is built (match_filter.h).
 // Owns:     its own arrays; made once per compile and kept beside the DFA in
 //           the component's cache entry, so matching never allocates.
 // Invariant: Next(s, ch) equals the list lookup of the DFA (walk the sorted
@@ -13,10 +14,6 @@
 //           one whose CharEnd is not below ch) for every code 1 .. 0xFCFF,
 //           except that a target from which no accepting state and no
 //           line-tail transition can be reached is reported as `Dead`.
-// Filter:   FilterAccepts(text) is true exactly when some run of the DFA,
-//           started at a character boundary, reaches an accepting state;
-//           its three ways (byte steps, two-byte steps, skips to a single
-//           start byte) give the same answer.
 // Tests:    tests/regexp/test_match.cpp (hand-built DFAs, table against list
 //           mode), tests/regexp/test_component.cpp (through TAWKStr),
 //           tests/regexp/test_match_plain.cpp (every fast path against the
@@ -69,44 +66,17 @@ public:
     // a match unless the start state itself accepts.
     bool CanBegin(unsigned char b) const noexcept { return FCanBegin[b] != 0; }
 
-    // The existence filter: a byte-driven deterministic automaton whose
-    // state after some characters stands for the set of runs, started at
-    // every character boundary so far, that are still alive. It reaches its
-    // found state exactly when a run from some start position has reached an
-    // accepting state, and its end state at the terminator otherwise; so a
-    // text on which it ends has no match for MatchStd (which makes no
-    // line-end test). It reads one byte per step (a lead byte leads to an
-    // intermediate state; a lead byte before the terminator counts as a
-    // single byte, as everywhere) and never reads past the terminator.
-    // Bytes that act alike in every state share a column, so the rows stay
-    // a few kilobytes and in the first-level cache.
-    // Built in table mode while it stays below MaxFilterEntries.
-    static constexpr std::size_t MaxFilterEntries = std::size_t{1} << 22;
-    static constexpr std::int32_t MaxSearchStates = 4096;
-    bool HasFilter() const noexcept { return !FFilter.empty(); }
-    // Whether some run over the zero-terminated text p accepts.
-    bool FilterAccepts(const unsigned char* p) const noexcept
+    // Read by the filter's build, in table mode: the step on a class, the
+    // class of a single-byte code, the row of trail classes of a lead byte,
+    // and the rows (equal rows are shared).
+    State NextOfClass(State s, std::uint16_t c) const noexcept
     {
-        if (FSkipByte >= 0)
-            return FilterSkipping(p);
-        if (!FPairs.empty())
-            return FilterPairs(p);
-        std::int32_t off = 0;
-        do
-            off = FFilter[static_cast<std::size_t>(off) + FByteClass[*p++]];
-        while (off < FFilterSpecial);
-        return off == FFilterFound;
+        return FNext[static_cast<std::size_t>(s) * FClassCount + c];
     }
-    // The one byte that can take the filter out of its start row within a
-    // character (-1 when there are more, or none): the filter then jumps
-    // between its occurrences at character boundaries with memchr.
-    std::int32_t SkipByte() const noexcept { return FSkipByte; }
-    // Two bytes a step while the filter is in its start row or in a row
-    // right after a lead byte from there (the rows a text that does not
-    // match keeps it in): one table lookup per two bytes, built while it
-    // stays below MaxPairEntries (a few microseconds of a compile).
-    static constexpr std::size_t MaxPairEntries = 16384;  // int16 entries
-    bool HasPairs() const noexcept { return !FPairs.empty(); }
+    std::uint16_t SingleClass(unsigned char b) const noexcept { return FSingleClass[b]; }
+    std::uint16_t RowOfLead(unsigned char lead) const noexcept { return FRowOfLead[lead]; }
+    const std::array<std::uint16_t, 256>& Row(std::uint16_t r) const noexcept { return FRows[r]; }
+    std::size_t RowCount() const noexcept { return FRows.size(); }
 
     // The step on a code read from a text (1 .. 0xFCFF; never 0, which ends
     // every run before a lookup).
@@ -137,12 +107,6 @@ private:
     void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const;
     void BuildClasses(std::size_t MaxTableEntries);
     void BuildCanBegin();
-    std::vector<std::int32_t> BuildSearch(std::vector<std::uint8_t>& found, std::size_t MaxSets) const;
-    void BuildFilter();
-    void ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf);
-    bool FilterSkipping(const unsigned char* p) const noexcept;
-    void BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds);
-    bool FilterPairs(const unsigned char* p) const noexcept;
 
     std::vector<const TRE_DFAState*> FStates;  // by number; used while building
     std::vector<std::uint8_t> FAccepted, FHasTail;
@@ -156,22 +120,4 @@ private:
     std::vector<std::array<std::uint16_t, 256>> FRows;
     std::vector<State> FNext;  // StateCount * ClassCount, or empty
     std::array<std::uint8_t, 256> FCanBegin{};
-    // The filter: rows of FFilterWidth entries, one per byte class
-    // (FByteClass), each entry the offset (row * FFilterWidth) of the next
-    // row; the found and end rows are the last two, at or above
-    // FFilterSpecial. Byte 0 has a class of its own.
-    std::vector<std::int32_t> FFilter;
-    std::array<std::uint8_t, 256> FByteClass{};
-    std::int32_t FFilterWidth = 0;
-    std::int32_t FFilterSpecial = 0, FFilterFound = 0;
-    std::int32_t FSkipByte = -1;
-    // The pair table: per hot row, FFilterWidth squared entries (first
-    // byte's class * width + second byte's class). An entry >= 0 is the next
-    // hot row's start in FPairs; an entry < 0 leaves the hot rows for the
-    // filter offset FPairExit[-entry - 1].
-    std::vector<std::int16_t> FPairs;
-    std::vector<std::int32_t> FPairExit;
-    std::vector<std::int32_t> FHotOffset;  // filter offset of each hot row
-    std::array<std::int32_t, 256> FPairFirst{};  // FByteClass * width
-    std::int32_t FPairStride = 0;               // width squared
 };

@@ -2,14 +2,15 @@
 // cache of compiled automata.
 //
 // Takes:    a pattern (CP932 bytes) through WriteRegExp.
-// Hands on: the current entry's DFA (`CurrentDFA`, its anchor flags) and its
-//           flat matching tables (`CurrentTables`) for TMatchCORE.
-// Owns:     the preprocessor and every cached DFA with its tables; parser and
-//           NFA live only inside one `Compile`.
+// Hands on: the current entry's DFA (`CurrentDFA`, its anchor flags), its
+//           flat matching tables (`CurrentTables`) and its existence filter
+//           (`CurrentFilter`, null where none is built) for TMatchCORE.
+// Owns:     the preprocessor and every cached DFA with its tables and
+//           filter; parser and NFA live only inside one `Compile`.
 // Invariants: entry 0 is the empty pattern and is never removed; no key text
 //           occurs twice; at most DFACacheMax entries; after every operation,
-//           successful or not, FCurrentIndex names an entry whose DFA and
-//           tables are finished (checked by `CheckInvariants`).
+//           successful or not, FCurrentIndex names an entry whose DFA,
+//           tables and filter are finished (checked by `CheckInvariants`).
 // Speed:    a text assigned again under the same flags, while only frozen
 //           dictionaries (the built-in one) are in force, reuses its
 //           remembered key instead of preprocessing again (see KeyMemo).
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "regexp/dfa.h"
+#include "regexp/match_filter.h"
 #include "regexp/match_tables.h"
 #include "regexp/preprocessor.h"
 #include "regexp/scanner.h"
@@ -58,6 +60,7 @@ public:
 
     const TRE_DFA& CurrentDFA() const { return *FDFACache[FCurrentIndex].DFA; }
     const TMatchTables& CurrentTables() const { return *FDFACache[FCurrentIndex].Tables; }
+    const TMatchFilter* CurrentFilter() const { return FDFACache[FCurrentIndex].Filter.get(); }
     bool HasLHead() const { return CurrentDFA().HasLHead(); }
     bool HasLTail() const { return CurrentDFA().HasLTail(); }
 
@@ -94,6 +97,7 @@ private:
         std::string Text;  // the preprocessed pattern: the key
         std::unique_ptr<TRE_DFA> DFA;
         std::unique_ptr<TMatchTables> Tables;
+        std::unique_ptr<TMatchFilter> Filter;  // null where none is built
     };
     void MakeCurrent(const std::string& Key);
     const std::string* RememberedKey(const std::string& Value) const;

@@ -176,7 +176,7 @@ TEST(MatchTables, FilterOnlyWhileSmall)
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
     re.SetRegExp(J("東京タワー"));
-    EXPECT_TRUE(re.CurrentTables().HasFilter());
+    EXPECT_NE(re.CurrentFilter(), nullptr);
     std::int32_t pos = 0, len = 0;
     EXPECT_EQ(re.Match(J("ここは東京ﾀﾜｰ"), pos, len), 7);
     EXPECT_EQ(len, 7);
@@ -184,7 +184,7 @@ TEST(MatchTables, FilterOnlyWhileSmall)
     re.SetUseFuzzyCharDic(false);
     const std::string hard = "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)";
     re.SetRegExp(hard);
-    EXPECT_FALSE(re.CurrentTables().HasFilter());
+    EXPECT_EQ(re.CurrentFilter(), nullptr);
     EXPECT_EQ(re.Match("xb" + std::string("a") + std::string(12, 'b') + "x", pos, len), 2);
     EXPECT_EQ(len, 14);
     EXPECT_EQ(re.Match("xaaaaaaaaaaaa", pos, len), 0);

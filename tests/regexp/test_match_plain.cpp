@@ -85,8 +85,8 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
         } catch (const ERegExpParser&) {
             continue;  // «a|^» and the like: not every random pattern parses
         }
-        skipping += re.CurrentTables().SkipByte() >= 0 ? 1 : 0;
-        pairing += re.CurrentTables().HasPairs() ? 1 : 0;
+        skipping += re.CurrentFilter() != nullptr && re.CurrentFilter()->SkipByte() >= 0 ? 1 : 0;
+        pairing += re.CurrentFilter() != nullptr && re.CurrentFilter()->HasPairs() ? 1 : 0;
         for (int k = 0; k < 20; ++k) {
             const std::string text = gen.Text();
             re.SetLineSeparator(k % 2 == 0 ? mcls_CRLF : mcls_LF);
@@ -126,11 +126,13 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
         }
     }
     re.SetRegExp(patterns[0]);
-    EXPECT_FALSE(re.CurrentTables().HasFilter());
+    EXPECT_EQ(re.CurrentFilter(), nullptr);
     re.SetRegExp("A");
-    EXPECT_EQ(re.CurrentTables().SkipByte(), 'A');
+    ASSERT_NE(re.CurrentFilter(), nullptr);
+    EXPECT_EQ(re.CurrentFilter()->SkipByte(), 'A');
     re.SetRegExp("\x82\xA0|Tel");
-    EXPECT_TRUE(re.CurrentTables().HasPairs());
+    ASSERT_NE(re.CurrentFilter(), nullptr);
+    EXPECT_TRUE(re.CurrentFilter()->HasPairs());
 }
 
 }  // namespace
