@@ -5,27 +5,12 @@
 
 #include "regexp/fuzzy_dic.h"
 
-TAWKStr::TAWKStr()
-{
-    FuzzyCharDicList().push_back(&FuzzyCharDic());
-    RefreshShortcut();
-}
+TAWKStr::TAWKStr() { FuzzyCharDicList().push_back(&FuzzyCharDic()); }
 
 void TAWKStr::WriteRegExp(const std::string& Value)
 {
-    try {
-        TMatchCORE::WriteRegExp(Value);
-    } catch (...) {
-        RefreshShortcut();
-        throw;
-    }
+    TMatchCORE::WriteRegExp(Value);
     FMatchProc = (HasLHead() || HasLTail()) ? &TMatchCORE::MatchAnchored : &TMatchCORE::MatchStd;
-    RefreshShortcut();
-}
-
-void TAWKStr::RefreshShortcut() noexcept
-{
-    FFilterFirst = FMatchProc == &TMatchCORE::MatchStd ? CurrentFilter() : nullptr;
 }
 
 bool TAWKStr::UseFuzzyCharDic() const { return PreProcessor().UseFuzzyCharDic(); }
@@ -52,11 +37,13 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
 {
     const char* start = nullptr;
     const char* end = nullptr;
-    if (FFilterFirst != nullptr && *S != 0 && !FFilterFirst->Accepts(reinterpret_cast<const unsigned char*>(S))) {
-        MatchPos = MatchLen = 0;
-        return 0;
-    }
-    (this->*FMatchProc)(S, start, end);
+    // MatchStd, inline, is called as itself: most texts of a list end at its
+    // first step, the filter, and then the call through the pointer would
+    // cost as much as that step.
+    if (FMatchProc == &TMatchCORE::MatchStd)
+        MatchStd(S, start, end);
+    else
+        (this->*FMatchProc)(S, start, end);
     // Positions and lengths are 32-bit: a match that they cannot express (in
     // a text of 2 GB or more) is reported as none rather than as a wrong
     // place.

@@ -48,13 +48,5 @@ public:
     TMatchProc MatchProc() const noexcept { return FMatchProc; }
 
 private:
-    // The current entry's filter when Match may ask it first: MatchStd is
-    // bound and a filter is built (null otherwise). MatchStd's own first step
-    // is that question, so asking it here only saves the calls in between;
-    // refreshed after every assignment, failed ones included (a failed
-    // compile makes entry 0 current and may have evicted the entry it
-    // pointed to).
-    void RefreshShortcut() noexcept;
     TMatchProc FMatchProc = &TMatchCORE::MatchStd;
-    const TMatchFilter* FFilterFirst = nullptr;
 };

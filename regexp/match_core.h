@@ -1,27 +1,23 @@
-// TMatchCORE: runs the current DFA over zero-terminated CP932 text and finds
-// the leftmost-longest match.
+// TMatchCORE: the component's matcher, the search routines of matcher.h
+// bound to the current cache entry and the chosen line separator.
 //
 // Takes:    a text as a pointer to its first byte; the text ends at the first
 //           zero byte, and nothing at or past that byte is ever read.
 // Hands on: MatchStart / MatchEnd, pointers into the text (the first byte of
-//           the match and the byte after it; both null when there is none).
-// Owns:     nothing beyond its base; matching reads the current entry's
-//           tables and changes nothing, and allocates nothing.
-// Rules the results follow (the tables reproduce the DFA's list lookup):
-//  - start positions step over whole characters; a trail byte is never one;
-//  - a lead byte directly before the terminator counts as a single byte;
-//  - a run that reaches the terminator ends there, even where the DFA has
-//    transitions on code 0 (from a pattern's "\0"): the terminator is never
-//    read as a character;
-//  - the line-end test is made only where a run stopped (MatchPrim);
-//  - a line head is the text's start or the byte after a line feed.
+//           the match and the byte after it; both null when there is none),
+//           by the rules of matcher.h.
+// Owns:     its runner, which refers to the current entry's tables and
+//           filter; it is made again after every assignment (failed ones
+//           included: a failed compile makes entry 0 current and may have
+//           evicted the entry it referred to) and every separator change.
 // Tests:    tests/regexp/test_match.cpp, tests/regexp/test_component.cpp.
 #pragma once
 
-#include "regexp/match_tables.h"
+#include "regexp/matcher.h"
 #include "regexp/regexp_component.h"
 
 #include <cstdint>
+#include <string>
 
 enum TMatchCORE_LineSeparator : std::uint8_t { mcls_CRLF = 0, mcls_LF = 1 };
 
@@ -29,10 +25,13 @@ class TMatchCORE : public TRegularExpression {
 public:
     using State = TMatchTables::State;  // a state number of CurrentTables()
 
-    TMatchCORE() = default;
+    TMatchCORE();
+
+    // The inherited assignment, then the runner for the current entry.
+    void WriteRegExp(const std::string& Value) override;
 
     TMatchCORE_LineSeparator LineSeparator() const noexcept { return FLineSepMode; }
-    void SetLineSeparator(TMatchCORE_LineSeparator Mode) noexcept { FLineSepMode = Mode; }
+    void SetLineSeparator(TMatchCORE_LineSeparator Mode) noexcept;
 
     // The DFA's own transition lookup: walk the list (ascending CharBegin),
     // stop at the first CharBegin above Ch, return the target of the first
@@ -50,10 +49,16 @@ public:
 
     void MatchScan(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
     // For patterns without anchors.
-    void MatchStd(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
+    void MatchStd(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    {
+        FRunner.Std(Text, MatchStart, MatchEnd);
+    }
     // For patterns with a line-head or line-tail anchor.
     void MatchAnchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
 
 private:
+    TMatchRunner CurrentRunner() const noexcept;
+
     TMatchCORE_LineSeparator FLineSepMode = mcls_CRLF;
+    TMatchRunner FRunner;
 };
