@@ -12,7 +12,7 @@
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
 
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 #include "romaji/romaji_expander.h"
 
 #include <QApplication>

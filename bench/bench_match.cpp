@@ -21,7 +21,7 @@
 #include "bench/entry_gen.h"
 #include "bench/median_reporter.h"
 #include "platform/encoding.h"
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>

@@ -18,7 +18,7 @@
 #include "bench/entry_gen.h"
 #include "bench/median_reporter.h"
 
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 #include "romaji/migemo_session.h"
 #include "romaji/romaji_expander.h"
 

@@ -22,7 +22,11 @@ constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
 // The least a load's block grows by when a file holds more than it claimed
 // (a pipe claims 0 bytes): few reallocations for a stream of any size.
 constexpr std::size_t ReadGrowthMin = std::size_t{1} << 16;
-// The first guess of bytes per line when sizing the slot array for a text.
+// The first guess of bytes per line when sizing the slot array for a text:
+// below what a typical entry takes with its CR LF (some 30 to 50 bytes), so
+// that the parse seldom grows the array, 32 slots at a time; the array is cut
+// to the entries' number once the parse is done. A load refuses up front a
+// file whose guess passes MaxListSize.
 constexpr std::uint64_t BytesPerLineGuess = 28;
 
 const char* const IndexErrorMessage = "インデックスがリストの範囲を超えています";

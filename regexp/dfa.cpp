@@ -9,7 +9,7 @@
 // closure is taken with a heap stack; each finds what the linear walk finds.
 #include "regexp/dfa.h"
 
-#include "regexp/limits.h"
+#include "regexp/bounds.h"
 #include "regexp/messages.h"
 
 #include <algorithm>

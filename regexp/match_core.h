@@ -14,7 +14,7 @@
 #pragma once
 
 #include "regexp/matcher.h"
-#include "regexp/regexp_component.h"
+#include "regexp/regular_expression.h"
 
 #include <cstdint>
 #include <string>

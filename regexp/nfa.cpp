@@ -7,7 +7,7 @@
 // tail of a closure, which runs once the closure's operand is laid.
 #include "regexp/nfa.h"
 
-#include "regexp/limits.h"
+#include "regexp/bounds.h"
 #include "regexp/messages.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // stack (Expression), so a pattern of 100,000 "(" costs memory, not stack.
 #include "regexp/parser.h"
 
-#include "regexp/limits.h"
+#include "regexp/bounds.h"
 #include "regexp/messages.h"
 
 #include <algorithm>

@@ -36,7 +36,7 @@
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 #include "regexp/scanner.h"
 #include "romaji/romaji_expander.h"
 

@@ -15,7 +15,7 @@
 #include "plain_matcher.h"
 #include "reference_matcher.h"
 
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -11,7 +11,7 @@
 #include "romaji/dictionary_check.h"
 #include "romaji/romaji_expander.h"
 
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 #include "platform/text_file.h"
 
 #include <unistd.h>

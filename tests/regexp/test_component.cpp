@@ -1,7 +1,7 @@
 // The component: the cache rules, the state after each kind of fault, the
 // dictionary flags and the bound search routine, and a differential test of
 // the whole engine against a brute-force reference matcher.
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
 #include "reference_matcher.h"

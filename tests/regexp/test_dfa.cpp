@@ -5,7 +5,7 @@
 #include "platform/encoding.h"
 #include "regexp/dfa.h"
 #include "regexp/fuzzy_dic.h"
-#include "regexp/limits.h"
+#include "regexp/bounds.h"
 #include "regexp/preprocessor.h"
 #include "hex.h"
 #include "naive_dfa.h"

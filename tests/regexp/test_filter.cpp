@@ -1,6 +1,6 @@
 // The existence filter: its dumps for small patterns, its invariants after
 // every build, and its answer against the runs of the plain routines.
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
 

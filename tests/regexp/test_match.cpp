@@ -2,7 +2,7 @@
 // the rules at the end of a text, bad texts, and the flat tables against the
 // DFA's list lookup.
 #include "hex.h"
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
 

@@ -5,7 +5,7 @@
 // both line separators, lone lead bytes and trail bytes that look like
 // pattern characters.
 #include "hex.h"
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #include "plain_matcher.h"
 

@@ -1,7 +1,7 @@
 // Every fixed message of a pattern error, with its position: one table, run
 // through the stage that raises each message and through everything above it
 // (the scanner, the preprocessor, the parser, the component).
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 #include "regexp/fuzzy_dic.h"
 #include "regexp/parser.h"
 #include "regexp/preprocessor.h"

@@ -1,7 +1,7 @@
 // NFA construction: the transition lists of the worked examples, the anchor
 // rule by state numbers, operands that match nothing, and the mends (size
 // bounds with the complexity message, no recursion over long patterns).
-#include "regexp/limits.h"
+#include "regexp/bounds.h"
 #include "regexp/messages.h"
 #include "regexp/nfa.h"
 #include "hex.h"

@@ -1,7 +1,7 @@
 // The parse tree and parser: tree shapes, leaf interning and splitting,
 // negated classes, every syntax error with its position, and the mends
 // (deep nesting without recursion, the work bound).
-#include "regexp/limits.h"
+#include "regexp/bounds.h"
 #include "regexp/parser.h"
 #include "hex.h"
 #include "structure_dump.h"

@@ -6,7 +6,7 @@
 #include "romaji/romaji_expander.h"
 
 #include "platform/encoding.h"
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 #include "regexp/scanner.h"
 
 #include "hex.h"

@@ -10,7 +10,7 @@
 // single byte.
 #pragma once
 
-#include "regexp/components.h"
+#include "regexp/awk_str.h"
 
 #include <string_view>
 #include <utility>

@@ -1,9 +1,9 @@
 // TAWKStr: the bound search routine and the dictionary flags.
-#include "regexp/components.h"
-
-#include <limits>
+#include "regexp/awk_str.h"
 
 #include "regexp/fuzzy_dic.h"
+
+#include <limits>
 
 TAWKStr::TAWKStr() { FuzzyCharDicList().push_back(&FuzzyCharDic()); }
 

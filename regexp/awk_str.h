@@ -1,5 +1,5 @@
-// The engine's components: TRegularExpression (the compile pipeline and its
-// cache), TMatchCORE (the matcher) and TAWKStr, the component a window holds.
+// TAWKStr, the component a window holds: the matcher (match_core.h) with the
+// search routine bound to the current pattern, and the dictionary flags.
 //
 // Takes:    a pattern through SetRegExp (or the two dictionary flags, which
 //           assign the current pattern again), texts through Match.
@@ -16,7 +16,7 @@
 #pragma once
 
 #include "regexp/match_core.h"
-#include "regexp/regexp_component.h"
+#include "regexp/regular_expression.h"
 
 #include <cstdint>
 #include <string>

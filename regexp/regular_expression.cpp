@@ -1,10 +1,10 @@
 // TRegularExpression: the cache and the compile pipeline.
 //
-// The cache is a vector of (key, DFA, tables) in the order the rules fix:
+// The cache is a vector of (key, DFA, tables, filter) in the order the rules fix:
 // entry 0 the empty pattern, entries 1.. from the newest insertion to the
 // oldest. Thirty short entries make the linear walk and the insertion at
 // index 1 cheaper than any index would be.
-#include "regexp/regexp_component.h"
+#include "regexp/regular_expression.h"
 
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
