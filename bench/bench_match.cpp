@@ -61,7 +61,7 @@ std::string Widened(const std::string& cp932)
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
     re.SetRegExp(cp932);
-    return re.CacheText(re.CurrentIndex());
+    return re.ProcessedRegExp();
 }
 
 struct Lists {

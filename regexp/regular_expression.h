@@ -44,6 +44,10 @@ public:
 
     // The pattern as last assigned, before preprocessing.
     const std::string& RegExp() const noexcept { return FSourceRegExp; }
+    // The current entry's key: the preprocessed pattern that was compiled and
+    // is matched (the widened one with a dictionary flag on; empty after a
+    // failed compile).
+    const std::string& ProcessedRegExp() const { return FDFACache[FCurrentIndex].Text; }
     void SetRegExp(const std::string& Value) { WriteRegExp(Value); }
 
     // Preprocesses Value, makes its cache entry current (compiling it when

@@ -213,7 +213,7 @@ void PrintMatch(TAWKStr& re, const std::string& text)
 int RunPerText(const Options& o, TAWKStr& re)
 {
     if (o.ShowPattern)
-        std::cout << ToOutput(o, re.CacheText(re.CurrentIndex())) << '\n';
+        std::cout << ToOutput(o, re.ProcessedRegExp()) << '\n';
     if (!o.Texts.empty()) {
         for (const std::string& t : o.Texts)
             PrintMatch(re, ToCp932(o, t));

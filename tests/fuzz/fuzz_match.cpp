@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (text.size() <= 64 && pattern.find_first_of("\\^$") == std::string::npos) {
         try {
-            const auto want = ReferenceMatch(re.CacheText(re.CurrentIndex()), text);
+            const auto want = ReferenceMatch(re.ProcessedRegExp(), text);
             Check(want ? (pos == want->first && len == want->second) : pos == 0);
         } catch (const std::invalid_argument&) {
             // outside the reference's syntax

@@ -33,6 +33,7 @@ protected:
     {
         re.SetRegExp(p);
         re.CheckInvariants();
+        EXPECT_EQ(re.ProcessedRegExp(), re.CacheText(re.CurrentIndex()));
     }
     TAWKStr re;
 };
@@ -86,11 +87,11 @@ TEST_F(Component, SharedKeyAndOneTextUnderTwoSettings)
     Assign("a");
     re.SetUseFuzzyCharDic(true);  // assigns "a" again: a second, widened key
     EXPECT_EQ(re.CacheCount(), 3);
-    const std::string widened = re.CacheText(re.CurrentIndex());
+    const std::string widened = re.ProcessedRegExp();
     EXPECT_EQ(widened, J("(Ａ|ａ|A|a)"));
     Assign("A");  // widens to the same group: shares the entry
     EXPECT_EQ(re.CacheCount(), 3);
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), widened);
+    EXPECT_EQ(re.ProcessedRegExp(), widened);
     EXPECT_EQ(re.RegExp(), "A");
     Assign(J("ａ"));
     EXPECT_EQ(re.CacheCount(), 3);
@@ -241,7 +242,7 @@ TEST_F(Component, FlagWriteRaisesLikeAnAssignment)
     EXPECT_TRUE(re.UseSynonymDic());
     EXPECT_EQ(re.RegExp(), "cat");
     EXPECT_EQ(re.CacheCount(), count);
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "cat");
+    EXPECT_EQ(re.ProcessedRegExp(), "cat");
 }
 
 // The key of a text assigned again is remembered only under the same flags
@@ -251,23 +252,23 @@ TEST_F(Component, AssigningAgainGivesTheKeyOfTheFlagsAndDictionariesInForce)
 {
     re.SetUseFuzzyCharDic(true);
     Assign("a");
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), J("(Ａ|ａ|A|a)"));
+    EXPECT_EQ(re.ProcessedRegExp(), J("(Ａ|ａ|A|a)"));
     re.SetUseFuzzyCharDic(false);
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "a");
+    EXPECT_EQ(re.ProcessedRegExp(), "a");
     re.SetUseFuzzyCharDic(true);
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), J("(Ａ|ａ|A|a)"));
+    EXPECT_EQ(re.ProcessedRegExp(), J("(Ａ|ａ|A|a)"));
 
     TREDictionary synonyms = {{"a", "b"}};
     re.SynonymDicList().push_back(&synonyms);
     re.SetUseFuzzyCharDic(false);
     re.SetUseSynonymDic(true);
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "(a|b)");
+    EXPECT_EQ(re.ProcessedRegExp(), "(a|b)");
     synonyms[0][1] = "c";
     Assign("a");
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "(a|c)");
+    EXPECT_EQ(re.ProcessedRegExp(), "(a|c)");
     re.SynonymDicList().clear();
     Assign("a");
-    EXPECT_EQ(re.CacheText(re.CurrentIndex()), "a");
+    EXPECT_EQ(re.ProcessedRegExp(), "a");
 }
 
 TEST_F(Component, SynonymDictionaryComesFirst)
