@@ -1,10 +1,14 @@
-// The matcher: the match table through TAWKStr under both line separators,
-// the rules at the end of a text, bad texts, and the flat tables against the
-// DFA's list lookup.
-#include "hex.h"
+// The matcher: the match table through every path that finds a match
+// (TAWKStr under both line separators, the plain routines, the reference
+// matcher), the rules at the end of a text, bad texts, and the flat tables
+// against the DFA's list lookup.
 #include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
+
+#include "hex.h"
+#include "plain_matcher.h"
+#include "reference_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,37 @@ TEST(MatchTable, EveryRowUnderItsSeparators)
         if (c.Mode != CRLF)
             ExpectMatch(re, c, mcls_LF);
     }
+}
+
+// The routines as their definitions read, walking the DFA's lists.
+TEST(MatchTable, ThePlainRoutinesGiveEveryRow)
+{
+    TAWKStr re;
+    for (const MatchCase& c : MatchTable) {
+        re.SetRegExp(c.Pattern);
+        for (auto mode : {mcls_CRLF, mcls_LF}) {
+            if ((mode == mcls_CRLF && c.Mode == LF) || (mode == mcls_LF && c.Mode == CRLF))
+                continue;
+            re.SetLineSeparator(mode);
+            EXPECT_EQ(PlainMatch(re, c.Text), std::make_pair(c.Pos, c.Len))
+                << "pattern «" << c.Pattern << "» text " << Hex(c.Text) << (mode == mcls_LF ? " (LF)" : " (CRLF)");
+        }
+    }
+}
+
+// The brute-force reference, on the rows in its syntax (no escapes, no
+// anchors, whose rules are the engine's own).
+TEST(MatchTable, TheReferenceMatcherGivesEveryRowItReads)
+{
+    int compared = 0;
+    for (const MatchCase& c : MatchTable) {
+        if (c.Pattern.find_first_of("\\^$") != std::string::npos)
+            continue;
+        const auto got = ReferenceMatch(c.Pattern, c.Text).value_or(std::make_pair(0, 0));
+        EXPECT_EQ(got, std::make_pair(c.Pos, c.Len)) << "pattern «" << c.Pattern << "» text " << Hex(c.Text);
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);  // a good part of the rows are in its syntax
 }
 
 // The tables must answer exactly as the DFA's list lookup for every state and
