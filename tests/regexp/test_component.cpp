@@ -4,11 +4,13 @@
 #include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
+
+#include "hex.h"
+#include "pattern_gen.h"
 #include "reference_matcher.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -312,67 +314,12 @@ TEST_F(Component, FuzzyExamplesOfTheWindow)
 // result must equal the brute-force reference. Anchors are left out; their
 // line-end rules are covered by the match table.
 
-class Generator {
-public:
-    explicit Generator(unsigned seed) : rng(seed) {}
-
-    std::string Pattern(int depth)
-    {
-        const int pick = depth <= 0 ? 0 : static_cast<int>(rng() % 6);
-        switch (pick) {
-        case 0:
-        case 1: return Atom();
-        case 2: return Pattern(depth - 1) + Pattern(depth - 1);
-        case 3: return Pattern(depth - 1) + "|" + Pattern(depth - 1);
-        case 4: return "(" + Pattern(depth - 1) + ")" + Postfix();
-        default: return Atom() + Postfix();
-        }
-    }
-
-    std::string Text()
-    {
-        static const char* const chars[] = {"a", "b", "A", "\x83\x41", "\x82\xA0", "\n", "x", "\x83"};
-        std::string t;
-        for (auto n = rng() % 9; n > 0; --n)
-            t += chars[rng() % 8];
-        return t;
-    }
-
-private:
-    std::string Atom()
-    {
-        static const char* const atoms[] = {"a", "b", "A", "\x83\x41", "\x82\xA0", ".", "[ab]", "[^a]",
-                                            "[a-b]", "[\x82\xA0-\x83\x41]", "\\.", "()", "[^\x83\x41]"};
-        return atoms[rng() % 13];
-    }
-    std::string Postfix()
-    {
-        static const char* const ops[] = {"*", "+", "?", ""};
-        return ops[rng() % 4];
-    }
-    std::mt19937 rng;
-};
-
-std::string Printable(const std::string& s)
-{
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x21 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "<%02X>", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 TEST(Differential, ComponentEqualsReferenceMatcher)
 {
-    Generator gen(20261220);
+    TPatternGen gen(20261220, {{"a", "b", "A", "\x83\x41", "\x82\xA0", ".", "[ab]", "[^a]", "[a-b]",
+                                "[\x82\xA0-\x83\x41]", "\\.", "()", "[^\x83\x41]"},
+                               {"a", "b", "A", "\x83\x41", "\x82\xA0", "\n", "x", "\x83"}});
     TAWKStr re;
-    int compared = 0;
     for (int i = 0; i < 3000; ++i) {
         const std::string pattern = gen.Pattern(1 + i % 4);
         re.SetRegExp(pattern);
@@ -383,33 +330,30 @@ TEST(Differential, ComponentEqualsReferenceMatcher)
             re.Match(text, pos, len);
             const std::pair<int, int> got{pos, len};
             const std::pair<int, int> expected = want ? *want : std::make_pair(0, 0);
-            ASSERT_EQ(got, expected) << "pattern " << Printable(pattern) << " text " << Printable(text);
-            ++compared;
+            ASSERT_EQ(got, expected) << "pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
-    EXPECT_EQ(compared, 3000 * 25);
 }
 
 // Any byte string as a pattern gives an ERegExpParser or a compiled pattern,
 // and the component stays whole either way.
 TEST(BadPattern, AnyBytesRaiseOnlyPatternErrors)
 {
-    std::mt19937 rng(3);
-    const unsigned char bytes[] = {'(', ')', '[', ']', '^', '$', '|', '*', '+', '?', '.', '\\', '-',
-                                   'x', '0', 0x82, 0xA0, 0xFC, 0x00, 0x0A};
+    TGenAlphabet bytes;
+    for (char b : std::string("()[]^$|*+?.\\-x0\x82\xA0\xFC\0\n", 20))
+        bytes.Atoms.emplace_back(1, b);
+    TPatternGen gen(3, bytes);
     TAWKStr re;
     int errors = 0, compiled = 0;
     for (int i = 0; i < 3000; ++i) {
-        std::string p;
-        for (auto n = rng() % 8; n > 0; --n)
-            p += static_cast<char>(bytes[rng() % sizeof bytes]);
+        const std::string p = gen.Tokens(7);
         try {
             re.SetUseFuzzyCharDic(i % 2 == 0);
             re.SetRegExp(p);
             ++compiled;
             std::int32_t pos = 0, len = 0;
             re.Match("x(0)\n\x82\xA0", pos, len);
-            EXPECT_LE(pos + len, 8) << Printable(p);
+            EXPECT_LE(pos + len, 8) << Hex(p);
         } catch (const ERegExpParser&) {
             ++errors;
         }

@@ -9,6 +9,7 @@
 #include "regexp/preprocessor.h"
 #include "hex.h"
 #include "naive_dfa.h"
+#include "pattern_gen.h"
 #include "structure_dump.h"
 
 #include <gtest/gtest.h>
@@ -206,28 +207,17 @@ INSTANTIATE_TEST_SUITE_P(Queries, DFAFuzzy, testing::Values(
 
 namespace {
 
-// Random small patterns over a few atoms: the indexed construction must give
-// exactly the states, numbers and lists of the plain one.
-std::string RandomPattern(std::uint32_t& Seed)
-{
-    static const char* const atoms[] = {"a", "b", "c", ".", "[a-c]", "[^b]", "[b-z]", "^", "$", "\\x82\\xA0",
-                                        "(", ")", "|", "*", "+", "?", "(a|b)"};
-    std::string out;
-    Seed = Seed * 1103515245u + 12345u;
-    const std::uint32_t length = 1 + (Seed >> 16) % 9;
-    for (std::uint32_t k = 0; k < length; ++k) {
-        Seed = Seed * 1103515245u + 12345u;
-        out += atoms[(Seed >> 16) % (sizeof atoms / sizeof atoms[0])];
-    }
-    return out;
-}
-
+// Random small patterns over a few atoms and operators, in any order: the
+// indexed construction must give exactly the states, numbers and lists of
+// the plain one.
 TEST(DFADifferential, IndexedConstructionEqualsThePlainOne)
 {
-    std::uint32_t seed = 20240611;
+    TPatternGen gen(20240611, {{"a", "b", "c", ".", "[a-c]", "[^b]", "[b-z]", "^", "$", "\\x82\\xA0", "(", ")", "|",
+                                "*", "+", "?", "(a|b)"},
+                               {}});
     int compiled = 0;
     for (int k = 0; k < 3000; ++k) {
-        const std::string pattern = RandomPattern(seed);
+        const std::string pattern = gen.Tokens(9);
         TREParser parser(pattern);
         try {
             parser.Run();

@@ -4,81 +4,38 @@
 // anchors, escapes, classes and the fuzzy widening, and random texts with
 // both line separators, lone lead bytes and trail bytes that look like
 // pattern characters.
-#include "hex.h"
 #include "regexp/awk_str.h"
 
+#include "hex.h"
+#include "pattern_gen.h"
 #include "plain_matcher.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <random>
 #include <string>
 
 namespace {
 
-class Generator {
-public:
-    explicit Generator(unsigned seed) : rng(seed) {}
-
-    std::string Pattern()
-    {
-        std::string p = rng() % 4 == 0 ? "^" : "";
-        p += Body(1 + static_cast<int>(rng() % 3));
-        if (rng() % 4 == 0) p += "$";
-        return p;
-    }
-
-    std::string Text()
-    {
-        // 東 is 93 8C, ア 83 41 (its trail byte is "A"), あ 82 A0; 0x83 and
-        // 0x93 alone are lead bytes that join whatever follows.
-        static const char* const pieces[] = {"a", "b", "x", "A", "\x83\x41", "\x82\xA0", "\x83", "\n", "\r",
-                                             "\r\n", "\x93\x8C", "\x8B\x9E", "\x93", "\xB1", "\xDE", "-",
-                                             "\x81\x5B", "Tel", "\x82\xAA"};
-        std::string t;
-        const auto n = rng() % 8 == 0 ? 20 + rng() % 60 : rng() % 10;
-        for (auto i = n; i > 0; --i)
-            t += pieces[rng() % std::size(pieces)];
-        return t;
-    }
-
-private:
-    std::string Body(int depth)
-    {
-        const int pick = depth <= 0 ? 0 : static_cast<int>(rng() % 6);
-        switch (pick) {
-        case 0:
-        case 1: return Atom();
-        case 2: return Body(depth - 1).append(Body(depth - 1));
-        case 3: return Body(depth - 1).append("|").append(Body(depth - 1));
-        case 4: return std::string("(").append(Body(depth - 1)).append(")").append(Postfix());
-        default: return Atom().append(Postfix());
-        }
-    }
-    std::string Atom()
-    {
-        static const char* const atoms[] = {
-            "a", "b", "x", "A", "\x83\x41", "\x82\xA0", ".", "[ab]", "[^a]", "[\x82\xA0-\x83\x41]", "\\.",
-            "()", "\\n", "\\r", "\\0", "\x93\x8C", "\x93\x8C\x8B\x9E", "\x82\xAA", "-", "\x81\x5B", "Tel",
-            "^", "$", "[^\x93\x8C]"};
-        return atoms[rng() % std::size(atoms)];
-    }
-    std::string Postfix()
-    {
-        static const char* const ops[] = {"*", "+", "?", ""};
-        return ops[rng() % 4];
-    }
-    std::mt19937 rng;
-};
+// 東 is 93 8C, ア 83 41 (its trail byte is "A"), あ 82 A0; 0x83 and 0x93
+// alone are lead bytes that join whatever follows.
+TGenAlphabet Alphabet()
+{
+    return {{"a", "b", "x", "A", "\x83\x41", "\x82\xA0", ".", "[ab]", "[^a]", "[\x82\xA0-\x83\x41]", "\\.", "()",
+             "\\n", "\\r", "\\0", "\x93\x8C", "\x93\x8C\x8B\x9E", "\x82\xAA", "-", "\x81\x5B", "Tel", "^", "$",
+             "[^\x93\x8C]"},
+            {"a", "b", "x", "A", "\x83\x41", "\x82\xA0", "\x83", "\n", "\r", "\r\n", "\x93\x8C", "\x8B\x9E",
+             "\x93", "\xB1", "\xDE", "-", "\x81\x5B", "Tel", "\x82\xAA"},
+            10,
+            8};
+}
 
 TEST(FastPaths, SameResultsAsThePlainRoutines)
 {
-    Generator gen(20261220);
+    TPatternGen gen(20261220, Alphabet());
     TAWKStr re;
     int matched = 0, unmatched = 0, skipping = 0, pairing = 0;
     for (int i = 0; i < 4000; ++i) {
-        const std::string pattern = gen.Pattern();
+        const std::string pattern = gen.AnchoredPattern(1 + static_cast<int>(gen.Below(3)));
         try {
             re.SetUseFuzzyCharDic(i % 3 == 0);
             re.SetRegExp(pattern);
@@ -111,7 +68,7 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
 // a step, take the other paths.
 TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
 {
-    Generator gen(7);
+    TPatternGen gen(7, Alphabet());
     TAWKStr re;
     const char* const patterns[] = {"(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)", "A",
                                     "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$", "\x82\xA0|Tel", "\x83\x41\x82\xA0"};

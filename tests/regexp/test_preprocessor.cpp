@@ -4,6 +4,9 @@
 
 #include "platform/encoding.h"
 
+#include "hex.h"
+#include "pattern_gen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,13 +19,12 @@ namespace {
 
 std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
 
+// The text for a message beside UTF-8 expectations: UTF-8 where it converts,
+// else its bytes.
 std::string Readable(const std::string& cp932)
 {
     std::string utf8;
-    if (TryCp932ToUtf8(cp932, utf8)) return utf8;
-    std::string hex;
-    for (unsigned char b : cp932) hex += "\\x" + std::to_string(b) + " ";
-    return hex;
+    return TryCp932ToUtf8(cp932, utf8) ? utf8 : Hex(cp932);
 }
 
 // --- the dictionary ---------------------------------------------------------
@@ -348,12 +350,10 @@ TEST(FuzzyCharDicIndex, SameTextAsTheRowByRowSearch)
         return pre;
     };
     TREPreProcessor indexed = make(&FuzzyCharDic()), plain = make(&copy);
-    std::uint32_t seed = 145;
-    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    TPatternGen gen(145, {pieces, {}});
     int compared = 0;
     for (int i = 0; i < 4000; ++i) {
-        std::string pattern;
-        for (auto n = next() % 7; n > 0; --n) pattern += pieces[next() % pieces.size()];
+        const std::string pattern = gen.Tokens(6);
         std::string want, got;
         try {
             plain.SetTargetRegExp(pattern);

@@ -1,7 +1,8 @@
 // Test-only plain subset construction; see naive_dfa.h.
 #include "naive_dfa.h"
 
-#include <cstdio>
+#include "structure_dump.h"
+
 #include <list>
 #include <vector>
 
@@ -130,20 +131,13 @@ private:
         out.insert(out.end(), b.begin() + static_cast<std::ptrdiff_t>(j), b.end());
         return out;
     }
-    static std::string Hex(unsigned c)
-    {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%x", c);
-        return buf;
-    }
     std::string Dump() const
     {
         std::string out;
         for (std::size_t k = 0; k < States.size(); ++k) {
             out += (k == 0 ? "S" : "; S") + std::to_string(k) + (States[k].Accepted ? "*" : "");
             for (const Trans& t : Sort({States[k].List.begin(), States[k].List.end()})) {
-                const std::string label = t.Begin == t.End ? Hex(t.Begin) : Hex(t.Begin) + "-" + Hex(t.End);
-                out += " " + label + "->S" + std::to_string(t.To);
+                out += " " + DumpRange(t.Begin, t.End) + "->S" + std::to_string(t.To);
             }
         }
         return out;

@@ -19,17 +19,17 @@ std::string Hex(unsigned Code)
     return buf;
 }
 
-std::string Range(REChar Begin, REChar End)
-{
-    return Begin == End ? Hex(Begin) : Hex(Begin) + "-" + Hex(End);
-}
-
 std::string Label(REChar Begin, REChar End)
 {
-    return Begin == RE_EmptyLabel ? std::string("e") : Range(Begin, End);
+    return Begin == RE_EmptyLabel ? std::string("e") : DumpRange(Begin, End);
 }
 
 }  // namespace
+
+std::string DumpRange(REChar Begin, REChar End)
+{
+    return Begin == End ? Hex(Begin) : Hex(Begin) + "-" + Hex(End);
+}
 
 // Recursive: meant for the small trees of the tests.
 std::string DumpNode(const TRE_Node* Node)
@@ -38,7 +38,7 @@ std::string DumpNode(const TRE_Node* Node)
         return "none";
     switch (Node->Op) {
     case reop_Char:
-        return "chr{" + Range(Node->CharBegin, Node->CharEnd) + "}";
+        return "chr{" + DumpRange(Node->CharBegin, Node->CharEnd) + "}";
     case reop_LHead:
         return "hd{" + Hex(Node->CharBegin) + "}";
     case reop_LTail:
@@ -59,7 +59,7 @@ std::string DumpLeafList(const TREParseTree& Tree)
 {
     std::string out;
     for (const TRE_Node* leaf : Tree.LeafList())
-        out += (out.empty() ? "" : " ") + Range(leaf->CharBegin, leaf->CharEnd);
+        out += (out.empty() ? "" : " ") + DumpRange(leaf->CharBegin, leaf->CharEnd);
     return out;
 }
 
@@ -85,7 +85,7 @@ std::string DumpDFA(const TRE_DFA& DFA)
         const TRE_DFAState* s = DFA.StateList()[i];
         out += (i == 0 ? "S" : "; S") + std::to_string(i) + (s->Accepted != 0 ? "*" : "");
         for (const TRE_DFATrans* t = s->TransList; t != nullptr; t = t->Next)
-            out += " " + Range(t->CharBegin, t->CharEnd) + "->S" + std::to_string(number.at(t->TransTo));
+            out += " " + DumpRange(t->CharBegin, t->CharEnd) + "->S" + std::to_string(number.at(t->TransTo));
     }
     return out;
 }
@@ -103,8 +103,8 @@ std::string CheckTree(const TREParseTree& Tree)
     std::sort(ranges.begin(), ranges.end());
     for (std::size_t i = 1; i < ranges.size(); ++i) {
         if (ranges[i].first <= ranges[i - 1].second)
-            return "leaves " + Range(ranges[i - 1].first, ranges[i - 1].second) + " and " +
-                   Range(ranges[i].first, ranges[i].second) + " share a code";
+            return "leaves " + DumpRange(ranges[i - 1].first, ranges[i - 1].second) + " and " +
+                   DumpRange(ranges[i].first, ranges[i].second) + " share a code";
     }
     for (const TRE_Node* node : Tree.NodeList()) {
         if (node->Op == reop_Char)
@@ -119,7 +119,7 @@ std::string CheckTree(const TREParseTree& Tree)
         if (n == nullptr || !seen.insert(n).second)
             continue;
         if (n->Op == reop_Char && leaves.count(n) == 0)
-            return "reachable leaf " + Range(n->CharBegin, n->CharEnd) + " is not in the leaf list";
+            return "reachable leaf " + DumpRange(n->CharBegin, n->CharEnd) + " is not in the leaf list";
         if (n->Op >= reop_Concat && n->Op <= reop_Union) {
             work.push_back(n->Left);
             work.push_back(n->Right);

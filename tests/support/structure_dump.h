@@ -19,6 +19,9 @@
 
 #include <string>
 
+// A range of codes in the notation: "61" for one code, "62-63" for more.
+std::string DumpRange(REChar Begin, REChar End);
+
 std::string DumpNode(const TRE_Node* Node);
 std::string DumpLeafList(const TREParseTree& Tree);  // "61 62-63"
 std::string DumpNFA(const TRE_NFA& NFA);
