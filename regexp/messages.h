@@ -1,13 +1,16 @@
 // The engine's fixed messages, exactly as the user is to see them (UTF-8,
-// the display's encoding). Every stage raises from this list and from
-// nowhere else.
+// the display's encoding).
 //
-// Pattern errors, raised as ERegExpParser with the position of the stage
-// that found them: the character readers and the scanner (RE_MsgBadDoubleByte
-// .. RE_MsgBadRange), the parser (RE_MsgExtraChars .. RE_MsgBadCharClass),
-// and every size bound of a compile (RE_MsgTooComplex).
-// Internal faults that no pattern reaches, raised as Exception: the last two.
-// Tests: tests/regexp/test_messages.cpp (one table over every pattern error).
+// Takes:    nothing; constants read by every stage.
+// Hands on: pattern errors, raised as ERegExpParser with the position of the
+//           stage that found them: the character readers and the scanner
+//           (RE_MsgBadDoubleByte .. RE_MsgBadRange), the parser
+//           (RE_MsgExtraChars .. RE_MsgBadCharClass), and every size bound of
+//           a compile (RE_MsgTooComplex); and the internal faults that no
+//           pattern reaches, raised as Exception (the last two).
+// Invariant: every stage raises from this list and from nowhere else.
+// Tests:    tests/regexp/test_messages.cpp (one table over every pattern
+//           error, through every stage).
 #pragma once
 
 inline constexpr const char* RE_MsgBadDoubleByte = "不正な２バイト文字コードです。";

@@ -6,12 +6,14 @@
 // up to a further zero byte is the text.
 // Checked on every input:
 //  - assigning the pattern either succeeds or raises ERegExpParser, and the
-//    component's invariants hold afterwards;
+//    component's invariants hold afterwards, the filter's too
+//    (tests/support/filter_dump.h);
 //  - Match returns a position inside the text (a read past the terminator is
 //    caught by the address sanitizer: the text lives in a buffer of exactly
 //    its size plus the terminator) with Match's result equal to MatchPos;
 //  - for patterns the reference matcher understands (no backslash and no
 //    anchor in the source) the result equals the reference's.
+#include "filter_dump.h"
 #include "plain_matcher.h"
 #include "reference_matcher.h"
 
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     re.CheckInvariants();
+    Check(re.CurrentFilter() == nullptr || CheckFilter(*re.CurrentFilter()).empty());
 
     auto buf = std::make_unique<char[]>(text.size() + 1);
     std::memcpy(buf.get(), text.data(), text.size());
