@@ -110,10 +110,11 @@ private:
     // The keys of the last few assigned texts. The preprocessor's result
     // depends only on the text, the two flags and the contents of the
     // dictionaries in force; it is remembered only while every dictionary in
-    // force is frozen (the built-in one), so never changes, and each memory holds
-    // the flags and dictionary lists it was made under. So a text assigned
-    // again (the window's flag write assigns the previous text once more
-    // before every search) gets the very key a new preprocessing would make.
+    // force is frozen (the built-in one is), so that none can change, and
+    // each memory holds the flags and dictionary lists it was made under. So
+    // a text assigned again (the window's flag write assigns the previous
+    // text once more before every search) gets the very key a new
+    // preprocessing would make.
     struct KeyMemo {
         std::string Source, Key;
         bool Fuzzy, Synonym;
