@@ -17,7 +17,7 @@ std::string_view SplitPart(std::string_view text)
     if (text.size() <= MaxCommaTextBytes) return text;
     std::size_t end = 0;
     while (end < MaxCommaTextBytes) {
-        const std::size_t n = IsDBCSLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+        const std::size_t n = DBCSCharLength(text, end);
         if (end + n > MaxCommaTextBytes) break;
         end += n;
     }
