@@ -10,7 +10,8 @@ TAWKStr::TAWKStr() { FuzzyCharDicList().push_back(&FuzzyCharDic()); }
 void TAWKStr::WriteRegExp(const std::string& Value)
 {
     TMatchCORE::WriteRegExp(Value);
-    FMatchProc = (HasLHead() || HasLTail()) ? &TMatchCORE::MatchAnchored : &TMatchCORE::MatchStd;
+    FStdBound = !HasLHead() && !HasLTail();
+    FMatchProc = FStdBound ? &TMatchCORE::MatchStd : &TMatchCORE::MatchAnchored;
 }
 
 bool TAWKStr::UseFuzzyCharDic() const { return PreProcessor().UseFuzzyCharDic(); }
@@ -40,7 +41,7 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
     // MatchStd, inline, is called as itself: most texts of a list end at its
     // first step, the filter, and then the call through the pointer would
     // cost as much as that step.
-    if (FMatchProc == &TMatchCORE::MatchStd)
+    if (FStdBound)
         MatchStd(S, start, end);
     else
         (this->*FMatchProc)(S, start, end);

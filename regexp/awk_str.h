@@ -49,4 +49,7 @@ public:
 
 private:
     TMatchProc FMatchProc = &TMatchCORE::MatchStd;
+    // Whether FMatchProc is MatchStd, set with it: Match reads one byte
+    // where comparing the member pointer would take two words and two tests.
+    bool FStdBound = true;
 };
