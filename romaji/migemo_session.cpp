@@ -89,14 +89,11 @@ constexpr TOperator Operators[] = {
 // byte alone. Returns its length in bytes.
 int Cp932Char2Int(const unsigned char* in, unsigned int* out)
 {
-    if (IsDBCSLeadByte(in[0]) && in[1] != 0) {
-        if (out != nullptr)
-            *out = static_cast<unsigned int>(in[0]) << 8 | in[1];
-        return 2;
-    }
+    const unsigned char* p = in;
+    const std::uint16_t code = ReadDBCSChar(p);
     if (out != nullptr)
-        *out = in[0];
-    return 1;
+        *out = code;
+    return static_cast<int>(p - in);
 }
 
 // Whether the scanner would take the character for an operator, in a class
