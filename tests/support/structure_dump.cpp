@@ -3,7 +3,6 @@
 #include "structure_dump.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -12,24 +11,12 @@
 
 namespace {
 
-std::string Hex(unsigned Code)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%x", Code);
-    return buf;
-}
-
 std::string Label(REChar Begin, REChar End)
 {
     return Begin == RE_EmptyLabel ? std::string("e") : DumpRange(Begin, End);
 }
 
 }  // namespace
-
-std::string DumpRange(REChar Begin, REChar End)
-{
-    return Begin == End ? Hex(Begin) : Hex(Begin) + "-" + Hex(End);
-}
 
 // Recursive: meant for the small trees of the tests.
 std::string DumpNode(const TRE_Node* Node)
@@ -40,9 +27,9 @@ std::string DumpNode(const TRE_Node* Node)
     case reop_Char:
         return "chr{" + DumpRange(Node->CharBegin, Node->CharEnd) + "}";
     case reop_LHead:
-        return "hd{" + Hex(Node->CharBegin) + "}";
+        return "hd{" + DumpCode(Node->CharBegin) + "}";
     case reop_LTail:
-        return "tl{" + Hex(Node->CharBegin) + "}";
+        return "tl{" + DumpCode(Node->CharBegin) + "}";
     case reop_Concat:
         return "cat{" + DumpNode(Node->Left) + "," + DumpNode(Node->Right) + "}";
     case reop_Union:
@@ -52,7 +39,7 @@ std::string DumpNode(const TRE_Node* Node)
     case reop_Empty:
         return "emp";
     }
-    return "?" + Hex(Node->Op);
+    return "?" + DumpCode(Node->Op);
 }
 
 std::string DumpLeafList(const TREParseTree& Tree)
@@ -96,7 +83,7 @@ std::string CheckTree(const TREParseTree& Tree)
     std::unordered_set<const TRE_Node*> leaves;
     for (const TRE_Node* leaf : Tree.LeafList()) {
         if (leaf->Op != reop_Char)
-            return "a leaf of kind " + Hex(leaf->Op) + " is in the leaf list";
+            return "a leaf of kind " + DumpCode(leaf->Op) + " is in the leaf list";
         ranges.emplace_back(leaf->CharBegin, leaf->CharEnd);
         leaves.insert(leaf);
     }

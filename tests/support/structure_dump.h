@@ -17,10 +17,22 @@
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
 
+#include <cstdio>
 #include <string>
 
-// A range of codes in the notation: "61" for one code, "62-63" for more.
-std::string DumpRange(REChar Begin, REChar End);
+// A code and a range of codes in the notation: "61", and "61" for a range
+// of one code, "62-63" for more. Inline, since the plain construction that
+// bench_compile times writes its dump with them.
+inline std::string DumpCode(unsigned Code)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%x", Code);
+    return buf;
+}
+inline std::string DumpRange(REChar Begin, REChar End)
+{
+    return Begin == End ? DumpCode(Begin) : DumpCode(Begin) + "-" + DumpCode(End);
+}
 
 std::string DumpNode(const TRE_Node* Node);
 std::string DumpLeafList(const TREParseTree& Tree);  // "61 62-63"
