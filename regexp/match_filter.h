@@ -35,7 +35,7 @@ public:
     // The filter is the byte form of a subset construction whose sets are
     // the DFA states of the runs alive after some characters. Such sets can
     // grow exponentially; a fuzzy query of ten characters makes about
-    // fifteen, and a build that reaches 4,096 gives up after some 5 ms on
+    // fifteen, and a build that reaches 4,096 gives up after 5 to 8 ms on
     // this machine, a cost a new query pays once.
     static constexpr std::int32_t MaxSearchStates = 4096;
     // Rows times byte classes, 4 bytes each: at most 16 MB of filter.
