@@ -57,6 +57,23 @@ mine && /position:/ {
 }
 AWK
 windows() { weston-debug scene-graph 2>/dev/null | awk -v pid="PID $app_pid," "$windows_awk"; }
+# The popup menu is a surface of the xdg_popup role, beside the top-level
+# window.
+popup_open() { weston-debug scene-graph 2>/dev/null | grep -q "role xdg_popup, PID $app_pid,"; }
+# Chooses item N of the popup menu from the keyboard, waiting for the menu
+# to open (a busy machine may take a while; a Shift+F10 before the window has
+# the seat's focus is lost, so it is pressed again) and to close.
+choose_from_menu() {  # N
+    local try i
+    for try in 1 2 3 4 5; do
+        xdotool key shift+F10
+        if poll 40 popup_open; then break; fi
+    done
+    popup_open || fail "no popup menu appeared"
+    for i in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+    wait_for eval '! popup_open' || fail "the popup menu stayed open"
+}
 windows_are() { [ "$(windows)" = "$1" ]; }
 expect_windows() {  # "WIDTHxHEIGHT TITLE" WHAT
     wait_for windows_are "$1" || fail "after $2 the program shows: '$(windows)', not '$1'"
@@ -110,12 +127,13 @@ timeout 10 xdotool windowfocus --sync "$weston_window" || fail "weston's window 
 start_program
 expect_windows '600x47 q_card' 'a start under the X11 backend'
 # The menu from the keyboard: the clipboard monitor (third item).
-xdotool key shift+F10 Down Down Down Return
+choose_from_menu 3
 xdotool type --delay 30 gra
 xdotool key Return
 expect_windows "600x47 q_card 'grape'" 'the monitor on, "gra" and Enter'
 # Always-on-top (first item), then Enter again: the next match.
-xdotool key shift+F10 Down Return Return
+choose_from_menu 1
+xdotool key Return
 expect_windows "600x47 q_card 'grapefruit'" 'always-on-top, then Enter'
 terminate_program
 [ "$(cat "$work/app/q_data.txt")" = "$(printf 'grapefruit\r\ngrape\r\napple\r')" ] ||
