@@ -7,6 +7,8 @@
 #include "layout.h"
 #include "refusal.h"
 
+#include "entries/lookup.h"
+
 #include "platform/comma_text.h"
 #include "platform/exception.h"
 #include "platform/ini_file.h"
@@ -784,25 +786,25 @@ void TForm1::Edit1KeyPress(char16_t& Key)
     }
 }
 
-// Finds the first entry at or after StartIndex that holds Text and moves it
-// to the top; Found is empty when there is none.
+// Finds the first entry at or after StartIndex that the checked search
+// finds and moves it to the top; Found is empty when there is none. Only
+// whether an entry matches counts, not where.
 void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found,
                          std::int32_t StartIndex)
 {
     Found.clear();
-    std::int32_t Index = StartIndex;
-    std::int32_t Pos = 1;
-    if (RomajiSearch()) {
-        LookupRomaji(List, Text, Found, Index);
-        return;
+    std::optional<TEntryHit> hit;
+    if (RomajiSearch() || FuzzySearch()) {
+        AssignPattern(Text);
+        hit = FindEntry(List, [this](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
+            return AWKStr1->Match(Entry.data(), MatchPos, MatchLen) != 0;
+        }, StartIndex);
+    } else {
+        hit = FindEntry(List, Text, StartIndex);
     }
-    if (FuzzySearch()) {
-        LookupFuzzy(List, Text, Found, Index);
-        return;
-    }
-    if (List.FindText(Text, Index, Pos)) {
-        Found = List.Get(Index);
-        List.Move(Index, 0);  // the others keep their order
+    if (hit) {
+        Found = List.Get(hit->Index);
+        List.Move(hit->Index, 0);  // the others keep their order
     }
 }
 
@@ -812,46 +814,23 @@ bool TForm1::FuzzySearch() const
     return K2->isChecked();
 }
 
-// Text is a pattern whose literal characters are widened to their
-// equivalent spellings. A pattern error raises before any entry is examined.
-// Only whether an entry matches counts, not where.
-void TForm1::LookupFuzzy(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index)
-{
-    AWKStr1->SetUseFuzzyCharDic(true);
-    AWKStr1->SetRegExp(Text);
-    MoveFirstMatchToTop(List, Found, Index);
-}
-
-// The first entry from Index on that the current pattern of AWKStr1
-// matches goes to the top; Found stays empty when there is none.
-void TForm1::MoveFirstMatchToTop(TLightStrings& List, std::string& Found, std::int32_t Index)
-{
-    std::int32_t MatchPos = 0, MatchLen = 0;
-    for (; Index < List.Count(); ++Index) {
-        if (AWKStr1->Match(List.View(Index).data(), MatchPos, MatchLen) != 0) {
-            Found = List.Get(Index);
-            List.Move(Index, 0);
-            return;
-        }
-    }
-}
-
 // Romaji search is the check mark of K4.
 bool TForm1::RomajiSearch() const
 {
     return K4->isChecked();
 }
 
-// Text is a romaji query: libmigemo's expression for it is compiled, and
-// widened as the fuzzy lookup widens its text when K2 is checked too. The
-// rest is the fuzzy lookup's: a pattern the engine refuses raises before
-// any entry is examined.
-void TForm1::LookupRomaji(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index)
+// The pattern of a fuzzy or romaji lookup: Text itself, or libmigemo's
+// expression for it when Text is a romaji query; its literal characters are
+// widened to their equivalent spellings while K2 is checked. The dictionary
+// flag is written before the assignment, so that a pattern that the engine
+// refuses raises, with its position in the widened text, before any entry
+// is examined.
+void TForm1::AssignPattern(const std::string& Text)
 {
-    const std::string pattern = ExpandRomaji(Text);
+    const std::string pattern = RomajiSearch() ? ExpandRomaji(Text) : Text;
     AWKStr1->SetUseFuzzyCharDic(FuzzySearch());
     AWKStr1->SetRegExp(pattern);
-    MoveFirstMatchToTop(List, Found, Index);
 }
 
 // A dictionary that cannot be opened after all (the menu could tell only

@@ -138,12 +138,10 @@ private:
     void Edit1KeyDownPageDown();
     void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t StartIndex);
     bool FuzzySearch() const;
-    void LookupFuzzy(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index);
     bool RomajiSearch() const;
-    void LookupRomaji(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t Index);
+    void AssignPattern(const std::string& Text);
     std::string ExpandRomaji(const std::string& Text);
     void OfferRomajiSearch(const QString& unavailable);
-    void MoveFirstMatchToTop(TLightStrings& List, std::string& Found, std::int32_t Index);
 
     bool RouteKeyPress(QKeyEvent& event);
     void SetPanel2Caption(const std::string& caption);
