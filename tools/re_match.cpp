@@ -34,6 +34,7 @@
 // 74 standard output cannot be written. The help text below names the
 // options that the man page (doc/re_match.1.in) names.
 #include "entries/light_strings.h"
+#include "entries/lookup.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
 #include "regexp/awk_str.h"
@@ -225,45 +226,32 @@ int RunPerText(const Options& o, TAWKStr& re)
     return 0;
 }
 
-void PrintEntry(const Options& o, std::int32_t index, std::int32_t pos, std::int32_t len,
-                const std::string& entry)
-{
-    std::cout << (index + 1) << ' ' << pos << ' ' << len << '\t' << ToOutput(o, entry) << '\n';
-}
-
-int SearchRegExp(const Options& o, TAWKStr& re, const TLightStrings& list)
+// "LINE POS LEN<TAB>ENTRY" for each entry that `findFrom` finds (the first
+// one, or with --all every one), as the window's lookup steps through them.
+template <class F> int PrintFound(const Options& o, const TLightStrings& list, const F& findFrom)
 {
     bool any = false;
-    for (std::int32_t i = 0; i < list.Count(); ++i) {
-        const std::string entry = list.Get(i);
-        std::int32_t pos = 0, len = 0;
-        if (re.Match(entry, pos, len) != 0) {
-            PrintEntry(o, i, pos, len, entry);
-            any = true;
-            if (!o.All)
-                break;
-        }
+    for (std::optional<TEntryHit> hit = findFrom(0); hit; hit = o.All ? findFrom(hit->Index + 1) : std::nullopt) {
+        std::cout << (hit->Index + 1) << ' ' << hit->Pos << ' ' << hit->Len << '\t'
+                  << ToOutput(o, list.Get(hit->Index)) << '\n';
+        any = true;
     }
     return any ? 0 : ExitNoMatch;
+}
+
+int SearchRegExp(const Options& o, const TAWKStr& re, const TLightStrings& list)
+{
+    const auto matches = [&re](std::string_view entry, std::int32_t& pos, std::int32_t& len) {
+        return re.Match(entry.data(), pos, len) != 0;
+    };
+    return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, matches, from); });
 }
 
 int SearchPlain(const Options& o, const std::string& text, const TLightStrings& list)
 {
     if (text.empty())
         throw UsageError{"--plain needs a non-empty PATTERN"};
-    bool any = false;
-    std::int32_t index = 0;
-    for (;;) {
-        std::int32_t pos = 1;
-        if (!list.FindText(text, index, pos))
-            break;
-        PrintEntry(o, index, pos, static_cast<std::int32_t>(text.size()), list.Get(index));
-        any = true;
-        if (!o.All)
-            break;
-        ++index;
-    }
-    return any ? 0 : ExitNoMatch;
+    return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, text, from); });
 }
 
 // FILE may be a pipe (--list /dev/stdin) or a device as well.
