@@ -45,9 +45,6 @@ constexpr std::uint16_t VK_RETURN = 13, VK_ESCAPE = 27, VK_CONTROL = 17;
 constexpr std::uint16_t VK_PRIOR = 33, VK_NEXT = 34;
 // Characters that the character handler tests.
 constexpr char16_t ChEnter = 13, ChEscape = 27, ChLineFeed = 10;
-// Ticks of the clipboard monitor before an owner that did not answer is
-// asked again: first 2 s, doubling up to a minute.
-constexpr int ClipFirstRetryTicks = 10, ClipLastRetryTicks = 300;
 
 const char* const Section = "setting";
 const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
@@ -171,23 +168,6 @@ QRect FittedInto(QRect outer, const QRect& area)
     return outer;
 }
 
-// The most of a clipboard text that the caption shows. A caption is one
-// window property, which the display server refuses beyond some megabytes
-// (and the toolkit ends the program then); no title bar shows more than a
-// few hundred characters anyway.
-constexpr qsizetype MaxCaptionClip = 1000;
-
-// The clipboard text as the caption shows it: unchanged, or cut to its
-// first MaxCaptionClip characters (never between the halves of a pair),
-// with an ellipsis for the rest.
-QString CaptionPart(const QString& text)
-{
-    if (text.size() <= MaxCaptionClip)
-        return text;
-    const qsizetype cut = text[MaxCaptionClip - 1].isHighSurrogate() ? MaxCaptionClip - 1 : MaxCaptionClip;
-    return text.left(cut) + QChar(0x2026);
-}
-
 std::string NativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -276,10 +256,7 @@ void TForm1::CreateComponents()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(Timer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        FClipChanged = true;
-        FClipRetryIn = FClipRetryWait = 0;  // a new owner is asked at once
-    });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FClipMonitor.Changed(); });
 
     // The stored settings: CR LF lines, both dictionaries off.
     AWKStr1 = std::make_unique<TAWKStr>();
@@ -800,42 +777,22 @@ void TForm1::K3Click()
 
 // Shows the clipboard's text in the caption when it differs from the text
 // last shown. A clipboard without text, or whose owner does not answer in
-// time, reads as the empty text.
-//
-// The clipboard is read only after it announced a change, and once per
-// change: between two changes its text cannot differ from the one last
-// read, so a tick without a change has nothing to do. This matters because
-// a read is not cheap. Reading another program's clipboard is a round trip
-// to that program, which the toolkit waits for on this thread: 50 MB of text
-// come over in many pieces, and an owner that never answers holds the
-// window for the toolkit's whole timeout. Read at every tick, either would
-// keep the window from answering keys for good; read once per change, it
-// costs one wait when that clipboard arrives. That wait is the toolkit's own
-// and lasts seconds (three requests of five seconds each on X11), so on X11
-// the owner is first asked for its list of formats on a connection of our
-// own, with a short timeout: an owner that does not answer that is not read.
-//
-// An owner that did not answer is asked again later, waiting twice as long
-// each time (up to a minute), so that a slow owner's text still arrives and
-// a dead one costs the window little.
+// time, reads as the empty text. FClipMonitor says when a tick reads (once
+// per change, an owner that did not answer again later), and the probe
+// keeps an owner that does not answer from holding the window.
 void TForm1::Timer1Timer()
 {
-    if (!FClipChanged)
+    if (!FClipMonitor.ReadDue())
         return;
-    if (FClipRetryIn > 0) {
-        --FClipRetryIn;
-        return;
-    }
     const bool answers = ClipboardOwnerAnswers();
-    FClipChanged = !answers;
-    FClipRetryWait = answers ? 0 : std::min(std::max(2 * FClipRetryWait, ClipFirstRetryTicks), ClipLastRetryTicks);
-    FClipRetryIn = FClipRetryWait;
+    FClipMonitor.Answered(answers);
     const QString text = answers ? QGuiApplication::clipboard()->text() : QString();
     const std::string utf8 = text.toStdString();
     if (utf8 == FLastClip)
         return;
     FLastClip = utf8;
-    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") + CaptionPart(text) + QLatin1Char('\''));
+    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") + TClipboardMonitor::CaptionPart(text) +
+                   QLatin1Char('\''));
 }
 
 // ---- widgets and files -------------------------------------------------------

@@ -56,6 +56,7 @@
 
 #include "entries/light_strings.h"
 
+#include "clipboard_monitor.h"
 #include "save_failure.h"
 
 class QAction;
@@ -177,11 +178,7 @@ private:
     std::string FFieldSource;
     std::int32_t FFieldIndex = 0;
     std::string FLastClip;  // UTF-8: it goes to the caption, never into the list
-    // The clipboard announced a change that Timer1Timer has not read yet;
-    // set at start, so that the first tick reads what is there.
-    bool FClipChanged = true;
-    int FClipRetryIn = 0;    // ticks left before an unanswered owner is asked again
-    int FClipRetryWait = 0;  // the wait last chosen, in ticks
+    TClipboardMonitor FClipMonitor;  // when Timer1Timer reads the clipboard
 
     std::string FPanel2Caption;  // the caption as CP932 bytes
     QString FBaseDir;
