@@ -6,6 +6,7 @@
 #include "display_text.h"
 #include "edit_box.h"
 #include "layout.h"
+#include "placement.h"
 #include "refusal.h"
 
 #include "entries/lookup.h"
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -133,41 +133,6 @@ bool AsksForMenuByKeyboard(const QEvent& event)
     return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
 }
 
-// Enough of a window for the user to see and drag it: a square of this
-// side, or half the window in each direction where the window is smaller.
-constexpr int GrabSide = 24;
-// No screen lies this far out; stored positions beyond it are cut to it so
-// that every sum of a position and a size stays far inside int.
-constexpr int FarCoordinate = 1 << 24;
-
-// How far a window may stand over a screen's edge and still count as on it:
-// a window snapped to an edge elsewhere keeps its invisible border there
-// (a left of -7 or -8 is common in settings files from other systems).
-constexpr int EdgeSlack = 8;
-
-bool ShowsEnough(const QRect& outer, const QRect& area)
-{
-    const QRect seen = outer.intersected(area.adjusted(-EdgeSlack, -EdgeSlack, EdgeSlack, EdgeSlack));
-    return !seen.isEmpty() && seen.width() >= std::min(GrabSide, (outer.width() + 1) / 2) &&
-           seen.height() >= std::min(GrabSide, (outer.height() + 1) / 2);
-}
-
-std::int64_t SquaredDistance(const QPoint& point, const QRect& area)
-{
-    const std::int64_t dx = point.x() - std::clamp(point.x(), area.left(), area.right());
-    const std::int64_t dy = point.y() - std::clamp(point.y(), area.top(), area.bottom());
-    return dx * dx + dy * dy;
-}
-
-// The whole window inside `area`: no larger than it, its corner moved in.
-QRect FittedInto(QRect outer, const QRect& area)
-{
-    outer.setSize(outer.size().boundedTo(area.size()));
-    outer.moveTo(std::clamp(outer.left(), area.left(), area.right() - outer.width() + 1),
-                 std::clamp(outer.top(), area.top(), area.bottom() - outer.height() + 1));
-    return outer;
-}
-
 std::string NativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -177,7 +142,7 @@ QFont MonospaceFont()
 {
     QFont font(QStringLiteral("monospace"));
     font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(13);
+    font.setPixelSize(EntryFontPixels);
     return font;
 }
 
@@ -219,7 +184,7 @@ void TForm1::CreateComponents()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(Caption));
     QFont formFont(QStringLiteral("IPAGothic"));
-    formFont.setPixelSize(12);
+    formFont.setPixelSize(FormFontPixels);
     setFont(formFont);
 
     Panel1 = new QFrame(this);
@@ -379,8 +344,7 @@ void TForm1::RestoreGeometry()
             left = ini.ReadInteger(Section, "left", -1);
             width = ini.ReadInteger(Section, "width", -1);
         }
-        outer = QRect(std::clamp(left, -FarCoordinate, FarCoordinate), std::clamp(top, -FarCoordinate, FarCoordinate),
-                      std::clamp(width, -1, MaxTrackWidth), std::clamp(height, -1, MaxTrackHeight));
+        outer = StoredOuter(left, top, width, height);
     }
     FPendingOuter = outer;
     ApplyOuter(outer);
@@ -818,47 +782,13 @@ QString TForm1::FilePath(const char* name) const
 
 // ---- geometry ----------------------------------------------------------------
 
-// The toolkit places a window by its outer corner but sizes it by its inner
-// size; the frame is known only once the window manager has framed it. The
-// outer rectangle that the window really takes is then checked against the
-// screens.
+// The window at `outer` as far as the screens and its limits let it be; the
+// frame is known only once the window manager has framed it.
 void TForm1::ApplyOuter(const QRect& outer)
 {
-    const QMargins m = FFrameMargins;
-    const auto inner = [&](const QRect& r) {
-        return QSize(std::clamp(r.width() - m.left() - m.right(), minimumWidth(), maximumWidth()),
-                     std::clamp(r.height() - m.top() - m.bottom(), minimumHeight(), maximumHeight()));
-    };
-    const QSize framed = inner(outer).grownBy(m);
-    const QRect placed = ClampedOuter(QRect(outer.topLeft(), framed));
+    const QRect placed = PlacedOuter(outer, FFrameMargins, minimumSize(), maximumSize(), ScreenAreas());
     move(placed.topLeft());
-    resize(inner(placed));
-}
-
-// A window that shows enough of itself on some screen stays where it was
-// (the top-left corner of a first start too, even under a panel: the window
-// manager has its own say there); any other is moved, and if need be shrunk,
-// into the available area nearest to it. Stored positions come from other machines
-// and other screen layouts, and a window that opens off every screen cannot
-// be reached at all.
-QRect TForm1::ClampedOuter(QRect outer) const
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return outer;
-    QRect nearest;
-    std::int64_t nearestDistance = std::numeric_limits<std::int64_t>::max();
-    for (const QScreen* screen : screens) {
-        if (ShowsEnough(outer, screen->geometry()))
-            return outer;
-        const QRect area = screen->availableGeometry();
-        const std::int64_t distance = SquaredDistance(outer.center(), area);
-        if (distance < nearestDistance) {
-            nearestDistance = distance;
-            nearest = area;
-        }
-    }
-    return FittedInto(outer, nearest);
+    resize(InnerSize(placed.size(), FFrameMargins, minimumSize(), maximumSize()));
 }
 
 void TForm1::FollowFrameMargins()
@@ -867,9 +797,7 @@ void TForm1::FollowFrameMargins()
     if (!window || window->frameMargins() == FFrameMargins)
         return;
     FFrameMargins = window->frameMargins();
-    const QMargins& m = FFrameMargins;
-    const QSize maxInner(std::max(1, MaxTrackWidth - m.left() - m.right()),
-                         std::max(1, MaxTrackHeight - m.top() - m.bottom()));
+    const QSize maxInner = MaxInnerSize(FFrameMargins);
     setMinimumSize(0, 0);  // so that no limit ever crosses the other
     setMaximumSize(maxInner);
     setMinimumSize(MinimumInnerSize(maxInner));

@@ -75,13 +75,6 @@ public:
     // "q_card".
     using TMessageSink = std::function<void(const QString&)>;
 
-    // The window's stored layout: outer (frame) position and size, and the
-    // largest outer size the user can drag it to (the height never exceeds
-    // the stored 47).
-    static constexpr int StoredLeft = 194, StoredTop = 194;
-    static constexpr int StoredWidth = 555, StoredHeight = 47;
-    static constexpr int MaxTrackWidth = 2048, MaxTrackHeight = 47;
-
     // `baseDir` empty: the program's data folder (DataFolder()).
     explicit TForm1(QString baseDir = QString(), TMessageSink sink = {}, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -149,7 +142,6 @@ private:
     void SetClipboardText(const QString& text);
     QString FilePath(const char* name) const;
 
-    QRect ClampedOuter(QRect outer) const;
     void ApplyOuter(const QRect& outer);
     void FollowFrameMargins();
 
