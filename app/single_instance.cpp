@@ -21,11 +21,16 @@ const char* const LockFileName = ".q_card.lock";
 // What a later start sends, and what the holder answers.
 const QByteArray RaiseRequest = "raise\n";
 const QByteArray RaisedAnswer = "ok\n";
-// How long a later start tries to reach the window: the holder listens a
-// moment after it took the lock, and answers once its event loop runs,
-// after it has loaded the list (a large list takes a second or two).
+// How long a later start keeps trying to reach the window: the holder
+// listens a moment after it took the lock, so a window is reached at once;
+// a lock held with nobody listening is reported after this.
 constexpr int ConnectForMs = 3000;
+// The wait for one try and the pause before the next: a local socket
+// connects at once or not at all, so ten tries a second lose no time.
 constexpr int ConnectRetryMs = 100;
+// How long the holder may take to answer: it answers from its event loop,
+// which runs once it has loaded the list (a large list takes a second or
+// two); a holder that hangs is reported after this.
 constexpr int AnswerWithinMs = 10000;
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
