@@ -7,14 +7,18 @@
 
 #include "platform/encoding.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include <memory>
 #include <string>
@@ -89,6 +93,17 @@ struct FormRig {
         return out.join(QLatin1Char('|'));
     }
 
+    // One tick of Timer1, as its event; only a running timer ticks.
+    void Tick() const
+    {
+        auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
+        QVERIFY(timer);
+        if (!timer->isActive())
+            return;
+        QTimerEvent tick(timer->timerId());
+        QCoreApplication::sendEvent(timer, &tick);
+    }
+
     // The edit box's text, in brackets when all of it is selected.
     QString Edit() const
     {
@@ -115,6 +130,53 @@ inline void TypeText(QWidget* widget, const QString& text)
 inline QString Clipboard()
 {
     return QGuiApplication::clipboard()->text();
+}
+
+// One step of a scenario table, as a user makes it. Keys in the edit box:
+// type:TEXT enter ctrl ctrl+enter ctrl+c pgup pgdn end bs; the mouse: click
+// (into the text), dbl (a double-click on the panel); the popup menu: k1 to
+// k4 (the item chosen); the clipboard: clip:TEXT, image (a picture); tick
+// (one tick of the clipboard monitor's timer, when it runs).
+inline void Perform(FormRig& rig, const QString& action)
+{
+    TEdit* edit = rig.edit;
+    if (action.startsWith(QLatin1String("type:")))
+        TypeText(edit, action.mid(5));
+    else if (action == QLatin1String("enter"))
+        QTest::keyClick(edit, Qt::Key_Return);
+    else if (action == QLatin1String("ctrl"))
+        QTest::keyClick(edit, Qt::Key_Control);
+    else if (action == QLatin1String("ctrl+enter"))
+        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+    else if (action == QLatin1String("ctrl+c"))  // Ctrl goes down first, as on a keyboard
+        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
+    else if (action == QLatin1String("pgup"))
+        QTest::keyClick(edit, Qt::Key_PageUp);
+    else if (action == QLatin1String("pgdn"))
+        QTest::keyClick(edit, Qt::Key_PageDown);
+    else if (action == QLatin1String("end"))
+        QTest::keyClick(edit, Qt::Key_End);
+    else if (action == QLatin1String("bs"))
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else if (action == QLatin1String("click"))
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    else if (action == QLatin1String("dbl"))
+        QTest::mouseDClick(rig.panel, Qt::LeftButton);
+    else if (action.size() == 2 && action[0] == QLatin1Char('k') && action[1] >= QLatin1Char('1') &&
+             action[1] <= QLatin1Char('4')) {
+        QAction* item = rig.form->findChild<QAction*>(action.toUpper());
+        QVERIFY2(item, qPrintable(action));
+        item->trigger();
+    } else if (action.startsWith(QLatin1String("clip:")))
+        QGuiApplication::clipboard()->setText(action.mid(5));
+    else if (action == QLatin1String("image")) {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(picture);
+    } else if (action == QLatin1String("tick"))
+        rig.Tick();
+    else
+        QFAIL(qPrintable(QLatin1String("unknown action ") + action));
 }
 
 // The clipboard's text before a lookup that ExpectLookup checks.

@@ -12,7 +12,7 @@ namespace {
 
 // One user action, then the state it must leave.
 struct Step {
-    const char* action;  // type:TEXT enter ctrl ctrl+enter ctrl+c pgup pgdn dbl click end bs
+    const char* action;  // as Perform (form_rig.h) takes it
     const char* list;    // entries top first, "|" between them
     const char* panel;
     const char* clip;    // the clipboard starts as "(start)"
@@ -183,35 +183,6 @@ const std::vector<Scenario> Scenarios = {
         {"enter", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "[bold]", true},
     }},
 };
-
-void Perform(FormRig& rig, const QString& action)
-{
-    TEdit* edit = rig.edit;
-    if (action.startsWith(QLatin1String("type:")))
-        TypeText(edit, action.mid(5));
-    else if (action == QLatin1String("enter"))
-        QTest::keyClick(edit, Qt::Key_Return);
-    else if (action == QLatin1String("ctrl"))
-        QTest::keyClick(edit, Qt::Key_Control);
-    else if (action == QLatin1String("ctrl+enter"))
-        QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
-    else if (action == QLatin1String("ctrl+c"))  // Ctrl goes down first, as on a keyboard
-        QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
-    else if (action == QLatin1String("pgup"))
-        QTest::keyClick(edit, Qt::Key_PageUp);
-    else if (action == QLatin1String("pgdn"))
-        QTest::keyClick(edit, Qt::Key_PageDown);
-    else if (action == QLatin1String("dbl"))
-        QTest::mouseDClick(rig.panel, Qt::LeftButton);
-    else if (action == QLatin1String("click"))
-        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
-    else if (action == QLatin1String("end"))
-        QTest::keyClick(edit, Qt::Key_End);
-    else if (action == QLatin1String("bs"))
-        QTest::keyClick(edit, Qt::Key_Backspace);
-    else
-        QFAIL(qPrintable(QLatin1String("unknown action ") + action));
-}
 
 }  // namespace
 

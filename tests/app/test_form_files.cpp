@@ -242,18 +242,8 @@ void TestFormFiles::changedSessionWritesDataFile()
     AgeFile(rig.Path("q_data.txt"));
     const QDateTime before = ModificationTime(rig.Path("q_data.txt"));
     rig.Start();
-    for (const QString& action : actions) {
-        if (action.startsWith(QLatin1String("type:")))
-            TypeText(rig.edit, action.mid(5));
-        else if (action == QLatin1String("enter"))
-            QTest::keyClick(rig.edit, Qt::Key_Return);
-        else if (action == QLatin1String("pgup"))
-            QTest::keyClick(rig.edit, Qt::Key_PageUp);
-        else if (action == QLatin1String("pgdn"))
-            QTest::keyClick(rig.edit, Qt::Key_PageDown);
-        else if (action == QLatin1String("dbl"))
-            QTest::mouseDClick(rig.panel, Qt::LeftButton);
-    }
+    for (const QString& action : actions)
+        Perform(rig, action);
     QTest::keyClick(rig.edit, Qt::Key_Escape);
     QVERIFY(!rig.form->isVisible());
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes(saved));

@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTimer>
-#include <QTimerEvent>
 
 #include <functional>
 
@@ -87,11 +86,11 @@ struct HostileRig : FormRig {
         QVERIFY(k2 && k3 && timer);
     }
 
+    // A tick that the test expects to come.
     void Tick()
     {
         QVERIFY(timer->isActive());
-        QTimerEvent tick(timer->timerId());
-        QCoreApplication::sendEvent(timer, &tick);
+        FormRig::Tick();
     }
 
     // Enter on the text in the edit box; the time the window took for it.

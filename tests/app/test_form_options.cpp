@@ -4,11 +4,9 @@
 #include "form_rig.h"
 
 #include <QAction>
-#include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QTimerEvent>
 #include <QWindow>
 
 #include <vector>
@@ -16,7 +14,7 @@
 namespace {
 
 struct OptionStep {
-    const char* action;  // k1 k3 tick clip:TEXT image type:TEXT enter ctrl
+    const char* action;  // as Perform (form_rig.h) takes it
     const char* caption;
     bool onTop;          // K1's mark and the stay-on-top state
     bool monitor;        // K3's mark and the timer running
@@ -90,15 +88,6 @@ struct OptionRig : FormRig {
         timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
         QVERIFY(menu && k1 && k2 && k3 && timer);
     }
-
-    // One tick of Timer1, as its event; only a running timer ticks.
-    void Tick()
-    {
-        if (!timer->isActive())
-            return;
-        QTimerEvent tick(timer->timerId());
-        QCoreApplication::sendEvent(timer, &tick);
-    }
 };
 
 }  // namespace
@@ -152,24 +141,7 @@ void TestFormOptions::options()
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
         const OptionStep& step = scenario.steps[i];
         const QString action = QString::fromUtf8(step.action);
-        if (action == QLatin1String("k1"))
-            rig.k1->trigger();
-        else if (action == QLatin1String("k3"))
-            rig.k3->trigger();
-        else if (action == QLatin1String("tick"))
-            rig.Tick();
-        else if (action.startsWith(QLatin1String("clip:")))
-            QGuiApplication::clipboard()->setText(action.mid(5));
-        else if (action == QLatin1String("image")) {
-            QImage picture(4, 4, QImage::Format_RGB32);
-            picture.fill(Qt::red);
-            QGuiApplication::clipboard()->setImage(picture);
-        } else if (action.startsWith(QLatin1String("type:")))
-            TypeText(rig.edit, action.mid(5));
-        else if (action == QLatin1String("enter"))
-            QTest::keyClick(rig.edit, Qt::Key_Return);
-        else if (action == QLatin1String("ctrl"))
-            QTest::keyClick(rig.edit, Qt::Key_Control);
+        Perform(rig, action);
         const QString at = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(action);
         QVERIFY2(rig.form->windowTitle() == QString::fromUtf8(step.caption), qPrintable(at + ": " + rig.form->windowTitle()));
         QVERIFY2(rig.k1->isChecked() == step.onTop, qPrintable(at + ": K1"));
