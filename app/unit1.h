@@ -17,9 +17,13 @@
 // Data strings (entries, captions, fields, FChanged) are CP932 bytes; they
 // become QString only at the widgets and the clipboard.
 //  - The window opens where enough of it shows on some screen: a stored
-//    position off every screen is moved onto the nearest one.
+//    position off every screen is moved onto the nearest one (placement.h).
 //  - The clipboard monitor reads the clipboard at most once per change it
-//    announces, so neither a huge text nor a slow owner is met at every tick.
+//    announces, so neither a huge text nor a slow owner is met at every tick
+//    (clipboard_monitor.h), and asks a foreign owner first
+//    (clipboard_probe.h).
+//  - Enter's search is the shared lookup (entries/lookup.h), plain or by
+//    AWKStr1's pattern, and the entry it finds moves to the top.
 //  - The window closes only when its changes are saved or the user let them
 //    go: a list that cannot be saved at exit is offered again, given up or
 //    kept in the open window, as the user chooses. A close that nobody can
