@@ -151,8 +151,12 @@ void TSingleInstance::Listen()
     QObject::connect(&FServer, &QLocalServer::newConnection, &FServer, [this] { AnswerPeers(); });
 }
 
-// A request is answered at once, also while the window is still being made
-// (a message at start may hold it); the raise waits for the window.
+// A request is answered as soon as it has arrived, also while the window is
+// still being made (a message at start may hold it); the raise waits for the
+// window. The answer goes only after the request was read: a socket closed
+// with the request still unread could reach the asking start as a broken
+// pipe before its request was out, and that start would take the window for
+// one that does not answer.
 void TSingleInstance::AnswerPeers()
 {
     while (QLocalSocket* client = FServer.nextPendingConnection()) {
@@ -162,10 +166,19 @@ void TSingleInstance::AnswerPeers()
             continue;
         }
         QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        client->write(RaisedAnswer);
-        client->disconnectFromServer();
-        FRaiseAsked = true;
+        QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] { Answer(*client); });
+        Answer(*client);  // the request may be there already
     }
+}
+
+void TSingleInstance::Answer(QLocalSocket& client)
+{
+    if (client.state() != QLocalSocket::ConnectedState || !client.canReadLine()) return;
+    const bool raise = client.readLine() == RaiseRequest;
+    if (raise) client.write(RaisedAnswer);
+    client.disconnectFromServer();
+    if (!raise) return;
+    FRaiseAsked = true;
     RaiseIfAsked();
 }
 

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLocalSocket;
+
 class TSingleInstance {
 public:
     enum class TClaim {
@@ -50,6 +52,7 @@ public:
 private:
     void Listen();
     void AnswerPeers();
+    void Answer(QLocalSocket& client);
     void RaiseIfAsked();
     QString FDataDir;
     QString FSocketPath;  // empty when no private folder for it can be had

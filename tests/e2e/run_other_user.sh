@@ -112,7 +112,7 @@ socket=$(find "$work/run" -maxdepth 1 -type s -name 'q_card-*')
 [ "$(stat -c %a "$socket")" = 700 ] || fail "the socket is mode $(stat -c %a "$socket")"
 [ -z "$("$ask" "$socket")" ] || fail "the window answered root"
 [ "$(as "$owner" "$ask" "$socket")" = ok ] || fail "the window did not answer its owner"
-as "$owner" "$app/q_card" || fail "a second start of the owner did not hand over"
+as "$owner" timeout 20 "$app/q_card" || fail "a second start of the owner did not hand over"
 [ "$(xdotool search --onlyvisible --name '^q_card$' | wc -l)" -eq 1 ] || fail "a second window opened"
 echo "ok: the socket is the owner's alone"
 xdotool type --delay 20 kiwi
