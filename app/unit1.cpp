@@ -303,13 +303,14 @@ template <class F> void TForm1::Guard(F&& handler)
 }
 
 // A fault's message for the user; on the standard error output when nobody
-// may be there to answer a box.
+// may be there to answer a box, and also when a termination signal took its
+// box away unread (the message may say where a list went).
 void TForm1::Report(const QString& message)
 {
+    if (!Unattended())
+        FMessageSink(message);
     if (Unattended())
         std::fprintf(stderr, "q_card: %s\n", message.toLocal8Bit().constData());
-    else
-        FMessageSink(message);
 }
 
 // Each step that can fail is guarded on its own: a settings file that cannot
@@ -403,7 +404,7 @@ bool TForm1::SaveAtExit()
             return true;
         }
         const QString fault = settingsFault ? *settingsFault + QLatin1Char('\n') + *listFault : *listFault;
-        const TSaveChoice choice = Unattended() ? TSaveChoice::CloseWithoutSaving : AskAfterFailedSave(fault);
+        const TSaveChoice choice = Unattended() ? TSaveChoice::CloseWithoutSaving : FSaveFailureAsker(fault);
         if (Unattended()) {  // also when a signal came while the box was open
             if (settingsFault)
                 Report(*settingsFault);
@@ -414,14 +415,6 @@ bool TForm1::SaveAtExit()
         if (choice != TSaveChoice::Retry)
             return choice == TSaveChoice::CloseWithoutSaving;
     }
-}
-
-TSaveChoice TForm1::AskAfterFailedSave(const QString& fault)
-{
-    FAsking = true;
-    const TSaveChoice choice = FSaveFailureAsker(fault);
-    FAsking = false;
-    return choice;
 }
 
 void TForm1::SaveSettings()
@@ -452,26 +445,24 @@ void TForm1::SaveEntries()
                    .arg(path, QFile::decodeName(QByteArray::fromStdString(side))));
 }
 
-// A close asked for while the failed-save box is open is the close under
-// way: it goes on when the box has its answer.
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!FAsking && FormDestroy())
+    if (FormDestroy())
         event->accept();
     else
         event->ignore();
 }
 
+// A box that is open now waits for a person too: it goes first. A close
+// under way that waited for it (the failed-save question, the message that
+// names a side file) then goes on unattended, and the toolkit ignores the
+// close asked for here; otherwise this close is the one.
 void TForm1::CloseUnattended()
 {
     FNobodyToAsk = true;
-    if (!FAsking) {
-        close();
-        return;
-    }
-    // The close under way finishes unattended once its box is gone.
     if (QWidget* box = QApplication::activeModalWidget())
         box->close();
+    close();
 }
 
 // ---- keys ------------------------------------------------------------------

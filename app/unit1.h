@@ -29,7 +29,9 @@
 //    kept in the open window, as the user chooses. A close that nobody can
 //    answer (a termination signal, the end of the desktop session) reports
 //    the fault on the standard error output instead and closes; the data
-//    file is then as it was.
+//    file is then as it was. A termination signal never waits for a box:
+//    one that is open goes, and its message goes to the standard error
+//    output.
 //  - The window is never smaller than MinimumInnerSize (layout.h), whatever
 //    the settings file holds.
 //  - PopupMenu1 opens from a right click on Panel2 and, in Edit1, from the
@@ -83,8 +85,9 @@ public:
     explicit TForm1(QString baseDir = QString(), TMessageSink sink = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Closes the window without asking anyone, after a termination signal:
-    // a list that cannot be saved is reported on the standard error output.
+    // Closes the window without asking anyone, after a termination signal,
+    // also while a box is open: a list that cannot be saved, and any message
+    // that a box would have shown, go to the standard error output.
     void CloseUnattended();
     // A list that could not be saved when the window closed unattended: its
     // changes are lost (the data file is as it was).
@@ -117,7 +120,6 @@ private:
     void SaveSettings();
     void SaveEntries();
     bool SaveAtExit();
-    TSaveChoice AskAfterFailedSave(const QString& fault);
     void Report(const QString& message);
     bool Unattended() const noexcept { return FNobodyToAsk || FSessionEnding; }
 
@@ -181,7 +183,6 @@ private:
     TMessageSink FMessageSink;
     TSaveFailureAsker FSaveFailureAsker;
     bool FDestroyed = false;
-    bool FAsking = false;        // the failed-save question is open
     bool FNobodyToAsk = false;   // a termination signal, or the window goes away
     bool FSessionEnding = false; // the desktop session ends, unless a key comes
     bool FSaveFailedUnattended = false;

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,9 @@ inline QByteArray ReadBytes(const QString& path)
 struct FormRig {
     QTemporaryDir dir;
     QStringList messages;
+    // Called with each message after it is collected: a test may show it
+    // as the window's own box would.
+    std::function<void(const QString&)> onMessage;
     QStringList askedAfterFailedSave;  // the faults the window asked about
     std::unique_ptr<TForm1> form;
     TEdit* edit = nullptr;
@@ -63,7 +67,11 @@ struct FormRig {
     // Creates the window over the files already in `dir` and shows it.
     void Start()
     {
-        form = std::make_unique<TForm1>(dir.path(), [this](const QString& m) { messages << m; });
+        form = std::make_unique<TForm1>(dir.path(), [this](const QString& m) {
+            messages << m;
+            if (onMessage)
+                onMessage(m);
+        });
         form->SetSaveFailureAsker([this](const QString& fault) {
             askedAfterFailedSave << fault;
             return TSaveChoice::CloseWithoutSaving;

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStyle>
 
 #include <csignal>
@@ -351,29 +352,45 @@ void TestFormFiles::unreadableSettingsFile()
 
 // Another program rewrote the data file while the window ran: its edit is
 // kept, the window's list goes beside it, and the message names both files
-// (on the standard error output when the window closes unattended).
+// (on the standard error output when the window closes unattended). A
+// termination signal while that message shows once left its box open, and
+// the program waited for someone to answer it.
 void TestFormFiles::outsideEditIsKept_data()
 {
-    QTest::addColumn<bool>("unattended");
-    QTest::newRow("Esc") << false;
-    QTest::newRow("a termination signal") << true;
+    QTest::addColumn<QString>("close");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("a termination signal") << "signal";
+    QTest::newRow("a termination signal while the message shows") << "esc+signal";
 }
 
 void TestFormFiles::outsideEditIsKept()
 {
-    QFETCH(bool, unattended);
+    QFETCH(QString, close);
+    const bool unattended = close == QLatin1String("signal");
     FormRig rig;
     rig.StartWith({"apple", "banana"});
     const QByteArray outside = DataFileBytes({"apple", "banana", "cherry"});
     WriteBytes(rig.Path("q_data.txt"), outside);
     TypeText(rig.edit, QStringLiteral("banana"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
+    bool boxLeftOpen = false;
+    if (close == QLatin1String("esc+signal"))
+        rig.onMessage = [&](const QString& message) {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("q_card"), message, QMessageBox::Ok, rig.form.get());
+            QTimer::singleShot(0, rig.form.get(), [&] { rig.form->CloseUnattended(); });
+            QTimer::singleShot(5000, &box, [&] {  // nobody answers it
+                boxLeftOpen = true;
+                box.close();
+            });
+            box.exec();
+        };
     TStderrCapture error;
     if (unattended)
         rig.form->CloseUnattended();
     else
         QTest::keyClick(rig.edit, Qt::Key_Escape);
     const QString reported = error.Text();
+    QVERIFY(!boxLeftOpen);
     QVERIFY(!rig.form->isVisible());
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), outside);
     const QStringList sides = QDir(rig.dir.path()).entryList({QStringLiteral("q_data.conflict-*.txt")});
@@ -383,6 +400,7 @@ void TestFormFiles::outsideEditIsKept()
     QCOMPARE(rig.messages.size(), unattended ? 0 : 1);
     const QString message = unattended ? reported : rig.messages.value(0);
     QVERIFY2(message.contains(rig.Path("q_data.txt")) && message.contains(side), qPrintable(message));
+    QCOMPARE(reported.contains(side), close != QLatin1String("esc"));  // a box closed unread is no report
     QVERIFY(!rig.form->SaveFailedUnattended());
 }
 

@@ -2,7 +2,9 @@
 # Hostile data files end to end: a FIFO as the data file is reported at
 # start (no wait in open(), no start without a window) and stays a FIFO; an
 # edit of the data file made from the shell while the window runs is kept,
-# the window's list goes beside it, and the message names both files.
+# the window's list goes beside it, and the message names both files; a
+# termination signal while that message shows ends the program at once,
+# the message on the standard error output.
 #
 #   run_files_hostile.sh PATH/TO/q_card
 set -euo pipefail
@@ -59,3 +61,22 @@ sides=("$work"/app/q_data.conflict-*.txt)
 [ ${#sides[@]} -eq 1 ] && [ -f "${sides[0]}" ] || fail "no side file: $(ls -a "$work/app")"
 [ "$(cat "${sides[0]}")" = $'banana\r\napple\r' ] || fail "the side file holds $(od -c "${sides[0]}")"
 echo "ok: an outside edit is kept and the list goes to ${sides[0]##*/}"
+
+# ---- a termination signal while that message shows --------------------------
+printf 'apple\r\nbanana\r\n' >"$data"
+rm "${sides[0]}"
+: >"$work/log"
+start_program
+e2e_await_window "$work/log"
+printf 'apple\r\nbanana\r\ncherry\r\n' >"$data"
+xdotool type --delay 20 banana
+xdotool key Return
+xdotool key Escape
+wait_for e2e_message_box_shown || fail "no message about the outside edit: $(cat "$work/log")"
+kill -TERM "$app_pid"
+wait_for_exit
+sides=("$work"/app/q_data.conflict-*.txt)
+[ ${#sides[@]} -eq 1 ] && [ -f "${sides[0]}" ] || fail "not one side file: $(ls -a "$work/app")"
+[ "$(cat "${sides[0]}")" = $'banana\r\napple\r' ] || fail "the side file holds $(od -c "${sides[0]}")"
+grep -qF "${sides[0]}" "$work/log" || fail "the side file is not named on stderr: $(cat "$work/log")"
+echo "ok: a termination signal while the message shows ends the program and names ${sides[0]##*/} on stderr"
