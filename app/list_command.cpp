@@ -52,6 +52,10 @@ public:
             "  q_card --import FILE [--cp932] [--replace]\n"
             "  q_card --export [--cp932] [--crlf] [FILE | -]\n\n"
             "オプションを付けずに起動するとウィンドウを開きます。"));
+        // A word with one dash is one option ("-v", "-h"), never letters
+        // run together: so the toolkit's own options ("-reverse",
+        // "-platformtheme", which hold a "v" or an "h") still open the window.
+        Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         Parser.addOptions({Import, Export, Replace, Cp932, Crlf, Help, Version});
         Parser.addPositionalArgument(QStringLiteral("FILE"),
                                      Text("--export の書き出し先 (ないときと - のときは標準出力)"),

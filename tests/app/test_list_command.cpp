@@ -2,6 +2,8 @@
 // temporary folder, so its data file lies beside it there, and each case
 // runs it with exactly its arguments and checks the status, the messages
 // and the files it leaves.
+#include "app/list_command.h"
+
 #include "platform/encoding.h"
 #include "platform/instance_lock.h"
 
@@ -272,6 +274,24 @@ TEST_F(ListCommand, UsageHelpAndVersion)
     const TProcessResult version = Run({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, "q_card " QCARD_VERSION "\n");
+}
+
+// The toolkit's own options are no commands: the window opens with them, as
+// it did before the shell's commands were there. (Read as letters run
+// together, "-reverse" and "-platformtheme" would hold "-v" and "-h".)
+TEST(ListCommandLine, ToolkitOptionsOpenTheWindow)
+{
+    const std::vector<std::vector<std::string>> toolkit = {
+        {"-reverse"}, {"-platformtheme", "gtk3"}, {"-visual", "TrueColor"}, {"-style", "fusion"}, {}};
+    for (const auto& args : toolkit) {
+        std::vector<std::string> words{"q_card"};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(words.size());
+        EXPECT_EQ(RunListCommand(argc, argv.data()), std::nullopt) << (args.empty() ? "" : args[0]);
+    }
 }
 
 }  // namespace
