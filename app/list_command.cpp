@@ -75,6 +75,7 @@ public:
 
 private:
     void CheckUsage() const;
+    bool NamesAnOption(const QString& word) const;
     [[noreturn]] void UsageError(const QString& what) const;
     TTextEncoding Encoding() const { return Parser.isSet(Cp932) ? TTextEncoding::Cp932 : TTextEncoding::Utf8; }
 
@@ -91,6 +92,15 @@ private:
     const QCommandLineOption Version{{QStringLiteral("v"), QStringLiteral("version")}, Text("版を表示します。")};
     bool Parsed = false;
 };
+
+bool TListCommandLine::NamesAnOption(const QString& word) const
+{
+    for (const QCommandLineOption* option : {&Import, &Export, &Replace, &Cp932, &Crlf, &Help, &Version})
+        for (const QString& name : option->names())
+            if (word == QLatin1Char('-') + name || word == QLatin1String("--") + name)
+                return true;
+    return false;
+}
 
 void TListCommandLine::UsageError(const QString& what) const
 {
@@ -118,6 +128,9 @@ void TListCommandLine::CheckUsage() const
     }
     const bool import = Parser.isSet(Import), exp = Parser.isSet(Export);
     if (import == exp) UsageError(Text("--import か --export のどちらか一つを指定してください。"));
+    // "--import --replace FILE": the parser takes the option for the file.
+    if (import && NamesAnOption(Parser.value(Import)))
+        UsageError(Text("--import の後にファイル名が必要です (--import FILE のように、すぐ後に書きます)。"));
     if (Parser.isSet(Replace) && !import) UsageError(Text("--replace は --import とだけ使えます。"));
     if (Parser.isSet(Crlf) && !exp) UsageError(Text("--crlf は --export とだけ使えます。"));
     const qsizetype files = Parser.positionalArguments().size();

@@ -259,6 +259,7 @@ TEST_F(ListCommand, UsageHelpAndVersion)
         {"--import", "f", "g"},
         {"--export", "--bogus"},
         {"--export=out.txt"},
+        {"--import", "--cp932"},  // an option where the file belongs
     };
     for (const auto& args : bad) {
         const TProcessResult r = Run(args);
@@ -267,6 +268,7 @@ TEST_F(ListCommand, UsageHelpAndVersion)
         EXPECT_EQ(r.Out, "");
     }
     EXPECT_FALSE(Data());  // none of them touched the list
+    EXPECT_NE(Run({"--import", "--replace", input}).Err.find("--import の後にファイル名が必要です"), std::string::npos);
     const TProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     for (const char* option : {"--import", "--export", "--replace", "--cp932", "--crlf", "--version"})
