@@ -104,7 +104,8 @@ std::optional<std::string> CheckPlace(const std::string& path, bool isDictionary
     if (size > MaxMigemoFileBytes)
         return RomajiMessages::Unreadable(path, 0, RomajiMessages::TooLarge);
     if (isDictionary && size == 0)
-        return RomajiMessages::EmptyDictionary(path);
+        return RomajiMessages::EmptyDictionary(path) +
+               (path == DebianMigemoDictionary ? RomajiMessages::EmptyDebianDictionaryFix : "");
     return std::nullopt;
 }
 

@@ -39,7 +39,8 @@ inline constexpr const char* MigemoTableFiles[] = {"roma2hira.dat", "hira2kata.d
                                                    "zen2han.dat"};
 
 // Where Debian's cmigemo-common puts its code page 932 dictionary; a
-// missing file there is met with the name of the package to install.
+// missing file there is met with the names of the packages to install, an
+// empty one (cmigemo-common installed without skkdic) with how to build it.
 inline constexpr const char* DebianMigemoDictionary = "/usr/share/cmigemo/cp932/migemo-dict";
 
 // What the file system tells of the dictionary without reading it: there,

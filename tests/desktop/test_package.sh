@@ -40,7 +40,12 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libqt6widgets6 libqt6gui6; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
-echo "ok: $(basename "$deb"): $(wc -l <"$work/files") paths; Depends: $depends"
+# romaji search needs skkdic too: cmigemo-common builds its dictionary from it
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in fonts-ipafont-gothic qt6-translations-l10n libmigemo1 skkdic cmigemo-common; do
+    [[ ", $recommends," == *", $package,"* ]] || fail "Recommends lacks $package: $recommends"
+done
+echo "ok: $(basename "$deb"): $(wc -l <"$work/files") paths; Depends: $depends; Recommends: $recommends"
 lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || fail "lintian: $(cat "$work/lintian.log")"
 echo "ok: lintian finds no error ($(grep -c '^W:' "$work/lintian.log" || true) warnings)"
 

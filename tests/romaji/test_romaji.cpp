@@ -293,8 +293,16 @@ TEST_F(Dictionary, PlaceFaultsAreSeenWithoutReading)
     { std::ofstream(Path("huge")); }
     fs::resize_file(Path("huge"), MaxMigemoFileBytes + 1);
     EXPECT_EQ(Fault(Path("huge")), "ローマ字検索の辞書を読めません: " + Path("huge") + " (大きすぎます)");
-    EXPECT_EQ(CheckMigemoDictionaryPlace(DebianMigemoDictionary).value_or(""),
-              fs::exists(DebianMigemoDictionary) ? "" : "ローマ字検索には辞書が必要です (sudo apt install cmigemo-common)");
+    // Debian's: what to install when it is missing, and how to build it when
+    // cmigemo-common came without skkdic and left it empty
+    const std::string debian = DebianMigemoDictionary;
+    std::string debianFault;  // none where it is built, as in CI
+    if (!fs::exists(debian))
+        debianFault = "ローマ字検索には辞書が必要です (sudo apt install skkdic cmigemo-common)";
+    else if (fs::file_size(debian) == 0)
+        debianFault = "ローマ字検索の辞書が空です: " + debian +
+                      " (sudo apt install skkdic の後、sudo update-cmigemo-dict で作ります)";
+    EXPECT_EQ(CheckMigemoDictionaryPlace(debian).value_or(""), debianFault);
 }
 
 // libmigemo reads its tables from the dictionary's folder too.
