@@ -1,4 +1,5 @@
-// Code page 932 (Shift-JIS) byte classes, stepping and case conversion.
+// Code page 932 (Shift-JIS) byte classes, stepping (forward and backward)
+// and case conversion.
 //
 // A double-byte character is a lead byte (0x81-0x9F or 0xE0-0xFC) followed by
 // any trail byte. Where the text ends directly after a lead byte, that lead
@@ -60,6 +61,60 @@ constexpr bool IsDBCSBoundary(const unsigned char* from, const unsigned char* x)
         --y;
     return (x - y) % 2 == 0;
 }
+
+// Reads the characters of [From, End) from the last to the first, as the
+// forward readers divide them: From is a character boundary, End one too or
+// the terminator's place. A byte outside the lead-byte ranges ends a
+// character wherever it stands, so each run of lead-range bytes is measured
+// back to its start once and then read two bytes a step: every byte is
+// looked at at most twice, however long the run (kanji whose trail bytes
+// lie in the lead range make long ones).
+class TDBCSBackward {
+public:
+    constexpr TDBCSBackward(const unsigned char* From, const unsigned char* End) noexcept
+        : FFrom(From), FAt(End), FPairsFrom(End)
+    {
+    }
+
+    // The start of the character read last (End before the first read).
+    constexpr const unsigned char* At() const noexcept { return FAt; }
+    constexpr bool AtFrom() const noexcept { return FAt == FFrom; }
+
+    // Moves to the start of the character before At() (which is not From)
+    // and returns its code, as ReadDBCSChar reads it there.
+    constexpr std::uint16_t Prev() noexcept
+    {
+        if (FAt == FPairsFrom && MeasureRun()) {
+            --FAt;
+            return FAt[0];
+        }
+        FAt -= 2;
+        return static_cast<std::uint16_t>((FAt[0] << 8) | FAt[1]);
+    }
+
+private:
+    // Sets FPairsFrom to the start of the run of lead-range bytes that ends
+    // at FAt, or at FAt - 1 before a byte outside the ranges. Returns whether
+    // the character before FAt is a single byte: a byte outside the ranges
+    // after an even run, or a lone lead byte (which only the terminator can
+    // follow) ending an odd one. The bytes from FPairsFrom up to that
+    // character then pair up as lead and trail.
+    constexpr bool MeasureRun() noexcept
+    {
+        const bool endsOutside = !IsDBCSLeadByte(FAt[-1]);
+        const unsigned char* last = endsOutside ? FAt - 1 : FAt;
+        const unsigned char* y = last;
+        while (y > FFrom && IsDBCSLeadByte(y[-1]))
+            --y;
+        FPairsFrom = y;
+        const bool odd = (last - y) % 2 != 0;
+        return endsOutside != odd;
+    }
+
+    const unsigned char* FFrom;
+    const unsigned char* FAt;
+    const unsigned char* FPairsFrom;  // [FPairsFrom, FAt) pairs up, unless measured anew
+};
 
 // --- case ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,40 @@ TEST(DBCSStepping, ReadersAndBoundariesAgree)
     // Only a terminator, not the end of a view, stops a lead byte short.
     EXPECT_EQ(DBCSCharLength(std::string_view("\x82\0", 2), 0), 2u);
     EXPECT_EQ(DBCSCharLength(reinterpret_cast<const unsigned char*>("\x82\0")), 1u);
+}
+
+// Read backward from any boundary to any later one, a text gives the
+// characters the forward readers give, last first; random texts of bytes
+// that lead, trail in the lead range, or stand alone, long runs of
+// lead-range bytes among them.
+TEST(DBCSStepping, BackwardReadsTheSameCharacters)
+{
+    const unsigned char bytes[] = {0x41, 0x0A, 0x82, 0xA0, 0x93, 0x8C, 0x81, 0xE0, 0xFC, 0xB1};
+    std::mt19937 rng(932);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (std::size_t n = rng() % 24; n > 0; --n)
+            text += static_cast<char>(bytes[rng() % (round % 2 == 0 ? 10 : 6)]);
+        const auto* first = reinterpret_cast<const unsigned char*>(text.c_str());
+        std::vector<const unsigned char*> starts;
+        std::vector<std::uint16_t> codes;
+        for (const unsigned char* p = first; *p != 0;) {
+            starts.push_back(p);
+            codes.push_back(ReadDBCSChar(p));
+        }
+        starts.push_back(first + text.size());
+        for (std::size_t from = 0; from < starts.size(); ++from) {
+            for (std::size_t end = from; end < starts.size(); ++end) {
+                TDBCSBackward back(starts[from], starts[end]);
+                for (std::size_t i = end; i > from; --i) {
+                    ASSERT_FALSE(back.AtFrom());
+                    ASSERT_EQ(back.Prev(), codes[i - 1]) << "text " << round << " character " << i - 1;
+                    ASSERT_EQ(back.At(), starts[i - 1]);
+                }
+                EXPECT_TRUE(back.AtFrom());
+            }
+        }
+    }
 }
 
 TEST(AnsiCase, OnlyAsciiLettersChange)
