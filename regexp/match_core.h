@@ -6,8 +6,8 @@
 // Hands on: MatchStart / MatchEnd, pointers into the text (the first byte of
 //           the match and the byte after it; both null when there is none),
 //           by the rules of matcher.h.
-// Owns:     its runner, which refers to the current entry's tables and
-//           filter; it is made again after every assignment (failed ones
+// Owns:     its runner, which refers to the current entry's tables, filter
+//           and reverse automaton; it is made again after every assignment (failed ones
 //           included: a failed compile makes entry 0 current and may have
 //           evicted the entry it referred to) and every separator change.
 // Tests:    tests/regexp/test_match.cpp, tests/regexp/test_component.cpp.

@@ -6,7 +6,8 @@
 //           step function over the codes a text can contain, the accepting
 //           flag, for each state the results of the list lookup on the
 //           line-head and line-tail codes, and in table mode the classes and
-//           rows from which the existence filter is built (match_filter.h).
+//           rows from which the existence filter (match_filter.h) and the
+//           reverse automaton (match_reverse.h) are built.
 // Owns:     its own arrays; made once per compile and kept beside the DFA in
 //           the component's cache entry, so matching never allocates.
 // Invariant: Next(s, ch) equals the list lookup of the DFA (walk the sorted
@@ -78,6 +79,15 @@ public:
     const std::array<std::uint16_t, 256>& Row(std::uint16_t r) const noexcept { return FRows[r]; }
     std::size_t RowCount() const noexcept { return FRows.size(); }
 
+    // The class of a code read from a text, in table mode (the reverse
+    // automaton steps on classes too).
+    std::uint16_t ClassOf(REChar ch) const noexcept
+    {
+        if (ch < 0x100)
+            return FSingleClass[ch];
+        return FRows[FRowOfLead[ch >> 8]][ch & 0xFF];
+    }
+
     // The step on a code read from a text (1 .. 0xFCFF; never 0, which ends
     // every run before a lookup).
     State Next(State s, REChar ch) const noexcept
@@ -93,12 +103,6 @@ private:
         State Target;
     };
 
-    std::uint16_t ClassOf(REChar ch) const noexcept
-    {
-        if (ch < 0x100)
-            return FSingleClass[ch];
-        return FRows[FRowOfLead[ch >> 8]][ch & 0xFF];
-    }
     State ListNext(State s, REChar ch) const noexcept;
 
     void Number(const TRE_DFAState* StartState);

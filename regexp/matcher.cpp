@@ -10,12 +10,17 @@
 //    finally stopped;
 //  - a start position whose first byte cannot leave the start state towards
 //    a live state is stepped over without a run, unless the start state
-//    accepts or the position is one of the few the anchors care about.
+//    accepts or the position is one of the few the anchors care about;
+//  - once the runs have read more than their budget, the reverse automaton
+//    says at which start position the first match lies, and the search goes
+//    on from there: every position before it would have failed.
 // Characters are read and stepped over with the platform's ReadDBCSChar and
 // DBCSCharLength; every caller has made sure that *p is not the terminator.
 #include "regexp/matcher.h"
 
 #include "platform/mbcs.h"
+
+#include <cstring>
 
 namespace {
 
@@ -39,13 +44,47 @@ void OverBytes(const char* Text, const char*& MatchStart, const char*& MatchEnd,
 
 }  // namespace
 
-const char* TMatchRunner::Prim(const char* p, State s) const noexcept { return AsChars(PrimBytes(AsBytes(p), s)); }
+// The runs of one search: the bytes they read, against the budget.
+struct TMatchRunner::Restarts {
+    const Byte* Text;
+    std::uint64_t* Counter;
+    bool Asked;  // the reverse automaton was asked already, or there is none
+    std::uint64_t Read = 0;
 
-const char* TMatchRunner::Head(const char* p, State s) const noexcept { return AsChars(HeadBytes(AsBytes(p), s)); }
+    Restarts(const Byte* text, std::uint64_t* counter, bool asked) noexcept : Text(text), Counter(counter), Asked(asked) {}
+    ~Restarts()
+    {
+        if (Counter != nullptr)
+            *Counter += Read;
+    }
+    Restarts(const Restarts&) = delete;
+    Restarts& operator=(const Restarts&) = delete;
+    // Whether the runs up to p, the next start position, read more than
+    // the budget allows.
+    bool Due(const Byte* p, const Budget& b) const noexcept
+    {
+        return !Asked && Read > b.Factor * static_cast<std::uint64_t>(p - Text) + b.Slack;
+    }
+};
+
+const char* TMatchRunner::Prim(const char* p, State s) const noexcept
+{
+    std::uint64_t read = 0;
+    return AsChars(PrimBytes(AsBytes(p), s, read));
+}
+
+const char* TMatchRunner::Head(const char* p, State s) const noexcept
+{
+    std::uint64_t read = 0;
+    return AsChars(HeadBytes(AsBytes(p), s, read));
+}
 
 void TMatchRunner::Scan(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
 {
-    OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) { ScanBytes(t, ms, me); });
+    OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) {
+        Restarts r(t, FWork, FReverse == nullptr);
+        ScanBytes(t, ms, me, r);
+    });
 }
 
 void TMatchRunner::StdRuns(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
@@ -56,17 +95,21 @@ void TMatchRunner::StdRuns(const char* Text, const char*& MatchStart, const char
 
 void TMatchRunner::Anchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
 {
-    MatchStart = Text;
-    MatchEnd = AsChars(HeadBytes(AsBytes(Text), FTables->Start()));
-    if (MatchEnd == nullptr)
-        Scan(Text, MatchStart, MatchEnd);
+    OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) {
+        Restarts r(t, FWork, FReverse == nullptr);
+        ms = t;
+        me = HeadBytes(t, FTables->Start(), r.Read);
+        if (me == nullptr)
+            ScanBytes(t, ms, me, r);
+    });
 }
 
-const TMatchRunner::Byte* TMatchRunner::PrimBytes(const Byte* p, State s) const noexcept
+const TMatchRunner::Byte* TMatchRunner::PrimBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept
 {
     if (s < 0)
         return nullptr;
     const TMatchTables& T = *FTables;
+    const Byte* const from = p;
     const Byte* result = nullptr;
     State last;
     Byte first;  // first byte of the character read last; 0 at the end
@@ -78,26 +121,29 @@ const TMatchRunner::Byte* TMatchRunner::PrimBytes(const Byte* p, State s) const 
         if (first == 0)
             break;
         const State next = T.Next(last, ReadDBCSChar(p));
-        if (next == TMatchTables::Dead)
+        if (next == TMatchTables::Dead) {
+            Read += static_cast<std::uint64_t>(p - from);
             return result;
+        }
         if (next == TMatchTables::None)
             break;
         s = next;
     }
+    Read += static_cast<std::uint64_t>(p - from);
     // The separator is a single byte, so it was read as one: p is past it.
     if ((first == 0 || first == FSeparator) && T.HasTailTrans(last))
         result = (first == 0) ? p : p - 1;
     return result;
 }
 
-const TMatchRunner::Byte* TMatchRunner::HeadBytes(const Byte* p, State s) const noexcept
+const TMatchRunner::Byte* TMatchRunner::HeadBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept
 {
     if (!FHasLHead)
-        return PrimBytes(p, s);
-    const Byte* e1 = PrimBytes(p, FTables->HeadNext(s));
+        return PrimBytes(p, s, Read);
+    const Byte* e1 = PrimBytes(p, FTables->HeadNext(s), Read);
     if (e1 == nullptr)
         return nullptr;
-    const Byte* e2 = PrimBytes(p, s);
+    const Byte* e2 = PrimBytes(p, s, Read);
     return (e2 != nullptr && e2 >= e1) ? e2 : e1;
 }
 
@@ -108,60 +154,96 @@ bool TMatchRunner::PrimMayMatchAt(const Byte* p) const noexcept
     return T.Accepted(T.Start()) || T.CanBegin(*p) || (*p == FSeparator && T.HasTailTrans(T.Start()));
 }
 
-void TMatchRunner::ScanBytes(const Byte* text, const Byte*& ms, const Byte*& me) const noexcept
+// Where the search goes on once the runs before From outgrew their budget:
+// the leftmost start at or after From (for a start by the line-head rule,
+// the line feed before it, where the Scan loop tries it), the terminator
+// when there is none, or From itself when the reverse automaton cannot
+// answer.
+const TMatchRunner::Byte* TMatchRunner::Resume(TReverseRules Rules, const Byte* From, Restarts& R) const noexcept
+{
+    R.Asked = true;
+    const Byte* end = From + std::strlen(AsChars(From));
+    R.Read += static_cast<std::uint64_t>(end - From);
+    TMatchReverse::Start start;
+    if (!FReverse->Leftmost(Rules, From, end, FSeparator, Rules == TReverseRules::Prim && FHasLHead, start, R.Read))
+        return From;
+    if (start.At == nullptr)
+        return end;
+    return start.LineHead ? start.At - 1 : start.At;
+}
+
+void TMatchRunner::ScanBytes(const Byte* text, const Byte*& ms, const Byte*& me, Restarts& R) const noexcept
 {
     const TMatchTables& T = *FTables;
     ms = me = nullptr;
     const Byte* p = text;
     while (*p != 0) {
+        bool ran = false;
         if (PrimMayMatchAt(p)) {
-            if (const Byte* e = PrimBytes(p, T.Start())) {
+            ran = true;
+            if (const Byte* e = PrimBytes(p, T.Start(), R.Read)) {
                 ms = p;
                 me = e;
                 return;
             }
         }
         if (*p == 10 && FHasLHead) {
-            if (const Byte* e = HeadBytes(p + 1, T.Start())) {
+            ran = true;
+            if (const Byte* e = HeadBytes(p + 1, T.Start(), R.Read)) {
                 ms = p + 1;
                 me = e;
                 return;
             }
         }
         StepChar(p);
+        if (ran && R.Due(p, FBudget))
+            p = Resume(TReverseRules::Prim, p, R);
     }
     if (FHasLTail && T.HasTailTrans(T.Start()))
         ms = me = p;
+}
+
+const TMatchRunner::Byte* TMatchRunner::StdRun(const Byte* p, const Byte*& ms, const Byte*& me) const noexcept
+{
+    const TMatchTables& T = *FTables;
+    State s = T.Start();
+    const Byte* q = p;
+    for (;;) {
+        if (T.Accepted(s)) {
+            ms = p;
+            me = q;
+        }
+        if (*q == 0)
+            break;
+        s = T.Next(s, ReadDBCSChar(q));
+        if (s < 0)
+            break;
+    }
+    return q;
 }
 
 void TMatchRunner::StdRunsBytes(const Byte* text, const Byte*& ms, const Byte*& me) const noexcept
 {
     const TMatchTables& T = *FTables;
     ms = me = nullptr;
-    const State start = T.Start();
-    const bool startAccepts = T.Accepted(start);
+    const bool startAccepts = T.Accepted(T.Start());
     if (*text == 0) {
         if (startAccepts)
             ms = me = text;
         return;
     }
-    for (const Byte* p = text; *p != 0; StepChar(p)) {
-        if (!startAccepts && !T.CanBegin(*p))
+    Restarts r(text, FWork, FReverse == nullptr);
+    for (const Byte* p = text; *p != 0;) {
+        if (!startAccepts && !T.CanBegin(*p)) {
+            StepChar(p);
             continue;
-        State s = start;
-        const Byte* q = p;
-        for (;;) {
-            if (T.Accepted(s)) {
-                ms = p;
-                me = q;
-            }
-            if (*q == 0)
-                break;
-            s = T.Next(s, ReadDBCSChar(q));
-            if (s < 0)
-                break;
         }
+        const Byte* q = StdRun(p, ms, me);
+        r.Read += static_cast<std::uint64_t>(q - p);
         if (ms != nullptr)
             return;
+        StepChar(p);
+        if (r.Due(p, FBudget))
+            p = Resume(TReverseRules::Std, p, r);
     }
 }

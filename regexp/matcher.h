@@ -1,5 +1,5 @@
-// The search routines over one compiled pattern: its tables and its filter,
-// with the line separator and the anchor flags.
+// The search routines over one compiled pattern: its tables, its filter and
+// its reverse automaton, with the line separator and the anchor flags.
 //
 // Takes:    a text as a pointer to its first byte (char, as the callers hold
 //           texts; read as unsigned bytes); the text ends at the first zero
@@ -7,9 +7,11 @@
 // Hands on: the match as two pointers into the text, its first byte and the
 //           byte after it (both null when there is none): the leftmost start,
 //           then the longest end from it.
-// Owns:     nothing; it refers to the tables and the filter of one cache
-//           entry, which must outlive it. Matching changes nothing and
-//           allocates nothing.
+// Owns:     nothing; it refers to the tables, the filter and the reverse
+//           automaton of one cache entry, which must outlive it. Matching
+//           changes no result of any later match, and allocates nothing but
+//           the reverse automaton's states, the first times a search needs
+//           them.
 // Rules the results follow (the tables reproduce the DFA's list lookup):
 //  - start positions step over whole characters; a trail byte is never one;
 //  - a lead byte directly before the terminator counts as a single byte;
@@ -18,22 +20,46 @@
 //    read as a character;
 //  - the line-end test is made only where a run stopped (Prim);
 //  - a line head is the text's start or the byte after a line feed.
+// Work:     a search reads at most a constant times the text's length: the
+//           runs from successive start positions read at most
+//           Budget.Factor bytes per byte they stepped over (plus
+//           Budget.Slack); a search that would read more asks the reverse
+//           automaton, in one backward pass, where the leftmost match
+//           starts, and runs from there once.
 // Tests:    tests/regexp/test_match.cpp (the match table),
 //           tests/regexp/test_match_plain.cpp (every shortcut against the
-//           routines as their definitions read), tests/regexp/test_component.cpp.
+//           routines as their definitions read), tests/regexp/test_match_linear.cpp
+//           (the reverse pass, and the work on long texts),
+//           tests/regexp/test_component.cpp.
 #pragma once
 
 #include "regexp/match_filter.h"
+#include "regexp/match_reverse.h"
 #include "regexp/match_tables.h"
+
+#include <cstdint>
 
 class TMatchRunner {
 public:
     using State = TMatchTables::State;
 
-    // Separator: the byte a line ends before (13 or 10). Filter may be null.
-    TMatchRunner(const TMatchTables& Tables, const TMatchFilter* Filter, unsigned char Separator, bool HasLHead,
-                 bool HasLTail) noexcept
-        : FTables(&Tables), FFilter(Filter), FSeparator(Separator), FHasLHead(HasLHead), FHasLTail(HasLTail)
+    // What the runs may read before the search turns to the reverse
+    // automaton: Factor bytes per byte the start position has moved on, and
+    // Slack bytes besides, so that a short text never needs it (an entry of
+    // a list is a few dozen bytes) and a run that finds the match at once is
+    // never cut short. Four bytes a byte keeps the runs within a few times
+    // the cost of the backward pass they save.
+    struct Budget {
+        std::uint64_t Factor, Slack;
+    };
+    static constexpr Budget DefaultBudget{4, 256};
+
+    // Separator: the byte a line ends before (13 or 10). Filter and Reverse
+    // may be null.
+    TMatchRunner(const TMatchTables& Tables, const TMatchFilter* Filter, const TMatchReverse* Reverse,
+                 unsigned char Separator, bool HasLHead, bool HasLTail, Budget Limit = DefaultBudget) noexcept
+        : FTables(&Tables), FFilter(Filter), FReverse(Reverse), FSeparator(Separator), FHasLHead(HasLHead),
+          FHasLTail(HasLTail), FBudget(Limit)
     {
     }
 
@@ -60,20 +86,34 @@ public:
     // For patterns with a line-head or line-tail anchor.
     void Anchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
 
+    // For tests: every later search adds to *Counter the bytes its runs read
+    // and the work of its backward pass (the filter's one pass not counted).
+    void CountWork(std::uint64_t* Counter) noexcept { FWork = Counter; }
+
 private:
     using Byte = unsigned char;
+    struct Restarts;
     // Std after the filter: a run from every start position in turn.
     void StdRuns(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
-    // The routines over bytes, as the tables read them.
-    const Byte* PrimBytes(const Byte* p, State s) const noexcept;
-    const Byte* HeadBytes(const Byte* p, State s) const noexcept;
-    void ScanBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
+    // The routines over bytes, as the tables read them; Read gets the bytes
+    // each run read.
+    const Byte* PrimBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept;
+    const Byte* HeadBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept;
+    void ScanBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd, Restarts& R) const noexcept;
     void StdRunsBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
+    // The Std run from p: records the longest match from p in
+    // MatchStart/MatchEnd (untouched when there is none); returns where the
+    // run stopped.
+    const Byte* StdRun(const Byte* p, const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
     bool PrimMayMatchAt(const Byte* p) const noexcept;
+    const Byte* Resume(TReverseRules Rules, const Byte* From, Restarts& R) const noexcept;
 
     const TMatchTables* FTables;
-    const TMatchFilter* FFilter;  // null where none is built
+    const TMatchFilter* FFilter;    // null where none is built
+    const TMatchReverse* FReverse;  // null where none is built
     unsigned char FSeparator;
     bool FHasLHead;
     bool FHasLTail;
+    Budget FBudget;
+    std::uint64_t* FWork = nullptr;
 };

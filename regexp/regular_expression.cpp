@@ -1,8 +1,8 @@
 // TRegularExpression: the cache and the compile pipeline.
 //
-// The cache is a vector of (key, DFA, tables, filter) in the order the rules fix:
-// entry 0 the empty pattern, entries 1.. from the newest insertion to the
-// oldest. Thirty short entries make the linear walk and the insertion at
+// The cache is a vector of (key, DFA, tables, filter, reverse automaton) in
+// the order the rules fix: entry 0 the empty pattern, entries 1.. from the
+// newest insertion to the oldest. Thirty short entries make the linear walk and the insertion at
 // index 1 cheaper than any index would be.
 #include "regexp/regular_expression.h"
 
@@ -15,7 +15,7 @@
 
 TRegularExpression::TRegularExpression()
 {
-    FDFACache.push_back(CacheEntry{std::string(), nullptr, nullptr, nullptr});
+    FDFACache.push_back(CacheEntry{std::string(), nullptr, nullptr, nullptr, nullptr});
     FCurrentIndex = 0;
     FPreProcessor = std::make_unique<TREPreProcessor>(std::string());
     Compile(FDFACache[0].Text);
@@ -109,14 +109,14 @@ void TRegularExpression::MakeCurrent(const std::string& Key)
     // holds at least two entries whenever it is full.
     if (static_cast<std::int32_t>(FDFACache.size()) >= FDFACacheMax && FDFACache.size() > 1)
         FDFACache.pop_back();
-    FDFACache.insert(FDFACache.begin() + 1, CacheEntry{Key, nullptr, nullptr, nullptr});
+    FDFACache.insert(FDFACache.begin() + 1, CacheEntry{Key, nullptr, nullptr, nullptr, nullptr});
     FCurrentIndex = 1;
     Compile(FDFACache[1].Text);
 }
 
 // Parser and NFA are locals that free themselves on every path; the entry
-// receives its DFA, tables and filter only once all are finished, so the
-// current entry never names a half-built automaton.
+// receives its DFA, tables, filter and reverse automaton only once all are
+// finished, so the current entry never names a half-built automaton.
 void TRegularExpression::Compile(const std::string& Pattern)
 {
     try {
@@ -130,10 +130,12 @@ void TRegularExpression::Compile(const std::string& Pattern)
         dfa->Build();
         auto tables = std::make_unique<TMatchTables>(*dfa, FLHeadCode, FLTailCode);
         auto filter = TMatchFilter::Build(*tables);
+        auto reverse = tables->UsesTable() ? std::make_unique<TMatchReverse>(*tables) : nullptr;
         CacheEntry& entry = FDFACache[FCurrentIndex];
         entry.DFA = std::move(dfa);
         entry.Tables = std::move(tables);
         entry.Filter = std::move(filter);
+        entry.Reverse = std::move(reverse);
     } catch (...) {
         // Entry 0 is compiled by the constructor; if even that fails, there
         // is no component to leave in a defined state.

@@ -3,14 +3,18 @@
 //
 // Takes:    a pattern (CP932 bytes) through WriteRegExp.
 // Hands on: the current entry's DFA (`CurrentDFA`, its anchor flags), its
-//           flat matching tables (`CurrentTables`) and its existence filter
-//           (`CurrentFilter`, null where none is built) for TMatchCORE.
-// Owns:     the preprocessor and every cached DFA with its tables and
-//           filter; parser and NFA live only inside one `Compile`.
+//           flat matching tables (`CurrentTables`), its existence filter
+//           (`CurrentFilter`, null where none is built) and its reverse
+//           automaton (`CurrentReverse`, null for tables in list mode; its
+//           states are made only once a search needs them) for TMatchCORE.
+// Owns:     the preprocessor and every cached DFA with its tables, filter
+//           and reverse automaton; parser and NFA live only inside one
+//           `Compile`.
 // Invariants: entry 0 is the empty pattern and is never removed; no key text
 //           occurs twice; at most DFACacheMax entries; after every operation,
 //           successful or not, FCurrentIndex names an entry whose DFA,
-//           tables and filter are finished (checked by `CheckInvariants`).
+//           tables, filter and reverse automaton are finished (checked by
+//           `CheckInvariants`).
 // Speed:    a text assigned again under the same flags, while only frozen
 //           dictionaries (the built-in one) are in force, reuses its
 //           remembered key instead of preprocessing again (see KeyMemo).
@@ -19,6 +23,7 @@
 
 #include "regexp/dfa.h"
 #include "regexp/match_filter.h"
+#include "regexp/match_reverse.h"
 #include "regexp/match_tables.h"
 #include "regexp/preprocessor.h"
 #include "regexp/scanner.h"
@@ -65,6 +70,7 @@ public:
     const TRE_DFA& CurrentDFA() const { return *FDFACache[FCurrentIndex].DFA; }
     const TMatchTables& CurrentTables() const { return *FDFACache[FCurrentIndex].Tables; }
     const TMatchFilter* CurrentFilter() const { return FDFACache[FCurrentIndex].Filter.get(); }
+    const TMatchReverse* CurrentReverse() const { return FDFACache[FCurrentIndex].Reverse.get(); }
     bool HasLHead() const { return CurrentDFA().HasLHead(); }
     bool HasLTail() const { return CurrentDFA().HasLTail(); }
 
@@ -102,6 +108,7 @@ private:
         std::unique_ptr<TRE_DFA> DFA;
         std::unique_ptr<TMatchTables> Tables;
         std::unique_ptr<TMatchFilter> Filter;  // null where none is built
+        std::unique_ptr<TMatchReverse> Reverse;  // null in list mode
     };
     void MakeCurrent(const std::string& Key);
     const std::string* RememberedKey(const std::string& Value) const;

@@ -11,11 +11,14 @@
 //  - Match returns a position inside the text (a read past the terminator is
 //    caught by the address sanitizer: the text lives in a buffer of exactly
 //    its size plus the terminator) with Match's result equal to MatchPos;
+//  - the result equals the plain routines', and so does a search sent to the
+//    reverse pass after its first run;
 //  - for patterns the reference matcher understands (no backslash and no
 //    anchor in the source) the result equals the reference's.
 #include "filter_dump.h"
 #include "plain_matcher.h"
 #include "reference_matcher.h"
+#include "runner_match.h"
 
 #include "regexp/awk_str.h"
 
@@ -81,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(pos >= 0 && len >= 0);
     Check(pos == 0 ? len == 0 : pos + len <= static_cast<std::int32_t>(text.size()) + 1);
 
-    // The fast routines answer exactly as the plain ones, anchors and all.
+    // The fast routines answer exactly as the plain ones, anchors and all,
+    // also when the reverse pass finds the start.
     if (text.size() <= 4096) {
         const auto plain = PlainMatch(re, text);
         Check(pos == plain.first && len == plain.second);
+        Check(RunnerMatch(re, text, ReverseAtOnce) == plain);
     }
 
     if (text.size() <= 64 && pattern.find_first_of("\\^$") == std::string::npos) {

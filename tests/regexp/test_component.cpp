@@ -8,6 +8,7 @@
 #include "hex.h"
 #include "pattern_gen.h"
 #include "reference_matcher.h"
+#include "runner_match.h"
 
 #include <gtest/gtest.h>
 
@@ -311,7 +312,8 @@ TEST_F(Component, FuzzyExamplesOfTheWindow)
 // --- Differential test ------------------------------------------------------
 // Random small patterns over a few characters (one of them double-byte with a
 // trail byte in the ASCII range) against random texts: the component's
-// result must equal the brute-force reference. Anchors are left out; their
+// result must equal the brute-force reference, and so must a search sent to
+// the reverse pass after its first run. Anchors are left out; their
 // line-end rules are covered by the match table.
 
 TEST(Differential, ComponentEqualsReferenceMatcher)
@@ -331,6 +333,8 @@ TEST(Differential, ComponentEqualsReferenceMatcher)
             const std::pair<int, int> got{pos, len};
             const std::pair<int, int> expected = want ? *want : std::make_pair(0, 0);
             ASSERT_EQ(got, expected) << "pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), expected)
+                << "reverse pass: pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
 }

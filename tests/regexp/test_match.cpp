@@ -1,6 +1,6 @@
 // The matcher: the match table through every path that finds a match
-// (TAWKStr under both line separators, the plain routines, the reference
-// matcher), the rules at the end of a text, bad texts, and the flat tables
+// (TAWKStr under both line separators, the plain routines, the reverse pass,
+// the reference matcher), the rules at the end of a text, bad texts, and the flat tables
 // against the DFA's list lookup.
 #include "regexp/awk_str.h"
 
@@ -9,6 +9,7 @@
 #include "hex.h"
 #include "plain_matcher.h"
 #include "reference_matcher.h"
+#include "runner_match.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,22 @@ TEST(MatchTable, ThePlainRoutinesGiveEveryRow)
                 continue;
             re.SetLineSeparator(mode);
             EXPECT_EQ(PlainMatch(re, c.Text), std::make_pair(c.Pos, c.Len))
+                << "pattern «" << c.Pattern << "» text " << Hex(c.Text) << (mode == mcls_LF ? " (LF)" : " (CRLF)");
+        }
+    }
+}
+
+// A search sent to the reverse pass after its first run.
+TEST(MatchTable, TheReversePassGivesEveryRow)
+{
+    TAWKStr re;
+    for (const MatchCase& c : MatchTable) {
+        re.SetRegExp(c.Pattern);
+        for (auto mode : {mcls_CRLF, mcls_LF}) {
+            if ((mode == mcls_CRLF && c.Mode == LF) || (mode == mcls_LF && c.Mode == CRLF))
+                continue;
+            re.SetLineSeparator(mode);
+            EXPECT_EQ(RunnerMatch(re, c.Text, ReverseAtOnce), std::make_pair(c.Pos, c.Len))
                 << "pattern «" << c.Pattern << "» text " << Hex(c.Text) << (mode == mcls_LF ? " (LF)" : " (CRLF)");
         }
     }

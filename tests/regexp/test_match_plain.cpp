@@ -1,14 +1,16 @@
 // The component's fast search (flat tables, existence filter, memchr skips,
-// start bytes, dead states) against the search routines as their
-// definitions read (tests/support/plain_matcher), on random patterns with
-// anchors, escapes, classes and the fuzzy widening, and random texts with
-// both line separators, lone lead bytes and trail bytes that look like
-// pattern characters.
+// start bytes, dead states, and the reverse pass, to which a search is sent
+// after its first run) against the search routines as their definitions
+// read (tests/support/plain_matcher), on random patterns with anchors,
+// escapes, classes and the fuzzy widening, and random texts with both line
+// separators, lone lead bytes and trail bytes that look like pattern
+// characters.
 #include "regexp/awk_str.h"
 
 #include "hex.h"
 #include "pattern_gen.h"
 #include "plain_matcher.h"
+#include "runner_match.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,9 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
                 << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text)
                 << (k % 2 == 0 ? " CRLF" : " LF");
+            ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), want)
+                << "reverse pass: pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text "
+                << Hex(text) << (k % 2 == 0 ? " CRLF" : " LF");
             (pos != 0 ? matched : unmatched) += 1;
         }
     }
@@ -78,8 +83,11 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
             const std::string text = gen.Text();
             std::int32_t pos = 0, len = 0;
             re.Match(text, pos, len);
-            ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), PlainMatch(re, text))
+            const std::pair<int, int> want = PlainMatch(re, text);
+            ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
                 << "pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), want)
+                << "reverse pass: pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
     re.SetRegExp(patterns[0]);

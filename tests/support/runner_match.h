@@ -1,0 +1,38 @@
+// The component's current pattern matched through a search runner of the
+// test's own, made as the component makes its own (tables, filter, reverse
+// automaton, separator, anchors, the same routine), but with a budget of the
+// test's choosing and with its work counted. Test-only.
+#pragma once
+
+#include "regexp/awk_str.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// The 1-based position and length of the match, {0, 0} for none. With the
+// budget {0, 0} a search that does not find its match in its first run asks
+// the reverse automaton at once. Work, when given, gets what the runner
+// counts (the bytes its runs read, the work of its backward pass).
+inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text, TMatchRunner::Budget budget,
+                                       std::uint64_t* work = nullptr)
+{
+    TMatchRunner runner(re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(),
+                        re.LineSeparator() == mcls_LF ? 10 : 13, re.HasLHead(), re.HasLTail(), budget);
+    runner.CountWork(work);
+    const std::string s(text);  // up to its first zero byte, as Match reads it
+    const char* ms = nullptr;
+    const char* me = nullptr;
+    if (re.HasLHead() || re.HasLTail())
+        runner.Anchored(s.c_str(), ms, me);
+    else
+        runner.Std(s.c_str(), ms, me);
+    if (ms == nullptr)
+        return {0, 0};
+    return {static_cast<int>(ms - s.c_str()) + 1, static_cast<int>(me - ms)};
+}
+
+// The budget that sends every search to the reverse automaton after its
+// first run.
+inline constexpr TMatchRunner::Budget ReverseAtOnce{0, 0};
