@@ -1,9 +1,14 @@
+#include "entries/folded_search.h"
 #include "entries/light_strings.h"
 #include "platform/exception.h"
 
 #include "hex.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +135,84 @@ TEST(FindTextRandom, AgreesWithTheStepByStepSearch)
             ASSERT_EQ(i2, i1) << round;
             ASSERT_EQ(p2, p1) << round;
         }
+    }
+}
+
+// --- the search inside one text ----------------------------------------------
+
+// A text with the 16 readable bytes after its end that the search may load.
+struct Padded {
+    std::string bytes;
+    explicit Padded(const std::string& text) : bytes(text + std::string(16, '\0')) {}
+    const unsigned char* Begin() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+    const unsigned char* End() const { return Begin() + bytes.size() - 16; }
+};
+
+// Position of the first folded occurrence, or -1.
+long NaiveFirst(const std::string& text, const std::string& needle)
+{
+    std::vector<std::string> one{text};
+    std::int32_t index = 0, pos = 1;
+    return NaiveFind(one, needle, index, pos) ? pos - 1 : -1;
+}
+
+// Random needles over a few letters of both cases (periodic ones among
+// them) in random texts that often hold near copies: the candidates'
+// comparisons, and the two-way search that takes over at once when the
+// budget is nothing, find the step-by-step search's first place.
+TEST(FoldedSearch, BothWaysAgreeWithTheStepByStepSearch)
+{
+    const std::string alphabet = "aAbB\x83";
+    std::mt19937 rng(20270108);
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string needle(1 + rng() % 9, 'a');
+        for (char& c : needle) c = alphabet[rng() % (round % 3 == 0 ? 2 : alphabet.size())];
+        std::string text;
+        while (text.size() < rng() % 60) {
+            if (rng() % 4 == 0)
+                text += needle.substr(0, rng() % (needle.size() + 1));
+            else
+                text += alphabet[rng() % alphabet.size()];
+        }
+        const Padded t(text);
+        const long want = NaiveFirst(text, needle);
+        for (TFoldedSearch::Budget budget : {TFoldedSearch::DefaultBudget, TFoldedSearch::Budget{0, 0}}) {
+            const TFoldedSearch search(needle, budget);
+            const unsigned char* p = search.Find(t.Begin(), t.End());
+            ASSERT_EQ(p == nullptr ? -1 : p - t.Begin(), want)
+                << "needle " << Hex(needle) << " text " << Hex(text) << " budget " << budget.Factor;
+        }
+        found += want >= 0 ? 1 : 0;
+    }
+    EXPECT_GT(found, 5000);
+    EXPECT_LT(found, 15000);
+}
+
+// Texts where every place is a candidate that fails late: the comparisons
+// stay within a few bytes per byte of text (a comparison at every place
+// would read the needle's length at each).
+TEST(FoldedSearch, ComparesLinearly)
+{
+    constexpr std::size_t N = 1 << 20;
+    struct Case {
+        std::string text, needle;
+        long want;
+    };
+    const Case cases[] = {
+        {std::string(N, 'x'), std::string(1000, 'x') + "y", -1},
+        {std::string(N, 'x'), std::string(10000, 'X') + "y", -1},
+        {std::string(N, 'x') + "Y", std::string(100, 'x') + "y", static_cast<long>(N) - 100},
+        {std::string(N, 'x'), "y" + std::string(1000, 'x'), -1},
+        {[] { std::string s; while (s.size() < N) s += "ab"; return s; }(), "abababababababababac", -1},
+    };
+    for (const Case& c : cases) {
+        const Padded t(c.text);
+        std::uint64_t compared = 0;
+        const TFoldedSearch search(c.needle);
+        const unsigned char* p = search.Find(t.Begin(), t.End(), &compared);
+        EXPECT_EQ(p == nullptr ? -1 : p - t.Begin(), c.want) << c.needle.size();
+        EXPECT_LE(compared, 8 * c.text.size() + 4096) << "needle of " << c.needle.size();
     }
 }
 
