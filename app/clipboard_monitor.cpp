@@ -9,12 +9,11 @@ void TClipboardMonitor::Changed() noexcept
 }
 
 // A read is not cheap. Reading another program's clipboard is a round trip
-// to that program, which the toolkit waits for on the window's thread: 50 MB
-// of text come over in many pieces, and an owner that never answers holds
-// the window for the toolkit's whole timeout. Read at every tick, either
-// would keep the window from answering keys for good; read once per change,
-// it costs one wait when that clipboard arrives (and the probe asks a
-// foreign owner first, with a short timeout).
+// to that program, which the window waits for: an owner that never answers,
+// or sends its text slowly, holds the window for the read's whole time
+// limit (clipboard_probe.h). Read at every tick, such an owner would keep
+// the window from answering keys for good; read once per change, it costs
+// one wait when that clipboard arrives.
 bool TClipboardMonitor::ReadDue() noexcept
 {
     if (!FChanged)

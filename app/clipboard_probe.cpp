@@ -5,10 +5,18 @@
 
 #ifdef QCARD_HAVE_XCB
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QSocketNotifier>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -17,95 +25,339 @@
 #ifdef QCARD_HAVE_XCB
 namespace {
 
-// How long the monitor waits for the clipboard's owner to answer before it
-// takes the clipboard for empty: long enough for any program that is
-// running, short enough that a key pressed meanwhile seems answered at once.
+// How long a read may wait for the clipboard's owner in all, its list of
+// formats and its text together: long enough for any program that is
+// running (a text of megabytes comes over in a few milliseconds), short
+// enough that a key pressed meanwhile seems answered at once.
 constexpr int OwnerAnswerMs = 300;
+// Transfers that may be under way at once, each on a property of its own:
+// a read takes a free one, and with none free it gives up the oldest (whose
+// owner has not finished it since four clipboard changes).
+constexpr std::size_t TransferCount = 4;
 
-// Asks the owner of the CLIPBOARD selection for its list of formats (a
-// reply of a few bytes, never sent in pieces) on a display connection of its
-// own, so that the toolkit's connection and its event queue are not touched.
-// The connection and a hidden window are made at the first question and
-// kept to the end of the program.
+struct FreeDeleter {
+    void operator()(void* p) const noexcept { std::free(p); }
+};
+template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+int EventType(const xcb_generic_event_t* event) { return event->response_type & 0x7f; }
+
+std::string Bytes(const xcb_get_property_reply_t& value)
+{
+    return std::string(static_cast<const char*>(xcb_get_property_value(&value)),
+                       static_cast<std::size_t>(xcb_get_property_value_length(&value)));
+}
+
+// The bytes of a UTF-8 text cut after its last whole character.
+std::size_t WholeUtf8(const std::string& bytes)
+{
+    std::size_t end = bytes.size();
+    std::size_t back = 0;  // continuation bytes at the end
+    while (back < 3 && back < end && (static_cast<unsigned char>(bytes[end - 1 - back]) & 0xC0) == 0x80)
+        ++back;
+    if (back == end)
+        return end;
+    const auto lead = static_cast<unsigned char>(bytes[end - 1 - back]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > back + 1 ? end - 1 - back : end;
+}
+
 class TClipboardProbe {
 public:
-    TClipboardProbe()
-    {
-        FConnection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(FConnection))
-            return;
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
-        FWindow = xcb_generate_id(FConnection);
-        xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        FClipboard = Atom("CLIPBOARD");
-        FTargets = Atom("TARGETS");
-        FProperty = Atom("Q_CARD_PROBE");
-        FUsable = FClipboard && FTargets && FProperty;
-    }
-    ~TClipboardProbe() { xcb_disconnect(FConnection); }
+    TClipboardProbe();
+    ~TClipboardProbe();
     TClipboardProbe(const TClipboardProbe&) = delete;
     TClipboardProbe& operator=(const TClipboardProbe&) = delete;
 
-    // True when the owner answers (with its formats or a refusal) within
-    // `timeoutMs`, when there is no owner, or when no question can be asked.
-    bool OwnerAnswers(int timeoutMs)
-    {
-        if (!FUsable)
-            return true;
-        xcb_convert_selection(FConnection, FWindow, FClipboard, FTargets, FProperty, XCB_CURRENT_TIME);
-        xcb_flush(FConnection);
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
-                const bool answer = (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
-                std::free(event);
-                if (answer) {
-                    xcb_delete_property(FConnection, FWindow, FProperty);
-                    xcb_flush(FConnection);
-                    return true;
-                }
-            }
-            if (xcb_connection_has_error(FConnection))
-                return true;  // no answer can come; let the toolkit try
-            const qint64 left = timeoutMs - clock.elapsed();
-            if (left <= 0)
-                return false;
-            pollfd fd{xcb_get_file_descriptor(FConnection), POLLIN, 0};
-            poll(&fd, 1, static_cast<int>(left));
-        }
-    }
+    // Null when no question can be asked here: the toolkit then reads.
+    std::optional<TClipboardText> Read(qsizetype Enough);
 
 private:
-    xcb_atom_t Atom(const char* name)
-    {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(FConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(FConnection, cookie, nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
+    enum class Stage { Free, Converting, Pieces };
+    struct Transfer {
+        xcb_atom_t Property = XCB_ATOM_NONE;
+        Stage At = Stage::Free;
+        std::uint64_t Since = 0;  // when it began, in reads
+    };
+
+    template <class Wanted> XcbReply<xcb_generic_event_t> WaitFor(Wanted wanted, const QElapsedTimer& clock);
+    void Pump();
+    void Dispatch(const xcb_generic_event_t* event);
+    XcbReply<xcb_get_property_reply_t> TakeProperty(xcb_atom_t property);
+    std::vector<xcb_atom_t> Formats(const xcb_selection_notify_event_t& answer);
+    Transfer& Begin();
+    Transfer* TransferOf(xcb_atom_t property);
+    QString Decode(xcb_atom_t format, const std::string& bytes, bool whole) const;
+    TClipboardText ReadFormats(qsizetype Enough, const QElapsedTimer& clock);
+    std::optional<TClipboardText> ReadText(xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock);
+    TClipboardText ReadPieces(Transfer& t, xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock);
+    xcb_atom_t Atom(const char* name);
 
     xcb_connection_t* FConnection = nullptr;
     xcb_window_t FWindow = 0;
-    xcb_atom_t FClipboard = 0, FTargets = 0, FProperty = 0;
+    xcb_atom_t FClipboard = 0, FTargets = 0, FFormatsProperty = 0, FIncr = 0, FUtf8 = 0;
+    std::vector<xcb_atom_t> FTextFormats;  // in the order they are asked for
+    std::array<Transfer, TransferCount> FTransfers;
+    std::uint64_t FReads = 0;
     bool FUsable = false;
+    QPointer<QSocketNotifier> FNotifier;  // a child of the application
 };
+
+TClipboardProbe::TClipboardProbe()
+{
+    FConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(FConnection))
+        return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    FWindow = xcb_generate_id(FConnection);
+    // Property changes tell when the next piece of a text has come.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    FClipboard = Atom("CLIPBOARD");
+    FTargets = Atom("TARGETS");
+    FFormatsProperty = Atom("Q_CARD_PROBE");
+    FIncr = Atom("INCR");
+    FUtf8 = Atom("UTF8_STRING");
+    FTextFormats = {FUtf8, Atom("text/plain;charset=utf-8"), XCB_ATOM_STRING, Atom("text/plain")};
+    const char* const names[TransferCount] = {"Q_CARD_TEXT0", "Q_CARD_TEXT1", "Q_CARD_TEXT2", "Q_CARD_TEXT3"};
+    FUsable = FClipboard && FTargets && FFormatsProperty && FIncr && FUtf8;
+    for (std::size_t i = 0; i < TransferCount; ++i) {
+        FTransfers[i].Property = Atom(names[i]);
+        FUsable = FUsable && FTransfers[i].Property != XCB_ATOM_NONE;
+    }
+    // Pieces that come between two reads are taken from the event loop.
+    FNotifier = new QSocketNotifier(xcb_get_file_descriptor(FConnection), QSocketNotifier::Read,
+                                    QCoreApplication::instance());
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier, [this] { Pump(); });
+}
+
+TClipboardProbe::~TClipboardProbe()
+{
+    delete FNotifier.data();  // gone already when the application went first
+    xcb_disconnect(FConnection);
+}
+
+xcb_atom_t TClipboardProbe::Atom(const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(FConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(FConnection, cookie, nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The next event that Wanted accepts, handing every other one to Dispatch;
+// null when the read's time is up or the connection broke.
+template <class Wanted>
+XcbReply<xcb_generic_event_t> TClipboardProbe::WaitFor(Wanted wanted, const QElapsedTimer& clock)
+{
+    for (;;) {
+        while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)}) {
+            if (wanted(event.get()))
+                return event;
+            Dispatch(event.get());
+        }
+        const qint64 left = OwnerAnswerMs - clock.elapsed();
+        if (left <= 0 || xcb_connection_has_error(FConnection))
+            return nullptr;
+        pollfd fd{xcb_get_file_descriptor(FConnection), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+void TClipboardProbe::Pump()
+{
+    while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)})
+        Dispatch(event.get());
+}
+
+TClipboardProbe::Transfer* TClipboardProbe::TransferOf(xcb_atom_t property)
+{
+    for (Transfer& t : FTransfers)
+        if (t.Property == property)
+            return &t;
+    return nullptr;
+}
+
+// The property's value, read whole and deleted (which tells an owner that
+// sends pieces to send the next).
+XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeProperty(xcb_atom_t property)
+{
+    const xcb_get_property_cookie_t cookie = xcb_get_property(FConnection, 1, FWindow, property,
+                                                              XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
+    return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(FConnection, cookie, nullptr));
+}
+
+// What arrives for a transfer after its read ended: the answer to its
+// conversion, then its pieces, each taken (and dropped) so that the owner
+// can finish; and a list of formats that came too late.
+void TClipboardProbe::Dispatch(const xcb_generic_event_t* event)
+{
+    if (EventType(event) == XCB_SELECTION_NOTIFY) {
+        const auto* answer = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+        if (answer->property == FFormatsProperty) {
+            xcb_delete_property(FConnection, FWindow, FFormatsProperty);
+            xcb_flush(FConnection);
+        } else if (Transfer* t = TransferOf(answer->property); t != nullptr && t->At == Stage::Converting) {
+            const auto value = TakeProperty(t->Property);
+            t->At = value && value->type == FIncr ? Stage::Pieces : Stage::Free;
+        }
+    } else if (EventType(event) == XCB_PROPERTY_NOTIFY) {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        Transfer* t = TransferOf(change->atom);
+        if (t != nullptr && t->At == Stage::Pieces && change->state == XCB_PROPERTY_NEW_VALUE) {
+            const auto piece = TakeProperty(t->Property);
+            if (!piece || xcb_get_property_value_length(piece.get()) == 0)
+                t->At = Stage::Free;  // the last piece is empty
+        }
+    }
+}
+
+// The owner's list of formats; an owner that cannot list them is asked for
+// the two usual ones.
+std::vector<xcb_atom_t> TClipboardProbe::Formats(const xcb_selection_notify_event_t& answer)
+{
+    if (answer.property == XCB_ATOM_NONE)
+        return {FUtf8, XCB_ATOM_STRING};
+    const auto list = TakeProperty(FFormatsProperty);
+    if (!list || list->type != XCB_ATOM_ATOM || list->format != 32)
+        return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
+    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(list.get()) / 4);
+}
+
+// A free transfer, or the oldest one given up.
+TClipboardProbe::Transfer& TClipboardProbe::Begin()
+{
+    Transfer* chosen = &FTransfers[0];
+    for (Transfer& t : FTransfers) {
+        if (t.At == Stage::Free) {
+            chosen = &t;
+            break;
+        }
+        if (t.Since < chosen->Since)
+            chosen = &t;
+    }
+    chosen->At = Stage::Converting;
+    chosen->Since = FReads;
+    return *chosen;
+}
+
+QString TClipboardProbe::Decode(xcb_atom_t format, const std::string& bytes, bool whole) const
+{
+    if (format == XCB_ATOM_STRING)
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(whole ? bytes.size() : WholeUtf8(bytes)));
+}
+
+std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough)
+{
+    if (!FUsable || xcb_connection_has_error(FConnection))
+        return std::nullopt;
+    ++FReads;
+    Pump();
+    QElapsedTimer clock;
+    clock.start();
+    const TClipboardText text = ReadFormats(Enough, clock);
+    Pump();  // what came with the replies is announced no more
+    if (!text.Answered && xcb_connection_has_error(FConnection))
+        return std::nullopt;  // no answer can come; the toolkit tries
+    return text;
+}
+
+// The list of formats, then the text in the first text format listed that
+// the owner does not refuse.
+TClipboardText TClipboardProbe::ReadFormats(qsizetype Enough, const QElapsedTimer& clock)
+{
+    xcb_convert_selection(FConnection, FWindow, FClipboard, FTargets, FFormatsProperty, XCB_CURRENT_TIME);
+    xcb_flush(FConnection);
+    const auto answer = WaitFor(
+        [this](const xcb_generic_event_t* e) {
+            const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
+            return EventType(e) == XCB_SELECTION_NOTIFY && a->target == FTargets &&
+                   (a->property == FFormatsProperty || a->property == XCB_ATOM_NONE);
+        },
+        clock);
+    if (!answer)
+        return TClipboardText{false, {}};
+    const std::vector<xcb_atom_t> formats = Formats(*reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get()));
+    for (xcb_atom_t wanted : FTextFormats)
+        if (std::find(formats.begin(), formats.end(), wanted) != formats.end())
+            if (std::optional<TClipboardText> text = ReadText(wanted, Enough, clock))
+                return *std::move(text);
+    return TClipboardText{true, {}};  // no text: a picture, say
+}
+
+// The text in one format: whole, or its first part once that holds more
+// than Enough characters; the empty text when it does not come in time;
+// null when the owner refuses the format. A transfer left unfinished is
+// taken on by Dispatch.
+std::optional<TClipboardText> TClipboardProbe::ReadText(xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock)
+{
+    Transfer& t = Begin();
+    xcb_convert_selection(FConnection, FWindow, FClipboard, format, t.Property, XCB_CURRENT_TIME);
+    xcb_flush(FConnection);
+    const auto answer = WaitFor(
+        [this, &t, format](const xcb_generic_event_t* e) {
+            const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
+            return EventType(e) == XCB_SELECTION_NOTIFY &&
+                   (a->property == t.Property || (a->property == XCB_ATOM_NONE && a->target == format));
+        },
+        clock);
+    if (!answer)
+        return TClipboardText{true, {}};
+    if (reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get())->property == XCB_ATOM_NONE) {
+        t.At = Stage::Free;
+        return std::nullopt;
+    }
+    const auto value = TakeProperty(t.Property);
+    if (value && value->type == FIncr)
+        return ReadPieces(t, format, Enough, clock);
+    t.At = Stage::Free;
+    return TClipboardText{true, Decode(format, value ? Bytes(*value) : std::string(), true)};
+}
+
+// A text sent in pieces: each comes as a new value of the property, taken
+// (which asks for the next), the last one empty. A character takes at most
+// four bytes, so that so many bytes are enough.
+TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, qsizetype Enough,
+                                           const QElapsedTimer& clock)
+{
+    t.At = Stage::Pieces;
+    const std::size_t enoughBytes = 4 * (static_cast<std::size_t>(Enough) + 1);
+    std::string bytes;
+    while (bytes.size() < enoughBytes) {
+        const auto change = WaitFor(
+            [&t](const xcb_generic_event_t* e) {
+                const auto* c = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+                return EventType(e) == XCB_PROPERTY_NOTIFY && c->atom == t.Property &&
+                       c->state == XCB_PROPERTY_NEW_VALUE;
+            },
+            clock);
+        if (!change)
+            return TClipboardText{true, {}};  // not in time: nothing rather than a part
+        const auto piece = TakeProperty(t.Property);
+        if (!piece || xcb_get_property_value_length(piece.get()) == 0) {
+            t.At = Stage::Free;
+            return TClipboardText{true, Decode(format, bytes, true)};
+        }
+        bytes += Bytes(*piece);
+    }
+    return TClipboardText{true, Decode(format, bytes, false)};
+}
 
 }  // namespace
 #endif
 
-// The window's own clipboard is read from memory; another program's is
-// asked first where the platform lets us ask.
-bool ClipboardOwnerAnswers()
+TClipboardText ReadClipboardText(qsizetype Enough)
 {
 #ifdef QCARD_HAVE_XCB
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
         static TClipboardProbe probe;
-        return probe.OwnerAnswers(OwnerAnswerMs);
+        if (std::optional<TClipboardText> text = probe.Read(Enough))
+            return *std::move(text);
     }
 #endif
-    return true;
+    (void)Enough;  // the toolkit reads the whole text
+    return TClipboardText{true, QGuiApplication::clipboard()->text()};
 }

@@ -1,21 +1,38 @@
-// The clipboard probe: whether the clipboard can be read now without a long
-// wait for its owner, which the toolkit's read would spend on the window's
-// thread (seconds on X11: three requests of five seconds each).
+// The clipboard monitor's read: the clipboard's text, within a time limit
+// for the whole read, so that no clipboard owner holds the window longer
+// (the toolkit's own read waits on the window's thread for seconds per
+// request, and for every piece of a text sent in pieces).
 //
-// Takes: the clipboard's owner: on X11, the owner of the CLIPBOARD selection
-// is asked for its list of formats (a reply of a few bytes, never sent in
-// pieces) on a display connection of the probe's own.
-// Hands on: true when the clipboard may be read: the window's own clipboard
-// (read from memory), an owner that answered within OwnerAnswerMs (300 ms), no owner,
-// or no question that can be asked (another platform, a build without
-// libxcb, no connection); false only for an owner that did not answer.
+// Takes: the clipboard. The window's own clipboard is read from memory
+// through the toolkit, and so is every clipboard where no question of our
+// own can be asked (another platform, a build without libxcb, no
+// connection). On X11 the owner of a foreign CLIPBOARD selection is asked
+// on a display connection of the probe's own: for its list of formats, then
+// for the text in the first text format it lists (UTF8_STRING,
+// text/plain;charset=utf-8, STRING, text/plain), taken in pieces where the
+// owner sends it so.
+// Hands on: whether the owner answered within OwnerAnswerMs (300 ms) at
+// all, and the text: whole, or where it is longer its first part, of more
+// than Enough characters (all a caption shows of it); the empty text when
+// the clipboard holds none, or when the text did not come in time.
 // Owns: the connection and a hidden input-only window, made at the first
-// question and kept to the end of the program.
+// read and kept to the end of the program; the transfers still under way
+// when a read ended, which it takes to their end as the owner sends their
+// pieces, from the window's event loop, so that no owner is left waiting
+// for a requestor that went away.
 // Invariants: the toolkit's connection and its event queue are never
-// touched; one question waits at most OwnerAnswerMs. The only user of libxcb
-// in the program.
-// Tests: tests/e2e/run_clipboard_hostile.sh (an owner that never answers, in
-// a real X server).
+// touched; one read waits at most OwnerAnswerMs in all. The only user of
+// libxcb in the program.
+// Tests: tests/e2e/run_clipboard_hostile.sh (in a real X server: an owner
+// that never answers, one that answers late, one that sends its text in slow
+// pieces, 50 MB of text).
 #pragma once
 
-bool ClipboardOwnerAnswers();
+#include <QString>
+
+struct TClipboardText {
+    bool Answered;  // false only for an owner that did not answer in time
+    QString Text;
+};
+
+TClipboardText ReadClipboardText(qsizetype Enough);

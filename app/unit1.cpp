@@ -732,16 +732,19 @@ void TForm1::K3Click()
 
 // Shows the clipboard's text in the caption when it differs from the text
 // last shown. A clipboard without text, or whose owner does not answer in
-// time, reads as the empty text. FClipMonitor says when a tick reads (once
-// per change, an owner that did not answer again later), and the probe
-// keeps an owner that does not answer from holding the window.
+// time or does not send its text in time, reads as the empty text: the
+// caption then says nothing rather than show the clipboard before. A text
+// longer than the caption shows is read as far as it shows it.
+// FClipMonitor says when a tick reads (once per change, an owner that did
+// not answer again later), and the probe's read keeps any owner from
+// holding the window longer than its time limit.
 void TForm1::Timer1Timer()
 {
     if (!FClipMonitor.ReadDue())
         return;
-    const bool answers = ClipboardOwnerAnswers();
-    FClipMonitor.Answered(answers);
-    const QString text = answers ? QGuiApplication::clipboard()->text() : QString();
+    const TClipboardText read = ReadClipboardText(TClipboardMonitor::MaxCaptionClip);
+    FClipMonitor.Answered(read.Answered);
+    const QString& text = read.Text;
     const std::string utf8 = text.toStdString();
     if (utf8 == FLastClip)
         return;

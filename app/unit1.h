@@ -20,8 +20,8 @@
 //    position off every screen is moved onto the nearest one (placement.h).
 //  - The clipboard monitor reads the clipboard at most once per change it
 //    announces, so neither a huge text nor a slow owner is met at every tick
-//    (clipboard_monitor.h), and asks a foreign owner first
-//    (clipboard_probe.h).
+//    (clipboard_monitor.h), and a foreign owner's text within a time limit
+//    for the whole read (clipboard_probe.h).
 //  - Enter's search is the shared lookup (entries/lookup.h), plain or by
 //    AWKStr1's pattern, and the entry it finds moves to the top.
 //  - The window closes only when its changes are saved or the user let them

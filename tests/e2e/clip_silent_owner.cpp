@@ -1,21 +1,31 @@
-// A clipboard owner that does not answer: it takes the CLIPBOARD selection,
-// prints "owner" on a line of its own once the X server has made it the
-// owner, and then reads every event and ignores it, conversion requests
-// included, so that a program reading the clipboard waits for a reply that
-// never comes. It runs until it is killed or loses the selection.
+// A clipboard owner that does not answer, or answers slowly: it takes the
+// CLIPBOARD selection, prints "owner" on a line of its own once the X server
+// has made it the owner, and then reads every event and ignores it,
+// conversion requests included, so that a program reading the clipboard
+// waits for a reply that never comes. It runs until it is killed or loses
+// the selection.
 //
 //   clip_silent_owner                    never answers
 //   clip_silent_owner SECONDS TEXT       silent for SECONDS, then answers
 //                                        with TEXT (as UTF8_STRING)
+//   clip_silent_owner --pieces SECONDS TEXT
+//                                        lists its formats at once, and
+//                                        sends TEXT in pieces (the INCR
+//                                        protocol) of PieceBytes bytes,
+//                                        one every SECONDS
 //
 // DISPLAY names the X server.
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -44,6 +54,24 @@ xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
     return XCB_CURRENT_TIME;
 }
 
+// Bytes per piece of the slow owner's text.
+constexpr std::size_t PieceBytes = 4;
+
+// Tells the requestor that its request was answered in `property` (none:
+// refused).
+void Notify(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property)
+{
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_flush(c);
+}
+
 // Answers one conversion request: the list of formats, or the text.
 void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, const char* text)
 {
@@ -58,23 +86,83 @@ void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, c
     } else {
         property = XCB_ATOM_NONE;
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-    xcb_flush(c);
+    Notify(c, request, property);
 }
+
+// The slow owner: the list of formats at once; the text announced as sent
+// in pieces (a property of type INCR), then, each time the requestor has
+// taken a piece (deleted the property), the next one SECONDS later, the
+// last one empty. One transfer at a time; a new request for the text
+// starts it again.
+struct PieceSender {
+    xcb_connection_t* C;
+    std::string Text;
+    double Seconds;
+    xcb_window_t Requestor = XCB_NONE;
+    xcb_atom_t Property = XCB_ATOM_NONE;
+    std::size_t Sent = 0;
+    bool Finished = true;
+    std::chrono::steady_clock::time_point Due{};
+    bool Pending = false;  // a piece is due
+
+    void Request(const xcb_selection_request_event_t& request)
+    {
+        const xcb_atom_t utf8 = Atom(C, "UTF8_STRING"), incr = Atom(C, "INCR");
+        if (request.target != utf8 || request.property == XCB_ATOM_NONE) {
+            Answer(C, request, Text.c_str());  // the formats, or a refusal
+            return;
+        }
+        // Property changes on the requestor's window tell when it took a piece.
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(C, request.requestor, XCB_CW_EVENT_MASK, &events);
+        const auto size = static_cast<std::uint32_t>(Text.size());
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, request.requestor, request.property, incr, 32, 1, &size);
+        Notify(C, request, request.property);
+        Requestor = request.requestor;
+        Property = request.property;
+        Sent = 0;
+        Finished = false;
+        Pending = false;
+    }
+    void Taken(const xcb_property_notify_event_t& change)
+    {
+        if (Finished || change.window != Requestor || change.atom != Property || change.state != XCB_PROPERTY_DELETE)
+            return;
+        Due = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                     std::chrono::duration<double>(Seconds));
+        Pending = true;
+    }
+    // Milliseconds until the next piece is due (-1: none is).
+    int Wait() const
+    {
+        if (!Pending)
+            return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Due - std::chrono::steady_clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+    void SendDue()
+    {
+        if (!Pending || Wait() > 0)
+            return;
+        Pending = false;
+        const std::size_t n = std::min(PieceBytes, Text.size() - Sent);
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, Requestor, Property, Atom(C, "UTF8_STRING"), 8,
+                            static_cast<std::uint32_t>(n), Text.data() + Sent);
+        xcb_flush(C);
+        Sent += n;
+        Finished = n == 0;
+    }
+};
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const double silentSeconds = argc > 2 ? std::atof(argv[1]) : -1;  // -1: for ever
-    const char* const text = argc > 2 ? argv[2] : "";
+    const bool pieces = argc > 3 && std::strcmp(argv[1], "--pieces") == 0;
+    const int first = pieces ? 2 : 1;
+    // Silent for this long (-1: for ever), or the time between two pieces.
+    const double seconds = argc > first + 1 ? std::atof(argv[first]) : -1;
+    const char* const text = argc > first + 1 ? argv[first + 1] : "";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
@@ -96,13 +184,37 @@ int main(int argc, char* argv[])
     std::printf("owner\n");
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
-    while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+    PieceSender sender{c, text, seconds};
+    for (;;) {
+        XcbReply<xcb_generic_event_t> event;
+        if (pieces) {
+            // Every event that has come, then a wait until the next piece
+            // is due or another event comes.
+            sender.SendDue();
+            event.reset(xcb_poll_for_event(c));
+            if (!event) {
+                if (xcb_connection_has_error(c))
+                    break;
+                pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+                poll(&fd, 1, sender.Wait());
+                continue;
+            }
+        } else {
+            event.reset(xcb_wait_for_event(c));
+            if (!event)
+                break;
+        }
         const int type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_CLEAR)
             break;  // another program took the clipboard: nothing left to hold
         const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (type == XCB_SELECTION_REQUEST && silentSeconds >= 0 && since >= silentSeconds)
-            Answer(c, *reinterpret_cast<const xcb_selection_request_event_t*>(event.get()), text);
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
+        if (type == XCB_SELECTION_REQUEST && pieces)
+            sender.Request(*request);
+        else if (type == XCB_SELECTION_REQUEST && seconds >= 0 && since >= seconds)
+            Answer(c, *request, text);
+        else if (type == XCB_PROPERTY_NOTIFY && pieces)
+            sender.Taken(*reinterpret_cast<const xcb_property_notify_event_t*>(event.get()));
     }
     xcb_disconnect(c);
     return 0;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # End to end: the clipboard monitor of the built q_card in a real X server
 # (Xvfb) against hostile clipboards: an owner that never answers a request,
-# a picture with no text, and 50 MB of text. With each one on the clipboard
-# the window must keep answering keys: a search typed right after the
-# clipboard changed must show its entry in the caption within a few seconds.
+# one that answers late, ones that list their formats at once and send
+# their text in pieces (quickly, and too slowly), a picture with no text,
+# and 50 MB of text. With each one on the clipboard the window must keep
+# answering keys: a search typed right after the clipboard changed must
+# show its entry in the caption within a few seconds.
 #
 #   run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner
 #
@@ -35,7 +37,7 @@ title_starts() { case "$(title)" in "$1"*) return 0 ;; *) return 1 ;; esac; }
 
 mkdir -p "$work/app"
 cp "$program" "$work/app/q_card"
-printf 'apple pie\r\nbanana split\r\ncherry tart\r\ndate cake\r\n' | cp932 >"$work/app/q_data.txt"
+printf 'apple pie\r\nbanana split\r\ncherry tart\r\ndate cake\r\negg roll\r\n' | cp932 >"$work/app/q_data.txt"
 
 e2e_start_xvfb 1280x800x24
 
@@ -79,6 +81,32 @@ poll 100 grep -q owner "$work/owner.out" || fail "the slow owner did not take th
 poll 400 title_is "q_card 'late text'" || fail "a slow owner: the caption shows '$(title | head -c 80)'"
 echo "ok: a slow owner's text arrives once it answers"
 search_answers date 'date cake' 'slow owner'
+kill "$owner_pid" 2>/dev/null || true
+wait "$owner_pid" 2>/dev/null || true
+owner_pid=
+
+# ---- owners that send their text in pieces ----------------------------------
+# One that sends four bytes every 10 ms: its text comes whole, within the
+# read's time limit.
+"$silent_owner" --pieces 0.01 'text in quick pieces' >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the owner of quick pieces did not take the clipboard"
+poll 100 title_is "q_card 'text in quick pieces'" || fail "quick pieces: the caption shows '$(title | head -c 80)'"
+echo "ok: a text in quick pieces arrives whole"
+kill "$owner_pid" 2>/dev/null || true
+wait "$owner_pid" 2>/dev/null || true
+# One that lists its formats at once, then sends four bytes every 4.9 s.
+# The read gives up after its time limit, so the window's wait is short:
+# the caption says nothing, not the text shown before, within the bound.
+"$silent_owner" --pieces 4.9 'text in slow pieces' >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the owner of slow pieces did not take the clipboard"
+start=$(now_ms)
+poll 100 title_is "q_card ''" || fail "slow pieces: the caption shows '$(title | head -c 80)'"
+elapsed=$(($(now_ms) - start))
+echo "slow pieces: the caption is empty after $elapsed ms"
+[ "$elapsed" -le "$answer_bound_ms" ] || fail "slow pieces: the read held the window for $elapsed ms"
+search_answers egg 'egg roll' 'slow pieces'
 kill "$owner_pid" 2>/dev/null || true
 wait "$owner_pid" 2>/dev/null || true
 owner_pid=
