@@ -1,7 +1,7 @@
 // The matcher: the match table through every path that finds a match
-// (TAWKStr under both line separators, the plain routines, the reverse pass,
-// the reference matcher), the rules at the end of a text, bad texts, and the flat tables
-// against the DFA's list lookup.
+// (TAWKStr under both line separators, the plain routines, the reverse
+// pass, the reference matcher), the rules at the end of a text, bad texts,
+// and the flat tables against the DFA's list lookup.
 #include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
@@ -131,8 +131,9 @@ TEST(MatchTable, EveryRowUnderItsSeparators)
     }
 }
 
-// The routines as their definitions read, walking the DFA's lists.
-TEST(MatchTable, ThePlainRoutinesGiveEveryRow)
+// Every row under each line separator it holds for: Found(re, text) gives
+// the match as (position, length) with the component set to that separator.
+template <class Found> void ExpectEveryRow(Found found)
 {
     TAWKStr re;
     for (const MatchCase& c : MatchTable) {
@@ -141,26 +142,22 @@ TEST(MatchTable, ThePlainRoutinesGiveEveryRow)
             if ((mode == mcls_CRLF && c.Mode == LF) || (mode == mcls_LF && c.Mode == CRLF))
                 continue;
             re.SetLineSeparator(mode);
-            EXPECT_EQ(PlainMatch(re, c.Text), std::make_pair(c.Pos, c.Len))
+            EXPECT_EQ(found(re, c.Text), std::make_pair(c.Pos, c.Len))
                 << "pattern «" << c.Pattern << "» text " << Hex(c.Text) << (mode == mcls_LF ? " (LF)" : " (CRLF)");
         }
     }
 }
 
+// The routines as their definitions read, walking the DFA's lists.
+TEST(MatchTable, ThePlainRoutinesGiveEveryRow)
+{
+    ExpectEveryRow([](TAWKStr& re, const std::string& text) { return PlainMatch(re, text); });
+}
+
 // A search sent to the reverse pass after its first run.
 TEST(MatchTable, TheReversePassGivesEveryRow)
 {
-    TAWKStr re;
-    for (const MatchCase& c : MatchTable) {
-        re.SetRegExp(c.Pattern);
-        for (auto mode : {mcls_CRLF, mcls_LF}) {
-            if ((mode == mcls_CRLF && c.Mode == LF) || (mode == mcls_LF && c.Mode == CRLF))
-                continue;
-            re.SetLineSeparator(mode);
-            EXPECT_EQ(RunnerMatch(re, c.Text, ReverseAtOnce), std::make_pair(c.Pos, c.Len))
-                << "pattern «" << c.Pattern << "» text " << Hex(c.Text) << (mode == mcls_LF ? " (LF)" : " (CRLF)");
-        }
-    }
+    ExpectEveryRow([](TAWKStr& re, const std::string& text) { return RunnerMatch(re, text, ReverseAtOnce); });
 }
 
 // The brute-force reference, on the rows in its syntax (no escapes, no
