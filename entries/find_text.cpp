@@ -10,18 +10,22 @@ bool TLightStrings::FindText(std::string_view Text, std::int32_t& Index, std::in
     const TFoldedSearch search(Text);
     const std::size_t n = Text.size();
     if (Index < 0) Error();  // the entry at Index is read first
-    if (Index < FCount && Pos < 1) Pos = 1;
-    while (Index < FCount) {
-        std::string_view e = ViewOf(FList[Index]);
-        if (e.size() >= n && static_cast<std::size_t>(Pos) <= e.size() - n + 1) {
+    // Copies, written back at the end, so that the loop keeps the search's
+    // filter in registers rather than reading it again after each store.
+    std::int32_t index = Index, pos = Index < FCount && Pos < 1 ? 1 : Pos;
+    bool found = false;
+    for (; index < FCount; ++index, pos = 1) {
+        std::string_view e = ViewOf(FList[index]);
+        if (e.size() >= n && static_cast<std::size_t>(pos) <= e.size() - n + 1) {
             const auto* base = reinterpret_cast<const unsigned char*>(e.data());
-            if (const unsigned char* p = search.Find(base + (Pos - 1), base + e.size())) {
-                Pos = static_cast<std::int32_t>(p - base) + 1;
-                return true;
+            if (const unsigned char* p = search.Find(base + (pos - 1), base + e.size())) {
+                pos = static_cast<std::int32_t>(p - base) + 1;
+                found = true;
+                break;
             }
         }
-        ++Index;
-        Pos = 1;
     }
-    return false;
+    Index = index;
+    Pos = pos;
+    return found;
 }

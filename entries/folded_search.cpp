@@ -9,67 +9,14 @@
 // needle and the folded text.
 #include "entries/folded_search.h"
 
-#include "platform/mbcs.h"
-
 #include <algorithm>
+#include <cstring>
 #include <functional>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 using Byte = unsigned char;
-
 constexpr Byte Fold(Byte c) noexcept { return AnsiUpperChar(c); }
-
-// How many bytes from the start of a and b are equal, folded (at most n).
-std::size_t FoldedPrefix(const Byte* a, const Byte* b, std::size_t n) noexcept
-{
-    std::size_t i = 0;
-    while (i < n && Fold(a[i]) == Fold(b[i]))
-        ++i;
-    return i;
-}
-
-// The two case forms of a byte, as the comparison folds them.
-struct Forms {
-    Byte lo, up;
-};
-Forms FormsOf(Byte c) { return {AnsiLowerChar(c), AnsiUpperChar(c)}; }
-
-// The first position in [p, end) whose byte is one of `first` and, when the
-// needle has a second byte, whose next byte is one of `second`; or a
-// position at or past end when there is none. Only a filter: the caller
-// compares the whole needle at each candidate. Loads 16 bytes at a time and
-// so may read up to 16 bytes past `end`, which the caller's padding allows.
-const Byte* NextCandidate(const Byte* p, const Byte* end, Forms first, const Forms* second) noexcept
-{
-#ifdef __SSE2__
-    const __m128i l0 = _mm_set1_epi8(static_cast<char>(first.lo));
-    const __m128i u0 = _mm_set1_epi8(static_cast<char>(first.up));
-    const __m128i l1 = _mm_set1_epi8(static_cast<char>(second ? second->lo : 0));
-    const __m128i u1 = _mm_set1_epi8(static_cast<char>(second ? second->up : 0));
-    for (; p < end; p += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, l0), _mm_cmpeq_epi8(v, u0));
-        if (second) {
-            __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-            hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(w, l1), _mm_cmpeq_epi8(w, u1)));
-        }
-        // A hit past `end` is returned as it is: the caller stops there.
-        if (auto m = static_cast<unsigned>(_mm_movemask_epi8(hit)))
-            return p + __builtin_ctz(m);
-    }
-    return end;
-#else
-    for (; p < end; ++p)
-        if ((*p == first.lo || *p == first.up) && (!second || p[1] == second->lo || p[1] == second->up))
-            return p;
-    return end;
-#endif
-}
 
 // The end of the maximal suffix of the needle in the folded order (Less),
 // or in the reversed order, and that suffix's period.
@@ -109,6 +56,11 @@ std::size_t MaximalSuffix(const Byte* needle, std::size_t n, std::size_t& period
 TFoldedSearch::TFoldedSearch(std::string_view Needle, Budget Limit) noexcept
     : FNeedle(reinterpret_cast<const Byte*>(Needle.data())), FSize(Needle.size()), FBudget(Limit)
 {
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Byte c = i < FSize ? FNeedle[i] : 0;
+        std::memset(FForms.Rows[2 * i], AnsiLowerChar(c), sizeof FForms.Rows[0]);
+        std::memset(FForms.Rows[2 * i + 1], AnsiUpperChar(c), sizeof FForms.Rows[0]);
+    }
     // The critical position: the shorter of the two maximal suffixes
     // (needles of one or two bytes split before their last byte).
     if (FSize < 3) {
@@ -130,36 +82,6 @@ TFoldedSearch::TFoldedSearch(std::string_view Needle, Budget Limit) noexcept
     FPeriodic = FPeriod + FSuffix <= FSize && FoldedPrefix(FNeedle, FNeedle + FPeriod, FSuffix) == FSuffix;
     if (!FPeriodic)
         FPeriod = std::max(FSuffix, FSize - FSuffix) + 1;
-}
-
-const Byte* TFoldedSearch::Find(const Byte* From, const Byte* End, std::uint64_t* Compared) const noexcept
-{
-    const std::size_t n = FSize;
-    if (End < From || static_cast<std::size_t>(End - From) < n)
-        return nullptr;
-    const Byte* last = End - n;  // the last start
-    const Forms first = FormsOf(FNeedle[0]);
-    const Forms secondForms = FormsOf(n > 1 ? FNeedle[1] : 0);
-    const Forms* second = n > 1 ? &secondForms : nullptr;
-    std::uint64_t compared = 0;
-    const Byte* found = nullptr;
-    const Byte* p = From;
-    while ((p = NextCandidate(p, last + 1, first, second)) <= last) {
-        const std::size_t same = FoldedPrefix(p + 1, FNeedle + 1, n - 1);
-        compared += same + 1;
-        if (same == n - 1) {
-            found = p;
-            break;
-        }
-        ++p;
-        if (compared > FBudget.Factor * static_cast<std::uint64_t>(p - From) + FBudget.Slack) {
-            found = TwoWay(p, End, compared);
-            break;
-        }
-    }
-    if (Compared != nullptr)
-        *Compared += compared;
-    return found;
 }
 
 const Byte* TFoldedSearch::TwoWay(const Byte* From, const Byte* End, std::uint64_t& Compared) const noexcept
