@@ -86,9 +86,9 @@ wait "$owner_pid" 2>/dev/null || true
 owner_pid=
 
 # ---- owners that send their text in pieces ----------------------------------
-# One that sends four bytes every 10 ms: its text comes whole, within the
-# read's time limit.
-"$silent_owner" --pieces 0.01 'text in quick pieces' >"$work/owner.out" &
+# One that sends four bytes each time the last were taken: its text comes
+# whole, within the read's time limit.
+"$silent_owner" --pieces 0 'text in quick pieces' >"$work/owner.out" &
 owner_pid=$!
 poll 100 grep -q owner "$work/owner.out" || fail "the owner of quick pieces did not take the clipboard"
 poll 100 title_is "q_card 'text in quick pieces'" || fail "quick pieces: the caption shows '$(title | head -c 80)'"
