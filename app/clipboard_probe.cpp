@@ -25,15 +25,18 @@
 #ifdef QCARD_HAVE_XCB
 namespace {
 
-// How long a read may wait for the clipboard's owner in all, its list of
-// formats and its text together: long enough for any program that is
+// How long a read may take in all, from its first question to the server
+// to the last piece of the text: long enough for any program that is
 // running (a text of megabytes comes over in a few milliseconds), short
 // enough that a key pressed meanwhile seems answered at once.
 constexpr int OwnerAnswerMs = 300;
-// Transfers that may be under way at once, each on a property of its own:
-// a read takes a free one, and with none free it gives up the oldest (whose
-// owner has not finished it since four clipboard changes).
+// Transfers that may be under way at once, each on a property of its own
+// (the list of formats takes one too): a read takes a free one, and with
+// none free it gives up the oldest (whose owner has not finished it since
+// some clipboard changes).
 constexpr std::size_t TransferCount = 4;
+// The most of a list of formats that is read: far more than any owner lists.
+constexpr std::size_t MostFormats = 1024;
 
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
@@ -47,6 +50,9 @@ std::string Bytes(const xcb_get_property_reply_t& value)
     return std::string(static_cast<const char*>(xcb_get_property_value(&value)),
                        static_cast<std::size_t>(xcb_get_property_value_length(&value)));
 }
+
+// Whether the reply holds the property's whole value.
+bool Whole(const xcb_get_property_reply_t& value) { return value.bytes_after == 0; }
 
 // The bytes of a UTF-8 text cut after its last whole character.
 std::size_t WholeUtf8(const std::string& bytes)
@@ -70,7 +76,8 @@ public:
     TClipboardProbe& operator=(const TClipboardProbe&) = delete;
 
     // Null when no question can be asked here: the toolkit then reads.
-    std::optional<TClipboardText> Read(qsizetype Enough);
+    // `clock` runs from the read's start.
+    std::optional<TClipboardText> Read(qsizetype Enough, const QElapsedTimer& clock);
 
 private:
     enum class Stage { Free, Converting, Pieces };
@@ -79,23 +86,32 @@ private:
         Stage At = Stage::Free;
         std::uint64_t Since = 0;  // when it began, in reads
     };
+    // The owner's answer to one conversion: none in time, a refusal, or the
+    // property's value (or its first part), and the transfer it came on.
+    struct Answer {
+        enum { Late, Refused, Given } How;
+        Transfer* On;
+        XcbReply<xcb_get_property_reply_t> Value;
+    };
 
     template <class Wanted> XcbReply<xcb_generic_event_t> WaitFor(Wanted wanted, const QElapsedTimer& clock);
     void Pump();
     void Dispatch(const xcb_generic_event_t* event);
-    XcbReply<xcb_get_property_reply_t> TakeProperty(xcb_atom_t property);
-    std::vector<xcb_atom_t> Formats(const xcb_selection_notify_event_t& answer);
+    XcbReply<xcb_get_property_reply_t> TakeProperty(xcb_atom_t property, std::size_t most);
+    XcbReply<xcb_get_property_reply_t> TakeAnswer(Transfer& t, std::size_t most);
+    Answer Convert(xcb_atom_t target, std::size_t most, const QElapsedTimer& clock);
+    std::vector<xcb_atom_t> Formats(const Answer& list) const;
     Transfer& Begin();
     Transfer* TransferOf(xcb_atom_t property);
     QString Decode(xcb_atom_t format, const std::string& bytes, bool whole) const;
     TClipboardText ReadFormats(qsizetype Enough, const QElapsedTimer& clock);
     std::optional<TClipboardText> ReadText(xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock);
-    TClipboardText ReadPieces(Transfer& t, xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock);
+    TClipboardText ReadPieces(Transfer& t, xcb_atom_t format, std::size_t enoughBytes, const QElapsedTimer& clock);
     xcb_atom_t Atom(const char* name);
 
     xcb_connection_t* FConnection = nullptr;
     xcb_window_t FWindow = 0;
-    xcb_atom_t FClipboard = 0, FTargets = 0, FFormatsProperty = 0, FIncr = 0, FUtf8 = 0;
+    xcb_atom_t FClipboard = 0, FTargets = 0, FIncr = 0, FUtf8 = 0;
     std::vector<xcb_atom_t> FTextFormats;  // in the order they are asked for
     std::array<Transfer, TransferCount> FTransfers;
     std::uint64_t FReads = 0;
@@ -116,12 +132,11 @@ TClipboardProbe::TClipboardProbe()
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     FClipboard = Atom("CLIPBOARD");
     FTargets = Atom("TARGETS");
-    FFormatsProperty = Atom("Q_CARD_PROBE");
     FIncr = Atom("INCR");
     FUtf8 = Atom("UTF8_STRING");
     FTextFormats = {FUtf8, Atom("text/plain;charset=utf-8"), XCB_ATOM_STRING, Atom("text/plain")};
     const char* const names[TransferCount] = {"Q_CARD_TEXT0", "Q_CARD_TEXT1", "Q_CARD_TEXT2", "Q_CARD_TEXT3"};
-    FUsable = FClipboard && FTargets && FFormatsProperty && FIncr && FUtf8;
+    FUsable = FClipboard && FTargets && FIncr && FUtf8;
     for (std::size_t i = 0; i < TransferCount; ++i) {
         FTransfers[i].Property = Atom(names[i]);
         FUsable = FUsable && FTransfers[i].Property != XCB_ATOM_NONE;
@@ -147,21 +162,24 @@ xcb_atom_t TClipboardProbe::Atom(const char* name)
 }
 
 // The next event that Wanted accepts, handing every other one to Dispatch;
-// null when the read's time is up or the connection broke.
+// null when the read's time is up (also while other events keep coming) or
+// the connection broke.
 template <class Wanted>
 XcbReply<xcb_generic_event_t> TClipboardProbe::WaitFor(Wanted wanted, const QElapsedTimer& clock)
 {
     for (;;) {
-        while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)}) {
-            if (wanted(event.get()))
-                return event;
+        XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)};
+        if (event && wanted(event.get()))
+            return event;
+        if (event)
             Dispatch(event.get());
-        }
         const qint64 left = OwnerAnswerMs - clock.elapsed();
         if (left <= 0 || xcb_connection_has_error(FConnection))
             return nullptr;
-        pollfd fd{xcb_get_file_descriptor(FConnection), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
+        if (!event) {
+            pollfd fd{xcb_get_file_descriptor(FConnection), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left));
+        }
     }
 }
 
@@ -169,6 +187,9 @@ void TClipboardProbe::Pump()
 {
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)})
         Dispatch(event.get());
+    // A broken connection reads as ready for good: nothing more comes on it.
+    if (xcb_connection_has_error(FConnection) && FNotifier)
+        FNotifier->setEnabled(false);
 }
 
 TClipboardProbe::Transfer* TClipboardProbe::TransferOf(xcb_atom_t property)
@@ -179,51 +200,45 @@ TClipboardProbe::Transfer* TClipboardProbe::TransferOf(xcb_atom_t property)
     return nullptr;
 }
 
-// The property's value, read whole and deleted (which tells an owner that
-// sends pieces to send the next).
-XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeProperty(xcb_atom_t property)
+// The property's value, its first `most` bytes (in whole 4-byte units) of
+// it at most, so that no owner can fill the memory; the property is deleted
+// all the same, which tells an owner that sends pieces to send the next.
+XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeProperty(xcb_atom_t property, std::size_t most)
 {
-    const xcb_get_property_cookie_t cookie = xcb_get_property(FConnection, 1, FWindow, property,
-                                                              XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
+    const auto units = static_cast<std::uint32_t>(std::min<std::size_t>((most + 3) / 4, UINT32_MAX / 4));
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(FConnection, 0, FWindow, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units);
+    xcb_delete_property(FConnection, FWindow, property);
     return XcbReply<xcb_get_property_reply_t>(xcb_get_property_reply(FConnection, cookie, nullptr));
 }
 
+// The value an owner answered with on transfer t: a text sent whole frees
+// t; one announced as sent in pieces (type INCR) keeps it for the pieces.
+XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeAnswer(Transfer& t, std::size_t most)
+{
+    XcbReply<xcb_get_property_reply_t> value = TakeProperty(t.Property, most);
+    t.At = value && value->type == FIncr ? Stage::Pieces : Stage::Free;
+    return value;
+}
+
 // What arrives for a transfer after its read ended: the answer to its
-// conversion, then its pieces, each taken (and dropped) so that the owner
-// can finish; and a list of formats that came too late.
+// conversion, then its pieces, each taken (and dropped unread) so that the
+// owner can finish.
 void TClipboardProbe::Dispatch(const xcb_generic_event_t* event)
 {
     if (EventType(event) == XCB_SELECTION_NOTIFY) {
         const auto* answer = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (answer->property == FFormatsProperty) {
-            xcb_delete_property(FConnection, FWindow, FFormatsProperty);
-            xcb_flush(FConnection);
-        } else if (Transfer* t = TransferOf(answer->property); t != nullptr && t->At == Stage::Converting) {
-            const auto value = TakeProperty(t->Property);
-            t->At = value && value->type == FIncr ? Stage::Pieces : Stage::Free;
-        }
+        if (Transfer* t = TransferOf(answer->property); t != nullptr && t->At == Stage::Converting)
+            TakeAnswer(*t, 0);
     } else if (EventType(event) == XCB_PROPERTY_NOTIFY) {
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         Transfer* t = TransferOf(change->atom);
         if (t != nullptr && t->At == Stage::Pieces && change->state == XCB_PROPERTY_NEW_VALUE) {
-            const auto piece = TakeProperty(t->Property);
-            if (!piece || xcb_get_property_value_length(piece.get()) == 0)
+            const auto piece = TakeProperty(t->Property, 0);
+            if (!piece || piece->bytes_after == 0)
                 t->At = Stage::Free;  // the last piece is empty
         }
     }
-}
-
-// The owner's list of formats; an owner that cannot list them is asked for
-// the two usual ones.
-std::vector<xcb_atom_t> TClipboardProbe::Formats(const xcb_selection_notify_event_t& answer)
-{
-    if (answer.property == XCB_ATOM_NONE)
-        return {FUtf8, XCB_ATOM_STRING};
-    const auto list = TakeProperty(FFormatsProperty);
-    if (!list || list->type != XCB_ATOM_ATOM || list->format != 32)
-        return {};
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.get()));
-    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(list.get()) / 4);
 }
 
 // A free transfer, or the oldest one given up.
@@ -243,6 +258,42 @@ TClipboardProbe::Transfer& TClipboardProbe::Begin()
     return *chosen;
 }
 
+// Asks the owner for the clipboard in `target` on a transfer of its own,
+// and takes the first `most` bytes of the answer. A transfer whose answer
+// is late is left to Dispatch.
+TClipboardProbe::Answer TClipboardProbe::Convert(xcb_atom_t target, std::size_t most, const QElapsedTimer& clock)
+{
+    Transfer& t = Begin();
+    xcb_convert_selection(FConnection, FWindow, FClipboard, target, t.Property, XCB_CURRENT_TIME);
+    xcb_flush(FConnection);
+    const auto event = WaitFor(
+        [&t, target](const xcb_generic_event_t* e) {
+            const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
+            return EventType(e) == XCB_SELECTION_NOTIFY &&
+                   (a->property == t.Property || (a->property == XCB_ATOM_NONE && a->target == target));
+        },
+        clock);
+    if (!event)
+        return Answer{Answer::Late, &t, nullptr};
+    if (reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property == XCB_ATOM_NONE) {
+        t.At = Stage::Free;
+        return Answer{Answer::Refused, &t, nullptr};
+    }
+    return Answer{Answer::Given, &t, TakeAnswer(t, most)};
+}
+
+// The owner's list of formats; an owner that cannot list them is asked for
+// the two usual ones.
+std::vector<xcb_atom_t> TClipboardProbe::Formats(const Answer& list) const
+{
+    if (list.How == Answer::Refused)
+        return {FUtf8, XCB_ATOM_STRING};
+    if (!list.Value || list.Value->type != XCB_ATOM_ATOM || list.Value->format != 32)
+        return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.Value.get()));
+    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(list.Value.get()) / 4);
+}
+
 QString TClipboardProbe::Decode(xcb_atom_t format, const std::string& bytes, bool whole) const
 {
     if (format == XCB_ATOM_STRING)
@@ -250,14 +301,12 @@ QString TClipboardProbe::Decode(xcb_atom_t format, const std::string& bytes, boo
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(whole ? bytes.size() : WholeUtf8(bytes)));
 }
 
-std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough)
+std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough, const QElapsedTimer& clock)
 {
     if (!FUsable || xcb_connection_has_error(FConnection))
         return std::nullopt;
     ++FReads;
     Pump();
-    QElapsedTimer clock;
-    clock.start();
     const TClipboardText text = ReadFormats(Enough, clock);
     Pump();  // what came with the replies is announced no more
     if (!text.Answered && xcb_connection_has_error(FConnection))
@@ -269,18 +318,10 @@ std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough)
 // the owner does not refuse.
 TClipboardText TClipboardProbe::ReadFormats(qsizetype Enough, const QElapsedTimer& clock)
 {
-    xcb_convert_selection(FConnection, FWindow, FClipboard, FTargets, FFormatsProperty, XCB_CURRENT_TIME);
-    xcb_flush(FConnection);
-    const auto answer = WaitFor(
-        [this](const xcb_generic_event_t* e) {
-            const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
-            return EventType(e) == XCB_SELECTION_NOTIFY && a->target == FTargets &&
-                   (a->property == FFormatsProperty || a->property == XCB_ATOM_NONE);
-        },
-        clock);
-    if (!answer)
+    const Answer list = Convert(FTargets, 4 * MostFormats, clock);
+    if (list.How == Answer::Late)
         return TClipboardText{false, {}};
-    const std::vector<xcb_atom_t> formats = Formats(*reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get()));
+    const std::vector<xcb_atom_t> formats = Formats(list);
     for (xcb_atom_t wanted : FTextFormats)
         if (std::find(formats.begin(), formats.end(), wanted) != formats.end())
             if (std::optional<TClipboardText> text = ReadText(wanted, Enough, clock))
@@ -289,42 +330,30 @@ TClipboardText TClipboardProbe::ReadFormats(qsizetype Enough, const QElapsedTime
 }
 
 // The text in one format: whole, or its first part once that holds more
-// than Enough characters; the empty text when it does not come in time;
-// null when the owner refuses the format. A transfer left unfinished is
-// taken on by Dispatch.
+// than Enough characters (a character takes at most four bytes); the empty
+// text when it does not come in time; null when the owner refuses the
+// format.
 std::optional<TClipboardText> TClipboardProbe::ReadText(xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock)
 {
-    Transfer& t = Begin();
-    xcb_convert_selection(FConnection, FWindow, FClipboard, format, t.Property, XCB_CURRENT_TIME);
-    xcb_flush(FConnection);
-    const auto answer = WaitFor(
-        [this, &t, format](const xcb_generic_event_t* e) {
-            const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
-            return EventType(e) == XCB_SELECTION_NOTIFY &&
-                   (a->property == t.Property || (a->property == XCB_ATOM_NONE && a->target == format));
-        },
-        clock);
-    if (!answer)
+    const std::size_t enoughBytes = 4 * (static_cast<std::size_t>(Enough) + 1);
+    const Answer text = Convert(format, enoughBytes, clock);
+    if (text.How == Answer::Late)
         return TClipboardText{true, {}};
-    if (reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get())->property == XCB_ATOM_NONE) {
-        t.At = Stage::Free;
+    if (text.How == Answer::Refused)
         return std::nullopt;
-    }
-    const auto value = TakeProperty(t.Property);
-    if (value && value->type == FIncr)
-        return ReadPieces(t, format, Enough, clock);
-    t.At = Stage::Free;
-    return TClipboardText{true, Decode(format, value ? Bytes(*value) : std::string(), true)};
+    if (text.On->At == Stage::Pieces)
+        return ReadPieces(*text.On, format, enoughBytes, clock);
+    if (!text.Value)
+        return TClipboardText{true, {}};
+    return TClipboardText{true, Decode(format, Bytes(*text.Value), Whole(*text.Value))};
 }
 
 // A text sent in pieces: each comes as a new value of the property, taken
-// (which asks for the next), the last one empty. A character takes at most
-// four bytes, so that so many bytes are enough.
-TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, qsizetype Enough,
+// (which asks for the next), the last one empty. Once enoughBytes are in,
+// the rest is left to Dispatch.
+TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, std::size_t enoughBytes,
                                            const QElapsedTimer& clock)
 {
-    t.At = Stage::Pieces;
-    const std::size_t enoughBytes = 4 * (static_cast<std::size_t>(Enough) + 1);
     std::string bytes;
     while (bytes.size() < enoughBytes) {
         const auto change = WaitFor(
@@ -336,8 +365,8 @@ TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, qsize
             clock);
         if (!change)
             return TClipboardText{true, {}};  // not in time: nothing rather than a part
-        const auto piece = TakeProperty(t.Property);
-        if (!piece || xcb_get_property_value_length(piece.get()) == 0) {
+        const auto piece = TakeProperty(t.Property, enoughBytes - bytes.size());
+        if (!piece || (Whole(*piece) && xcb_get_property_value_length(piece.get()) == 0)) {
             t.At = Stage::Free;
             return TClipboardText{true, Decode(format, bytes, true)};
         }
@@ -353,8 +382,10 @@ TClipboardText ReadClipboardText(qsizetype Enough)
 {
 #ifdef QCARD_HAVE_XCB
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
+        QElapsedTimer clock;  // the first read's set-up counts too
+        clock.start();
         static TClipboardProbe probe;
-        if (std::optional<TClipboardText> text = probe.Read(Enough))
+        if (std::optional<TClipboardText> text = probe.Read(Enough, clock))
             return *std::move(text);
     }
 #endif

@@ -1,6 +1,7 @@
-// A clipboard owner that does not answer, or answers slowly: it takes the
-// CLIPBOARD selection, prints "owner" on a line of its own once the X server
-// has made it the owner, and then reads every event and ignores it,
+// A hostile clipboard owner: it takes the CLIPBOARD selection, prints
+// "owner" on a line of its own once the X server has made it the owner, and
+// then does not answer, answers slowly, or answers with more text than a
+// reader wants. Without arguments it reads every event and ignores it,
 // conversion requests included, so that a program reading the clipboard
 // waits for a reply that never comes. It runs until it is killed or loses
 // the selection.
@@ -13,6 +14,13 @@
 //                                        sends TEXT in pieces (the INCR
 //                                        protocol) of PieceBytes bytes,
 //                                        one every SECONDS
+//   clip_silent_owner --endless          lists its formats at once, and
+//                                        sends an endless text of "x" in
+//                                        pieces of EndlessPieceBytes, each as
+//                                        soon as the last was taken
+//   clip_silent_owner --huge MEGABYTES   lists its formats at once, and
+//                                        answers with MEGABYTES MB of "x" in
+//                                        one property (not in pieces)
 //
 // DISPLAY names the X server.
 #include <xcb/xcb.h>
@@ -54,8 +62,8 @@ xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
     return XCB_CURRENT_TIME;
 }
 
-// Bytes per piece of the slow owner's text.
-constexpr std::size_t PieceBytes = 4;
+// Bytes per piece of the slow owner's text, and of the endless one's.
+constexpr std::size_t PieceBytes = 4, EndlessPieceBytes = 65536;
 
 // Tells the requestor that its request was answered in `property` (none:
 // refused).
@@ -73,7 +81,7 @@ void Notify(xcb_connection_t* c, const xcb_selection_request_event_t& request, x
 }
 
 // Answers one conversion request: the list of formats, or the text.
-void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, const char* text)
+void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, const std::string& text)
 {
     const xcb_atom_t targets = Atom(c, "TARGETS"), utf8 = Atom(c, "UTF8_STRING");
     xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
@@ -81,8 +89,16 @@ void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, c
         const xcb_atom_t list[] = {targets, utf8};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, list);
     } else if (request.target == utf8) {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, utf8, 8,
-                            static_cast<std::uint32_t>(std::strlen(text)), text);
+        // A long text in one property is written in parts, each appended,
+        // as long as a request may be (less the request's own 24 bytes).
+        const std::size_t most = 4 * std::size_t{xcb_get_maximum_request_length(c)} - 24;
+        std::size_t at = 0;
+        do {
+            const std::size_t n = std::min(most, text.size() - at);
+            xcb_change_property(c, at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, request.requestor,
+                                property, utf8, 8, static_cast<std::uint32_t>(n), text.data() + at);
+            at += n;
+        } while (at < text.size());
     } else {
         property = XCB_ATOM_NONE;
     }
@@ -100,6 +116,7 @@ struct PieceSender {
     double Seconds;
     xcb_window_t Requestor = XCB_NONE;
     xcb_atom_t Property = XCB_ATOM_NONE;
+    bool Endless = false;  // every piece is Text, and none is the last
     std::size_t Sent = 0;
     bool Finished = true;
     std::chrono::steady_clock::time_point Due{};
@@ -109,7 +126,7 @@ struct PieceSender {
     {
         const xcb_atom_t utf8 = Atom(C, "UTF8_STRING"), incr = Atom(C, "INCR");
         if (request.target != utf8 || request.property == XCB_ATOM_NONE) {
-            Answer(C, request, Text.c_str());  // the formats, or a refusal
+            Answer(C, request, Text);  // the formats, or a refusal
             return;
         }
         // Property changes on the requestor's window tell when it took a piece.
@@ -145,11 +162,11 @@ struct PieceSender {
         if (!Pending || Wait() > 0)
             return;
         Pending = false;
-        const std::size_t n = std::min(PieceBytes, Text.size() - Sent);
+        const std::size_t n = Endless ? Text.size() : std::min(PieceBytes, Text.size() - Sent);
         xcb_change_property(C, XCB_PROP_MODE_REPLACE, Requestor, Property, Atom(C, "UTF8_STRING"), 8,
                             static_cast<std::uint32_t>(n), Text.data() + Sent);
         xcb_flush(C);
-        Sent += n;
+        Sent = Endless ? 0 : Sent + n;
         Finished = n == 0;
     }
 };
@@ -158,11 +175,16 @@ struct PieceSender {
 
 int main(int argc, char* argv[])
 {
-    const bool pieces = argc > 3 && std::strcmp(argv[1], "--pieces") == 0;
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool endless = mode == "--endless", huge = mode == "--huge" && argc > 2;
+    const bool pieces = (mode == "--pieces" && argc > 3) || endless;
     const int first = pieces ? 2 : 1;
     // Silent for this long (-1: for ever), or the time between two pieces.
-    const double seconds = argc > first + 1 ? std::atof(argv[first]) : -1;
-    const char* const text = argc > first + 1 ? argv[first + 1] : "";
+    const double seconds = endless || huge ? 0 : argc > first + 1 ? std::atof(argv[first]) : -1;
+    const std::string text = endless ? std::string(EndlessPieceBytes, 'x')
+                             : huge  ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
+                             : argc > first + 1 ? argv[first + 1]
+                                                : "";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
@@ -185,6 +207,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
     PieceSender sender{c, text, seconds};
+    sender.Endless = endless;
     for (;;) {
         XcbReply<xcb_generic_event_t> event;
         if (pieces) {

@@ -2,8 +2,9 @@
 # End to end: the clipboard monitor of the built q_card in a real X server
 # (Xvfb) against hostile clipboards: an owner that never answers a request,
 # one that answers late, ones that list their formats at once and send
-# their text in pieces (quickly, and too slowly), a picture with no text,
-# and 50 MB of text. With each one on the clipboard the window must keep
+# their text in pieces (quickly, too slowly, and without end), one that
+# answers with 64 MB of text in one property, a picture with no text, and
+# 50 MB of text. With each one on the clipboard the window must keep
 # answering keys: a search typed right after the clipboard changed must
 # show its entry in the caption within a few seconds.
 #
@@ -34,6 +35,8 @@ cp932() { iconv -f UTF-8 -t CP932; }
 title() { xdotool getwindowname "$wid" 2>/dev/null || true; }
 title_is() { [ "$(title)" = "$1" ]; }
 title_starts() { case "$(title)" in "$1"*) return 0 ;; *) return 1 ;; esac; }
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
+cut_caption="q_card '$(head -c 1000 /dev/zero | tr '\0' 'x')…'"
 
 mkdir -p "$work/app"
 cp "$program" "$work/app/q_card"
@@ -111,6 +114,33 @@ kill "$owner_pid" 2>/dev/null || true
 wait "$owner_pid" 2>/dev/null || true
 owner_pid=
 
+# ---- texts far longer than the caption shows ----------------------------------
+# One without end, sent in quick pieces, and 64 MB in one property: the
+# caption shows the text cut, and the program takes no more of either into
+# its memory than that.
+peak_before=$(peak_kb)
+"$silent_owner" --endless >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the endless owner did not take the clipboard"
+poll 100 title_is "$cut_caption" || fail "an endless text: the caption shows '$(title | head -c 80)'"
+echo "ok: an endless text shown cut in the caption"
+search_answers apple 'apple pie' 'endless text'
+wait "$owner_pid" 2>/dev/null || true  # it ends when the search takes the clipboard
+"$silent_owner" --huge 64 >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the owner of 64 MB did not take the clipboard"
+# The cut text, or nothing on a machine so loaded that the server took the
+# 64 MB in longer than the read's time limit.
+poll 100 eval 'title_is "$cut_caption" || title_is "q_card '"''"'"' ||
+    fail "64 MB in one property: the caption shows '$(title | head -c 80)'"
+sleep 0.5  # a late answer is taken from the event loop
+search_answers banana 'banana split' '64 MB in one property'
+wait "$owner_pid" 2>/dev/null || true
+owner_pid=
+grown_kb=$(($(peak_kb) - peak_before))
+echo "texts far longer than the caption: the peak memory grew by $grown_kb kB"
+[ "$grown_kb" -le 16384 ] || fail "texts far longer than the caption took $grown_kb kB of memory"
+
 # ---- a picture with no text -------------------------------------------------
 printf '\x89PNG\r\n\x1a\n picture bytes' >"$work/picture.png"
 xclip -selection clipboard -t image/png -i "$work/picture.png" 2>/dev/null
@@ -122,7 +152,7 @@ search_answers banana 'banana split' 'picture'
 # Read once and shown cut: 1000 characters and an ellipsis.
 start=$(now_ms)
 head -c 50000000 /dev/zero | tr '\0' 'x' | xclip -selection clipboard -i 2>/dev/null
-poll 400 title_is "q_card '$(head -c 1000 /dev/zero | tr '\0' 'x')…'" ||
+poll 400 title_is "$cut_caption" ||
     fail "50 MB of text: the caption shows '$(title | head -c 80)'"
 echo "ok: 50 MB of text shown cut in the caption, $(($(now_ms) - start)) ms after the copy began"
 search_answers cherry 'cherry tart' '50 MB of text'
