@@ -4,20 +4,22 @@
 # one that answers late, ones that list their formats at once and send
 # their text in pieces (quickly, too slowly, and without end), one that
 # answers with 64 MB of text in one property, a picture with no text, and
-# 50 MB of text. With each one on the clipboard the window must keep
+# 50 MB of text; and the monitor's own display connection broken. With
+# each one on the clipboard the window must keep
 # answering keys: a search typed right after the clipboard changed must
 # show its entry in the caption within a few seconds.
 #
 #   run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner
 #
-# Exits 77 (skipped) when Xvfb, xdotool, xclip or iconv is missing.
+# Exits 77 (skipped) when Xvfb, xdotool, xclip, iconv, xwininfo or xkill is
+# missing.
 # KEEP_E2E=1 keeps the temporary directory (with the program's log).
 set -euo pipefail
 
 program=${1:?usage: run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner}
 silent_owner=${2:?usage: run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner}
 source "$(dirname "$0")/lib.sh"
-e2e_require Xvfb xdotool xclip iconv
+e2e_require Xvfb xdotool xclip iconv xwininfo xkill
 
 # How long a key may wait for the window while a hostile clipboard is there.
 # The window answers in milliseconds; the bound only tells a window that
@@ -35,6 +37,8 @@ cp932() { iconv -f UTF-8 -t CP932; }
 title() { xdotool getwindowname "$wid" 2>/dev/null || true; }
 title_is() { [ "$(title)" = "$1" ]; }
 title_starts() { case "$(title)" in "$1"*) return 0 ;; *) return 1 ;; esac; }
+tiny_windows() { xwininfo -root -children | awk '/ 1x1\+/ { print $1 }' | sort; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
 cut_caption="q_card '$(head -c 1000 /dev/zero | tr '\0' 'x')…'"
 
@@ -49,7 +53,11 @@ app_pid=$!
 e2e_await_window "$work/q_card.log"
 
 # The monitor on, through the popup menu of the result panel (its third item).
+# Its first read makes the hidden window of its own display connection.
+windows_before=$(tiny_windows)
 e2e_choose_menu_item "$wid" 3
+sleep 0.5
+probe_window=$(comm -13 <(echo "$windows_before") <(tiny_windows))
 printf 'start' | xclip -selection clipboard -i 2>/dev/null
 poll 200 title_is "q_card 'start'" || fail "the monitor is not on: '$(title)'"
 
@@ -156,6 +164,21 @@ poll 400 title_is "$cut_caption" ||
     fail "50 MB of text: the caption shows '$(title | head -c 80)'"
 echo "ok: 50 MB of text shown cut in the caption, $(($(now_ms) - start)) ms after the copy began"
 search_answers cherry 'cherry tart' '50 MB of text'
+
+# ---- the monitor's own display connection broken ----------------------------
+# The clipboard is then read through the toolkit, and the dead connection
+# does not keep the event loop busy.
+[ "$(echo "$probe_window" | wc -w)" -eq 1 ] || fail "the monitor's window is not known: '$probe_window'"
+xkill -id "$probe_window" >/dev/null
+sleep 0.3
+ticks_before=$(cpu_ticks)
+sleep 1
+ticks=$(($(cpu_ticks) - ticks_before))
+echo "the monitor's connection broken: $ticks of $(getconf CLK_TCK) processor ticks in a second"
+[ "$ticks" -le $(($(getconf CLK_TCK) / 4)) ] || fail "the monitor's connection broken: the program is busy"
+printf 'read all the same' | xclip -selection clipboard -i 2>/dev/null
+poll 100 title_is "q_card 'read all the same'" || fail "the monitor's connection broken: '$(title | head -c 80)'"
+search_answers date 'date cake' "the monitor's connection broken"
 
 e2e_close_with_esc
 echo "PASS"
