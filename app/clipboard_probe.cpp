@@ -75,6 +75,7 @@ public:
     TClipboardProbe(const TClipboardProbe&) = delete;
     TClipboardProbe& operator=(const TClipboardProbe&) = delete;
 
+    bool Broken() const { return xcb_connection_has_error(FConnection) != 0; }
     // Null when no question can be asked here: the toolkit then reads.
     // `clock` runs from the read's start.
     std::optional<TClipboardText> Read(qsizetype Enough, const QElapsedTimer& clock);
@@ -174,7 +175,7 @@ XcbReply<xcb_generic_event_t> TClipboardProbe::WaitFor(Wanted wanted, const QEla
         if (event)
             Dispatch(event.get());
         const qint64 left = OwnerAnswerMs - clock.elapsed();
-        if (left <= 0 || xcb_connection_has_error(FConnection))
+        if (left <= 0 || Broken())
             return nullptr;
         if (!event) {
             pollfd fd{xcb_get_file_descriptor(FConnection), POLLIN, 0};
@@ -188,7 +189,7 @@ void TClipboardProbe::Pump()
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)})
         Dispatch(event.get());
     // A broken connection reads as ready for good: nothing more comes on it.
-    if (xcb_connection_has_error(FConnection) && FNotifier)
+    if (Broken() && FNotifier)
         FNotifier->setEnabled(false);
 }
 
@@ -303,13 +304,13 @@ QString TClipboardProbe::Decode(xcb_atom_t format, const std::string& bytes, boo
 
 std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough, const QElapsedTimer& clock)
 {
-    if (!FUsable || xcb_connection_has_error(FConnection))
+    if (!FUsable || Broken())
         return std::nullopt;
     ++FReads;
     Pump();
     const TClipboardText text = ReadFormats(Enough, clock);
     Pump();  // what came with the replies is announced no more
-    if (!text.Answered && xcb_connection_has_error(FConnection))
+    if (!text.Answered && Broken())
         return std::nullopt;  // no answer can come; the toolkit tries
     return text;
 }
@@ -384,8 +385,12 @@ TClipboardText ReadClipboardText(qsizetype Enough)
     if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
         QElapsedTimer clock;  // the first read's set-up counts too
         clock.start();
-        static TClipboardProbe probe;
-        if (std::optional<TClipboardText> text = probe.Read(Enough, clock))
+        // Made at the first read, and again after its connection broke
+        // (its hidden window killed, say).
+        static std::unique_ptr<TClipboardProbe> probe;
+        if (!probe || probe->Broken())
+            probe = std::make_unique<TClipboardProbe>();
+        if (std::optional<TClipboardText> text = probe->Read(Enough, clock))
             return *std::move(text);
     }
 #endif

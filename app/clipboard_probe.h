@@ -16,7 +16,8 @@
 // than Enough characters (all a caption shows of it); the empty text when
 // the clipboard holds none, or when the text did not come in time.
 // Owns: the connection and a hidden input-only window, made at the first
-// read and kept to the end of the program; the transfers still under way
+// read (and again when the connection broke) and kept to the end of the
+// program; the transfers still under way
 // when a read ended, which it takes to their end as the owner sends their
 // pieces, from the window's event loop, so that no owner is left waiting
 // for a requestor that went away.

@@ -166,8 +166,9 @@ echo "ok: 50 MB of text shown cut in the caption, $(($(now_ms) - start)) ms afte
 search_answers cherry 'cherry tart' '50 MB of text'
 
 # ---- the monitor's own display connection broken ----------------------------
-# The clipboard is then read through the toolkit, and the dead connection
-# does not keep the event loop busy.
+# The dead connection does not keep the event loop busy, and the next read
+# makes a new one: a text arrives, and an owner that never answers holds
+# the window no longer than before.
 [ "$(echo "$probe_window" | wc -w)" -eq 1 ] || fail "the monitor's window is not known: '$probe_window'"
 xkill -id "$probe_window" >/dev/null
 sleep 0.3
@@ -178,7 +179,13 @@ echo "the monitor's connection broken: $ticks of $(getconf CLK_TCK) processor ti
 [ "$ticks" -le $(($(getconf CLK_TCK) / 4)) ] || fail "the monitor's connection broken: the program is busy"
 printf 'read all the same' | xclip -selection clipboard -i 2>/dev/null
 poll 100 title_is "q_card 'read all the same'" || fail "the monitor's connection broken: '$(title | head -c 80)'"
-search_answers date 'date cake' "the monitor's connection broken"
+"$silent_owner" >"$work/owner.out" &
+owner_pid=$!
+poll 100 grep -q owner "$work/owner.out" || fail "the silent owner did not take the clipboard"
+sleep 0.3
+search_answers date 'date cake' "the monitor's connection broken, a silent owner"
+wait "$owner_pid" 2>/dev/null || true
+owner_pid=
 
 e2e_close_with_esc
 echo "PASS"
