@@ -51,8 +51,13 @@ std::string Bytes(const xcb_get_property_reply_t& value)
                        static_cast<std::size_t>(xcb_get_property_value_length(&value)));
 }
 
-// Whether the reply holds the property's whole value.
+// Whether the reply holds the property's whole value, and whether that is
+// empty (as the last piece of a text sent in pieces is).
 bool Whole(const xcb_get_property_reply_t& value) { return value.bytes_after == 0; }
+bool Empty(const xcb_get_property_reply_t& value)
+{
+    return Whole(value) && xcb_get_property_value_length(&value) == 0;
+}
 
 // The bytes of a UTF-8 text cut after its last whole character.
 std::size_t WholeUtf8(const std::string& bytes)
@@ -76,7 +81,8 @@ public:
     TClipboardProbe& operator=(const TClipboardProbe&) = delete;
 
     bool Broken() const { return xcb_connection_has_error(FConnection) != 0; }
-    // Null when no question can be asked here: the toolkit then reads.
+    // Null when no question can be asked here (no connection could be
+    // made): the toolkit then reads.
     // `clock` runs from the read's start.
     std::optional<TClipboardText> Read(qsizetype Enough, const QElapsedTimer& clock);
 
@@ -236,8 +242,8 @@ void TClipboardProbe::Dispatch(const xcb_generic_event_t* event)
         Transfer* t = TransferOf(change->atom);
         if (t != nullptr && t->At == Stage::Pieces && change->state == XCB_PROPERTY_NEW_VALUE) {
             const auto piece = TakeProperty(t->Property, 0);
-            if (!piece || piece->bytes_after == 0)
-                t->At = Stage::Free;  // the last piece is empty
+            if (!piece || Empty(*piece))
+                t->At = Stage::Free;
         }
     }
 }
@@ -310,8 +316,7 @@ std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough, const QEla
     Pump();
     const TClipboardText text = ReadFormats(Enough, clock);
     Pump();  // what came with the replies is announced no more
-    if (!text.Answered && Broken())
-        return std::nullopt;  // no answer can come; the toolkit tries
+    // Unanswered also when the connection broke: the next read makes a new one.
     return text;
 }
 
@@ -367,7 +372,7 @@ TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, std::
         if (!change)
             return TClipboardText{true, {}};  // not in time: nothing rather than a part
         const auto piece = TakeProperty(t.Property, enoughBytes - bytes.size());
-        if (!piece || (Whole(*piece) && xcb_get_property_value_length(piece.get()) == 0)) {
+        if (!piece || Empty(*piece)) {
             t.At = Stage::Free;
             return TClipboardText{true, Decode(format, bytes, true)};
         }
