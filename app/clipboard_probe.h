@@ -17,16 +17,19 @@
 // the clipboard holds none, or when the text did not come in time.
 // Owns: the connection and a hidden input-only window, made at the first
 // read (and again when the connection broke) and kept to the end of the
-// program; the transfers still under way
-// when a read ended, which it takes to their end as the owner sends their
-// pieces, from the window's event loop, so that no owner is left waiting
-// for a requestor that went away.
+// program; the transfers still under way when a read ended, which it takes
+// to their end as the owner sends their pieces (dropped unread), from the
+// window's event loop, so that no owner is left waiting for a requestor
+// that went away.
 // Invariants: the toolkit's connection and its event queue are never
-// touched; one read waits at most OwnerAnswerMs in all. The only user of
-// libxcb in the program.
+// touched; one read waits at most OwnerAnswerMs in all (for the owner; the
+// server answers each question at once); of a text, in one property or in
+// pieces, no more than about 4 * Enough bytes are read, however long it
+// is. The only user of libxcb in the program.
 // Tests: tests/e2e/run_clipboard_hostile.sh (in a real X server: an owner
-// that never answers, one that answers late, one that sends its text in slow
-// pieces, 50 MB of text).
+// that never answers, one that answers late, ones that send their text in
+// slow pieces or without end, 64 MB in one property, 50 MB of text, the
+// probe's connection killed).
 #pragma once
 
 #include <QString>
