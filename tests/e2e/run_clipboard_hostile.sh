@@ -5,9 +5,9 @@
 # their text in pieces (quickly, too slowly, and without end), one that
 # answers with 64 MB of text in one property, a picture with no text, and
 # 50 MB of text; and the monitor's own display connection broken. With
-# each one on the clipboard the window must keep
-# answering keys: a search typed right after the clipboard changed must
-# show its entry in the caption within a few seconds.
+# each one on the clipboard the window must keep answering keys: a search
+# typed right after the clipboard changed must show its entry in the
+# caption within a few seconds.
 #
 #   run_clipboard_hostile.sh PATH/TO/q_card PATH/TO/clip_silent_owner
 #
@@ -55,9 +55,12 @@ e2e_await_window "$work/q_card.log"
 # The monitor on, through the popup menu of the result panel (its third item).
 # Its first read makes the hidden window of its own display connection.
 windows_before=$(tiny_windows)
+new_window() {
+    probe_window=$(comm -13 <(echo "$windows_before") <(tiny_windows))
+    [ "$(echo "$probe_window" | wc -w)" -eq 1 ]
+}
 e2e_choose_menu_item "$wid" 3
-sleep 0.5
-probe_window=$(comm -13 <(echo "$windows_before") <(tiny_windows))
+poll 100 new_window || fail "the monitor made no window of its own: '$probe_window'"
 printf 'start' | xclip -selection clipboard -i 2>/dev/null
 poll 200 title_is "q_card 'start'" || fail "the monitor is not on: '$(title)'"
 
@@ -169,7 +172,6 @@ search_answers cherry 'cherry tart' '50 MB of text'
 # The dead connection does not keep the event loop busy, and the next read
 # makes a new one: a text arrives, and an owner that never answers holds
 # the window no longer than before.
-[ "$(echo "$probe_window" | wc -w)" -eq 1 ] || fail "the monitor's window is not known: '$probe_window'"
 xkill -id "$probe_window" >/dev/null
 sleep 0.3
 ticks_before=$(cpu_ticks)
