@@ -5,8 +5,8 @@ TMatchCORE::TMatchCORE() : FRunner(CurrentRunner()) {}
 
 TMatchRunner TMatchCORE::CurrentRunner() const noexcept
 {
-    return TMatchRunner(CurrentTables(), CurrentFilter(), CurrentReverse(), FLineSepMode == mcls_LF ? 10 : 13,
-                        HasLHead(), HasLTail());
+    return TMatchRunner({CurrentTables(), CurrentFilter(), CurrentReverse(), CurrentFactor()},
+                        FLineSepMode == mcls_LF ? 10 : 13, HasLHead(), HasLTail());
 }
 
 void TMatchCORE::WriteRegExp(const std::string& Value)

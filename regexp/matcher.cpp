@@ -1,6 +1,8 @@
 // The search routines. Their steps follow the routines' definitions one for
 // one, with shortcuts that cannot change a result:
-//  - Std first asks the existence filter, where one is built, and returns
+//  - Std and Anchored first ask for the pattern's required factor, where it
+//    has one: a text that holds none of its needles cannot match;
+//  - Std then asks the existence filter, where one is built, and returns
 //    "no match" after that one pass when no run can accept; the filter takes
 //    two bytes a step where its table allows, or jumps with strchr to the one
 //    byte that can begin a match;
@@ -96,6 +98,10 @@ void TMatchRunner::StdRuns(const char* Text, const char*& MatchStart, const char
 void TMatchRunner::Anchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
 {
     OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) {
+        if (FFactor != nullptr && !FFactor->MayMatch(t)) {
+            ms = me = nullptr;
+            return;
+        }
         Restarts r(t, FWork, FReverse == nullptr);
         ms = t;
         me = HeadBytes(t, FTables->Start(), r.Read);

@@ -1,5 +1,6 @@
-// The search routines over one compiled pattern: its tables, its filter and
-// its reverse automaton, with the line separator and the anchor flags.
+// The search routines over one compiled pattern: its tables, its filter, its
+// reverse automaton and its required factor, with the line separator and the
+// anchor flags.
 //
 // Takes:    a text as a pointer to its first byte (char, as the callers hold
 //           texts; read as unsigned bytes); the text ends at the first zero
@@ -7,8 +8,8 @@
 // Hands on: the match as two pointers into the text, its first byte and the
 //           byte after it (both null when there is none): the leftmost start,
 //           then the longest end from it.
-// Owns:     nothing; it refers to the tables, the filter and the reverse
-//           automaton of one cache entry, which must outlive it. Matching
+// Owns:     nothing; it refers to the tables, the filter, the reverse
+//           automaton and the factor of one cache entry, which must outlive it. Matching
 //           changes no result of any later match, and allocates nothing but
 //           the reverse automaton's states, the first times a search needs
 //           them.
@@ -33,6 +34,7 @@
 //           tests/regexp/test_component.cpp.
 #pragma once
 
+#include "regexp/match_factor.h"
 #include "regexp/match_filter.h"
 #include "regexp/match_reverse.h"
 #include "regexp/match_tables.h"
@@ -54,12 +56,18 @@ public:
     };
     static constexpr Budget DefaultBudget{4, 256};
 
-    // Separator: the byte a line ends before (13 or 10). Filter and Reverse
-    // may be null.
-    TMatchRunner(const TMatchTables& Tables, const TMatchFilter* Filter, const TMatchReverse* Reverse,
-                 unsigned char Separator, bool HasLHead, bool HasLTail, Budget Limit = DefaultBudget) noexcept
-        : FTables(&Tables), FFilter(Filter), FReverse(Reverse), FSeparator(Separator), FHasLHead(HasLHead),
-          FHasLTail(HasLTail), FBudget(Limit)
+    // What the runner refers to: Filter, Reverse and Factor may be null.
+    struct Parts {
+        const TMatchTables& Tables;
+        const TMatchFilter* Filter;
+        const TMatchReverse* Reverse;
+        const TMatchFactor* Factor;
+    };
+    // Separator: the byte a line ends before (13 or 10).
+    TMatchRunner(const Parts& Of, unsigned char Separator, bool HasLHead, bool HasLTail,
+                 Budget Limit = DefaultBudget) noexcept
+        : FTables(&Of.Tables), FFilter(Of.Filter), FReverse(Of.Reverse), FFactor(Of.Factor), FSeparator(Separator),
+          FHasLHead(HasLHead), FHasLTail(HasLTail), FBudget(Limit)
     {
     }
 
@@ -72,12 +80,13 @@ public:
 
     // The three searches; each sets MatchStart and MatchEnd.
     void Scan(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
-    // For patterns without anchors. The one place the filter is asked: a
-    // text it refuses is answered after that one pass (inline, since most
-    // entries of a list end there).
+    // For patterns without anchors. The required factor, then the filter,
+    // are asked first: a text either refuses is answered after that one
+    // pass (inline, since most entries of a list end there).
     void Std(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
     {
-        if (FFilter != nullptr && *Text != 0 && !FFilter->Accepts(reinterpret_cast<const unsigned char*>(Text))) {
+        const auto* t = reinterpret_cast<const unsigned char*>(Text);
+        if ((FFactor != nullptr && !FFactor->MayMatch(t)) || (FFilter != nullptr && *Text != 0 && !FFilter->Accepts(t))) {
             MatchStart = MatchEnd = nullptr;
             return;
         }
@@ -111,6 +120,7 @@ private:
     const TMatchTables* FTables;
     const TMatchFilter* FFilter;    // null where none is built
     const TMatchReverse* FReverse;  // null where none is built
+    const TMatchFactor* FFactor;    // null where the pattern has none
     unsigned char FSeparator;
     bool FHasLHead;
     bool FHasLTail;

@@ -15,7 +15,7 @@
 
 TRegularExpression::TRegularExpression()
 {
-    FDFACache.push_back(CacheEntry{std::string(), nullptr, nullptr, nullptr, nullptr});
+    FDFACache.push_back(CacheEntry{std::string(), nullptr, nullptr, nullptr, nullptr, nullptr});
     FCurrentIndex = 0;
     FPreProcessor = std::make_unique<TREPreProcessor>(std::string());
     Compile(FDFACache[0].Text);
@@ -109,7 +109,7 @@ void TRegularExpression::MakeCurrent(const std::string& Key)
     // holds at least two entries whenever it is full.
     if (static_cast<std::int32_t>(FDFACache.size()) >= FDFACacheMax && FDFACache.size() > 1)
         FDFACache.pop_back();
-    FDFACache.insert(FDFACache.begin() + 1, CacheEntry{Key, nullptr, nullptr, nullptr, nullptr});
+    FDFACache.insert(FDFACache.begin() + 1, CacheEntry{Key, nullptr, nullptr, nullptr, nullptr, nullptr});
     FCurrentIndex = 1;
     Compile(FDFACache[1].Text);
 }
@@ -122,6 +122,7 @@ void TRegularExpression::Compile(const std::string& Pattern)
     try {
         auto parser = std::make_unique<TREParser>(Pattern);
         parser->Run();
+        auto factor = TMatchFactor::Derive(parser->ParseTree().HeadNode());
         auto nfa = std::make_unique<TRE_NFA>(*parser, LineHeadCode(), LineTailCode());
         FLHeadCode = nfa->LHeadCode();
         FLTailCode = nfa->LTailCode();
@@ -136,6 +137,7 @@ void TRegularExpression::Compile(const std::string& Pattern)
         entry.Tables = std::move(tables);
         entry.Filter = std::move(filter);
         entry.Reverse = std::move(reverse);
+        entry.Factor = std::move(factor);
     } catch (...) {
         // Entry 0 is compiled by the constructor; if even that fails, there
         // is no component to leave in a defined state.

@@ -6,10 +6,12 @@
 //           flat matching tables (`CurrentTables`), its existence filter
 //           (`CurrentFilter`, null where none is built) and its reverse
 //           automaton (`CurrentReverse`, null for tables in list mode; its
-//           states are made only once a search needs them) for TMatchCORE.
-// Owns:     the preprocessor and every cached DFA with its tables, filter
-//           and reverse automaton; parser and NFA live only inside one
-//           `Compile`.
+//           states are made only once a search needs them) and its
+//           required factor (`CurrentFactor`, null where it has none) for
+//           TMatchCORE.
+// Owns:     the preprocessor and every cached DFA with its tables, filter,
+//           reverse automaton and factor; parser and NFA live only inside
+//           one `Compile`.
 // Invariants: entry 0 is the empty pattern and is never removed; no key text
 //           occurs twice; at most DFACacheMax entries; after every operation,
 //           successful or not, FCurrentIndex names an entry whose DFA,
@@ -22,6 +24,7 @@
 #pragma once
 
 #include "regexp/dfa.h"
+#include "regexp/match_factor.h"
 #include "regexp/match_filter.h"
 #include "regexp/match_reverse.h"
 #include "regexp/match_tables.h"
@@ -71,6 +74,7 @@ public:
     const TMatchTables& CurrentTables() const { return *FDFACache[FCurrentIndex].Tables; }
     const TMatchFilter* CurrentFilter() const { return FDFACache[FCurrentIndex].Filter.get(); }
     const TMatchReverse* CurrentReverse() const { return FDFACache[FCurrentIndex].Reverse.get(); }
+    const TMatchFactor* CurrentFactor() const { return FDFACache[FCurrentIndex].Factor.get(); }
     bool HasLHead() const { return CurrentDFA().HasLHead(); }
     bool HasLTail() const { return CurrentDFA().HasLTail(); }
 
@@ -109,6 +113,7 @@ private:
         std::unique_ptr<TMatchTables> Tables;
         std::unique_ptr<TMatchFilter> Filter;  // null where none is built
         std::unique_ptr<TMatchReverse> Reverse;  // null in list mode
+        std::unique_ptr<TMatchFactor> Factor;    // null where the pattern has none
     };
     void MakeCurrent(const std::string& Key);
     const std::string* RememberedKey(const std::string& Value) const;

@@ -1,6 +1,6 @@
-// The component's fast search (flat tables, existence filter, memchr skips,
-// start bytes, dead states, and the reverse pass, to which a search is sent
-// after its first run) against the search routines as their definitions
+// The component's fast search (required factor, flat tables, existence
+// filter, memchr skips, start bytes, dead states, and the reverse pass, to
+// which a search is sent after its first run) against the search routines as their definitions
 // read (tests/support/plain_matcher), on random patterns with anchors,
 // escapes, classes and the fuzzy widening, and random texts with both line
 // separators, lone lead bytes and trail bytes that look like pattern
@@ -35,7 +35,7 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
 {
     TPatternGen gen(20261220, Alphabet());
     TAWKStr re;
-    int matched = 0, unmatched = 0, skipping = 0, pairing = 0;
+    int matched = 0, unmatched = 0, skipping = 0, pairing = 0, factored = 0, alternatives = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::string pattern = gen.AnchoredPattern(1 + static_cast<int>(gen.Below(3)));
         try {
@@ -46,6 +46,8 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
         }
         skipping += re.CurrentFilter() != nullptr && re.CurrentFilter()->SkipByte() >= 0 ? 1 : 0;
         pairing += re.CurrentFilter() != nullptr && re.CurrentFilter()->HasPairs() ? 1 : 0;
+        factored += re.CurrentFactor() != nullptr ? 1 : 0;
+        alternatives += re.CurrentFactor() != nullptr && re.CurrentFactor()->Needles().size() > 1 ? 1 : 0;
         for (int k = 0; k < 20; ++k) {
             const std::string text = gen.Text();
             re.SetLineSeparator(k % 2 == 0 ? mcls_CRLF : mcls_LF);
@@ -61,11 +63,14 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             (pos != 0 ? matched : unmatched) += 1;
         }
     }
-    // The random cases reach both outcomes, the skipping and the pair filter.
+    // The random cases reach both outcomes, the skipping and the pair filter,
+    // and patterns with a required factor of one needle and of several.
     EXPECT_GT(matched, 10000);
     EXPECT_GT(unmatched, 10000);
     EXPECT_GT(skipping, 100);
     EXPECT_GT(pairing, 100);
+    EXPECT_GT(factored, 500);
+    EXPECT_GT(alternatives, 100);
 }
 
 // Patterns whose tables leave out the filter (too many search sets), whose

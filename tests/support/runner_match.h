@@ -1,6 +1,6 @@
 // The component's current pattern matched through a search runner of the
 // test's own, made as the component makes its own (tables, filter, reverse
-// automaton, separator, anchors, the same routine), but with a budget of the
+// automaton, factor, separator, anchors, the same routine), but with a budget of the
 // test's choosing and with its work counted. Test-only.
 #pragma once
 
@@ -18,7 +18,7 @@
 inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text, TMatchRunner::Budget budget,
                                        std::uint64_t* work = nullptr)
 {
-    TMatchRunner runner(re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(),
+    TMatchRunner runner({re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(), re.CurrentFactor()},
                         re.LineSeparator() == mcls_LF ? 10 : 13, re.HasLHead(), re.HasLTail(), budget);
     runner.CountWork(work);
     const std::string s(text);  // up to its first zero byte, as Match reads it

@@ -1,0 +1,337 @@
+// Deriving the required factor from the parse tree, and looking for it.
+//
+// The tree's top-level concatenation is cut into its elements (groups are
+// no nodes of their own, so a group's concatenation is part of it). For each
+// element, the fixed strings it matches are worked out where they are few:
+// a leaf of a few codes, unions and concatenations of such, the empty
+// string; a closure, an anchor or anything deeper or larger than the bounds
+// below is unknown. Unknown elements are skipped: the others stay required
+// whatever they match.
+#include "regexp/match_factor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+using Codes = std::u16string;
+using Strings = std::vector<Codes>;  // sorted, without duplicates
+
+// An element's set of strings is worked out while it has at most this many
+// members of at most MaxCodes codes each (concatenations within an element
+// multiply the counts), within MaxDepth levels of the tree and MaxVisits
+// nodes in all; past any bound it is unknown, which is always safe.
+constexpr std::size_t MaxStrings = 16;
+constexpr std::size_t MaxCodes = 16;
+constexpr int MaxDepth = 48;
+constexpr int MaxVisits = 4096;
+
+// The highest code a text can hold (the line anchors' labels lie above it).
+constexpr REChar MaxTextCode = 0xFCFF;
+
+// A code that a text can hold as bytes without a zero among them.
+bool Spellable(REChar c) { return c != 0 && c <= MaxTextCode && (c < 0x100 || (c & 0xFF) != 0); }
+
+class SetMaker {
+public:
+    std::optional<Strings> Of(const TRE_Node* n, int depth)
+    {
+        if (n == nullptr || depth > MaxDepth || ++FVisits > MaxVisits)
+            return std::nullopt;
+        switch (n->Op) {
+        case reop_Empty:
+            return Strings{Codes()};
+        case reop_Char:
+            return Leaf(n->CharBegin, n->CharEnd);
+        case reop_Union:
+            return Union(n, depth);
+        case reop_Concat:
+            return Concat(n, depth);
+        default:  // anchors and closures
+            return std::nullopt;
+        }
+    }
+
+private:
+    static std::optional<Strings> Leaf(REChar from, REChar to)
+    {
+        if (to < from || static_cast<std::size_t>(to - from) >= MaxStrings)
+            return std::nullopt;
+        Strings s;
+        for (std::uint32_t c = from; c <= to; ++c) {
+            if (!Spellable(static_cast<REChar>(c)))
+                return std::nullopt;
+            s.push_back(Codes(1, static_cast<char16_t>(c)));
+        }
+        return s;
+    }
+    std::optional<Strings> Union(const TRE_Node* n, int depth)
+    {
+        auto l = Of(n->Left, depth + 1);
+        if (!l)
+            return std::nullopt;
+        auto r = Of(n->Right, depth + 1);
+        if (!r)
+            return std::nullopt;
+        Strings s;
+        std::set_union(l->begin(), l->end(), r->begin(), r->end(), std::back_inserter(s));
+        if (s.size() > MaxStrings)
+            return std::nullopt;
+        return s;
+    }
+    std::optional<Strings> Concat(const TRE_Node* n, int depth)
+    {
+        auto l = Of(n->Left, depth + 1);
+        if (!l)
+            return std::nullopt;
+        auto r = Of(n->Right, depth + 1);
+        if (!r || l->size() * r->size() > MaxStrings)
+            return std::nullopt;
+        Strings s;
+        for (const Codes& a : *l)
+            for (const Codes& b : *r) {
+                if (a.size() + b.size() > MaxCodes)
+                    return std::nullopt;
+                s.push_back(a + b);
+            }
+        std::sort(s.begin(), s.end());
+        s.erase(std::unique(s.begin(), s.end()), s.end());
+        return s;
+    }
+
+    int FVisits = 0;
+};
+
+// The elements of the top-level concatenation, left to right (an explicit
+// stack: a long pattern's concatenation is as deep as it is long).
+std::vector<const TRE_Node*> Elements(const TRE_Node* Head)
+{
+    std::vector<const TRE_Node*> out, stack{Head};
+    while (!stack.empty()) {
+        const TRE_Node* n = stack.back();
+        stack.pop_back();
+        if (n != nullptr && n->Op == reop_Concat) {
+            stack.push_back(n->Right);
+            stack.push_back(n->Left);
+        } else {
+            out.push_back(n);
+        }
+    }
+    return out;
+}
+
+// The bytes of a string of codes, and where each character begins.
+struct Spelling {
+    std::string Bytes;
+    std::vector<bool> Starts;  // per byte
+};
+
+Spelling Spell(const Codes& c)
+{
+    Spelling s;
+    for (char16_t ch : c) {
+        s.Starts.push_back(true);
+        if (ch >= 0x100) {
+            s.Bytes.push_back(static_cast<char>(ch >> 8));
+            s.Starts.push_back(false);
+        }
+        s.Bytes.push_back(static_cast<char>(ch & 0xFF));
+    }
+    return s;
+}
+
+// How often a byte stands at a given place of Japanese text, roughly: the
+// lead bytes of kana and symbols (0x81-0x83) nearly everywhere, the other
+// lead-range bytes (kanji), lower-case letters, digits and the space often,
+// the rest seldom. Only the order matters.
+double Frequency(unsigned char b)
+{
+    if (b >= 0x81 && b <= 0x83)
+        return 0.5;
+    if ((b >= 0x84 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+        b == ' ')
+        return 0.1;
+    return 0.03;
+}
+
+// How often the pair of bytes at i (or the single byte of a one-byte
+// needle) stands at a place. The two bytes of one character go together
+// more often than two characters do, so such a pair counts double.
+double PairOdds(const Spelling& s, std::size_t i)
+{
+    double odds = Frequency(static_cast<unsigned char>(s.Bytes[i]));
+    if (i + 1 < s.Bytes.size())
+        odds *= Frequency(static_cast<unsigned char>(s.Bytes[i + 1])) * (s.Starts[i + 1] ? 1 : 2);
+    return odds;
+}
+
+// A pair this common (two kana lead bytes, or one alone) stands nearly
+// everywhere: a pass for it would refuse nothing.
+constexpr double Everywhere = 0.25;
+
+struct Candidate {
+    std::vector<TMatchFactor::Needle> Needles;
+    double Odds = 0;  // how likely a place of a text holds a needle's pair
+};
+
+// The needle for Bytes: its rarest pair of adjacent bytes, and the bytes
+// around it cut to MaxNeedleBytes; none when every pair is everywhere.
+std::optional<TMatchFactor::Needle> MakeNeedle(const Spelling& s, double& Odds)
+{
+    std::string Bytes = s.Bytes;
+    if (Bytes.empty())
+        return std::nullopt;
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + 1 < Bytes.size(); ++i)
+        if (PairOdds(s, i) < PairOdds(s, best))
+            best = i;
+    const double odds = PairOdds(s, best);
+    if (odds >= Everywhere)
+        return std::nullopt;
+    const std::size_t n = TMatchFactor::MaxNeedleBytes;
+    if (Bytes.size() > n) {
+        const std::size_t from = std::min(best - std::min(best, n / 2), Bytes.size() - n);
+        Bytes = Bytes.substr(from, n);
+        best -= from;
+    }
+    Odds += odds;
+    return TMatchFactor::Needle{std::move(Bytes), best};
+}
+
+std::optional<Candidate> MakeCandidate(const Strings& s)
+{
+    Candidate c;
+    for (const Codes& codes : s) {
+        auto needle = MakeNeedle(Spell(codes), c.Odds);
+        if (!needle)
+            return std::nullopt;
+        c.Needles.push_back(std::move(*needle));
+    }
+    return c;
+}
+
+}  // namespace
+
+std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
+{
+    std::optional<Candidate> best;
+    auto consider = [&best](const Strings& s) {
+        auto c = MakeCandidate(s);
+        if (c && (!best || c->Odds < best->Odds))
+            best = std::move(c);
+    };
+    SetMaker sets;
+    Codes run;  // the literal run so far
+    for (const TRE_Node* e : Elements(Head)) {
+        const std::optional<Strings> s = sets.Of(e, 0);
+        if (s && s->size() == 1) {
+            run += s->front();  // the empty string leaves the run as it is
+            continue;
+        }
+        if (!run.empty())
+            consider({run});
+        run.clear();
+        const bool emptyToo = s && std::find(s->begin(), s->end(), Codes()) != s->end();
+        if (s && !emptyToo && s->size() <= MaxNeedles)
+            consider(*s);
+    }
+    if (!run.empty())
+        consider({run});
+    if (!best)
+        return nullptr;
+    return std::unique_ptr<TMatchFactor>(new TMatchFactor(std::move(best->Needles)));
+}
+
+TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Needles))
+{
+    for (const Needle& k : FNeedles)
+        FirstBytes[static_cast<unsigned char>(k.Bytes[k.AnchorAt])] = true;
+}
+
+// Whether a needle whose pair starts at x lies around x, within the text's
+// n bytes.
+bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept
+{
+    const auto at = static_cast<std::size_t>(x - Text);
+    for (const Needle& k : FNeedles) {
+        const std::size_t size = k.Bytes.size();
+        if (*x != static_cast<unsigned char>(k.Bytes[k.AnchorAt]) || at < k.AnchorAt || at - k.AnchorAt + size > n)
+            continue;
+        if (std::memcmp(x - k.AnchorAt, k.Bytes.data(), size) == 0)
+            return true;
+    }
+    return false;
+}
+
+#ifdef __SSE2__
+namespace {
+
+// The needles' pairs as 16 copies of each byte.
+struct Pairs {
+    __m128i First[TMatchFactor::MaxNeedles], Second[TMatchFactor::MaxNeedles];
+    std::array<bool, TMatchFactor::MaxNeedles> Two;
+    std::size_t Count;
+
+    explicit Pairs(const std::vector<TMatchFactor::Needle>& Needles) noexcept : Count(Needles.size())
+    {
+        for (std::size_t j = 0; j < Count; ++j) {
+            const TMatchFactor::Needle& e = Needles[j];
+            Two[j] = e.AnchorAt + 1 < e.Bytes.size();
+            First[j] = _mm_set1_epi8(e.Bytes[e.AnchorAt]);
+            Second[j] = _mm_set1_epi8(Two[j] ? e.Bytes[e.AnchorAt + 1] : 0);
+        }
+    }
+    // A bit for each of the 16 places from p at which some needle's pair
+    // begins; p[0] .. p[16] are read.
+    unsigned Places(const unsigned char* p) const noexcept
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        __m128i hit = _mm_setzero_si128();
+        for (std::size_t j = 0; j < Count; ++j) {
+            __m128i h = _mm_cmpeq_epi8(v, First[j]);
+            if (Two[j])
+                h = _mm_and_si128(h, _mm_cmpeq_epi8(w, Second[j]));
+            hit = _mm_or_si128(hit, h);
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    }
+};
+
+}  // namespace
+#endif
+
+// The places whose bytes begin some needle's pair, 16 at a time, each
+// compared in full. Every load lies within the text and its terminator; a
+// text shorter than 16 bytes is read byte by byte.
+bool TMatchFactor::MayMatch(const unsigned char* Text) const noexcept
+{
+    const std::size_t n = std::strlen(reinterpret_cast<const char*>(Text));
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const Pairs pairs(FNeedles);
+    for (; i + 16 <= n; i += 16)
+        for (unsigned m = pairs.Places(Text + i); m != 0; m &= m - 1)
+            if (NeedleAt(Text, n, Text + i + static_cast<std::size_t>(__builtin_ctz(m))))
+                return true;
+    if (i < n && n >= 16) {
+        // The last 16 places again, less those already seen.
+        const std::size_t from = n - 16;
+        for (unsigned m = pairs.Places(Text + from) >> (i - from) << (i - from); m != 0; m &= m - 1)
+            if (NeedleAt(Text, n, Text + from + static_cast<std::size_t>(__builtin_ctz(m))))
+                return true;
+        return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (FirstBytes[Text[i]] && NeedleAt(Text, n, Text + i))
+            return true;
+    return false;
+}

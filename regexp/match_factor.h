@@ -1,0 +1,73 @@
+// The required factor of one pattern: byte strings of which every match must
+// contain one, looked for before any automaton runs, so that an entry
+// holding none of them is refused after one quick pass.
+//
+// Takes:    the parse tree's head node (read only while deriving).
+// Hands on: MayMatch(text) for a zero-terminated text; the needles for the
+//           tests and the dump.
+// Owns:     its needles; made once per compile and kept in the component's
+//           cache entry beside the tables, so matching never allocates.
+// Invariant: every code sequence the pattern matches contains one needle's
+//           codes as a contiguous run (a code of 0x100 or more as its two
+//           bytes, a smaller one as its byte), so a text that holds no
+//           needle's bytes anywhere has no match; MayMatch says false only
+//           then. It may say true where a needle's bytes straddle two
+//           characters (a trail byte and what follows): the automaton
+//           decides those.
+// Derived:  from the pattern's top-level concatenation: a run of elements
+//           that each match one fixed string (kanji and other characters no
+//           dictionary widens stay such literals in a widened pattern), or
+//           one element that matches one of a few fixed strings, none empty
+//           (a widened character's alternatives). Of these the one whose
+//           rarest pairs of bytes are least common in Japanese text is taken; none
+//           where each holds a byte that nearly every entry holds, since it
+//           would refuse nothing and cost a pass.
+// Work:     strlen, then one pass that tests each place for every needle's
+//           rarest pair of bytes, 16 places a step, and at each place found a
+//           comparison of at most MaxNeedleBytes bytes per needle: linear in
+//           the text.
+// Tests:    tests/regexp/test_match_factor.cpp (what is derived from which
+//           patterns, the answer on texts that fake a needle);
+//           tests/regexp/test_match_plain.cpp (the searches with it against
+//           the plain routines), tests/regexp/test_component.cpp (against
+//           the reference matcher).
+#pragma once
+
+#include "regexp/parser.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMatchFactor {
+public:
+    // Up to eight alternatives of one element: a widened kana has five or
+    // six, a widened letter four; more would make the byte set common.
+    static constexpr std::size_t MaxNeedles = 8;
+    // A longer literal run is cut to this many bytes around its rarest byte:
+    // any part of a required run is required, and the cut bounds the
+    // comparison at each place found.
+    static constexpr std::size_t MaxNeedleBytes = 16;
+
+    struct Needle {
+        std::string Bytes;      // never empty, never holds a zero byte
+        std::size_t AnchorAt;   // the place of its rarest pair of adjacent bytes
+    };
+
+    // The factor of the tree under Head, or null where there is none.
+    static std::unique_ptr<TMatchFactor> Derive(const TRE_Node* Head);
+
+    // False only when the zero-terminated text holds no needle's bytes.
+    bool MayMatch(const unsigned char* Text) const noexcept;
+
+    const std::vector<Needle>& Needles() const noexcept { return FNeedles; }
+
+private:
+    explicit TMatchFactor(std::vector<Needle> Needles);
+    bool NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept;
+
+    std::vector<Needle> FNeedles;
+    std::array<bool, 256> FirstBytes{};  // the first bytes of the needles' pairs
+};
