@@ -8,6 +8,10 @@
 //                 lookup does when only the last entry matches; the number
 //                 of matching entries is printed as a counter and must
 //                 agree across engines.
+//   Scan/grep     grep -E as a whole process over the same entries (a file)
+//                 with the same widened pattern (see GrepFiles)
+//   Floor         the same entries visited once each (strlen per entry), and
+//                 every byte read once (memchr over one buffer of them all)
 //   Enter         the window's fuzzy Enter on 100,000 entries with the query
 //                 cached: flag write, assignment, Match until the last entry.
 // Before the runs the heap held by a component whose cache is full of
@@ -29,9 +33,17 @@
 #include <pcre2.h>
 #include <re2/re2.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -243,6 +255,113 @@ void ScanOnig(benchmark::State& state, std::string cp932, std::size_t n, std::st
     ScanLoop(state, ListOf(n).Cp932, needle, [&](const std::string& e) { return re.Match(e); });
 }
 
+// grep gets the entries and the needle as UTF-8 files with LF, and the
+// widened pattern converted to UTF-8, run with LC_ALL=C. grep has no code
+// page 932 locale to read the CP932 bytes as characters (in the C locale a
+// match could begin at a trail byte); over UTF-8, byte matching equals
+// character matching for these patterns, since they hold only characters,
+// groups and alternations and UTF-8 never shows a character's bytes inside
+// another's. The counts printed beside the runs show that grep finds the
+// same entries; the C locale is grep's fastest.
+class GrepFiles {
+public:
+    static GrepFiles& Get()
+    {
+        static GrepFiles g;
+        return g;
+    }
+    ~GrepFiles() { std::filesystem::remove_all(FDir); }
+    // The file of the first n entries, written once.
+    const std::string& List(std::size_t n)
+    {
+        auto it = FLists.find(n);
+        if (it == FLists.end()) {
+            std::string text;
+            for (const std::string& e : ListOf(n).Utf8)
+                text += e + "\n";
+            it = FLists.emplace(n, Write("list" + std::to_string(n), text)).first;
+        }
+        return it->second;
+    }
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::string path = FDir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+private:
+    GrepFiles()
+    {
+        char tmpl[] = "/tmp/qc_bench_grep_XXXXXX";
+        FDir = mkdtemp(tmpl);
+    }
+    std::string FDir;
+    std::map<std::size_t, std::string> FLists;
+};
+
+// Runs grep with Args and its output to Out (a file), and waits for it.
+int RunGrep(const std::vector<std::string>& Args, const char* Out)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : Args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    char locale[] = "LC_ALL=C";
+    char* envp[] = {locale, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, Out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), envp) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return status;
+}
+
+void ScanGrep(benchmark::State& state, std::string label, std::string widenedUtf8, std::size_t n, std::string needle)
+{
+    GrepFiles& files = GrepFiles::Get();
+    const std::string pattern = files.Write(label + ".pattern", widenedUtf8 + "\n");
+    const std::string needleFile = files.Write(label + ".needle", needle + "\n");
+    // -c -h: a count per file, no names; the sum is the matching entries.
+    const std::vector<std::string> args{"grep", "-c", "-h", "-E", "-f", pattern, files.List(n), needleFile};
+    const std::string counts = files.Write(label + ".counts", "");
+    RunGrep(args, counts.c_str());
+    std::ifstream in(counts);
+    double matches = 0;
+    for (double c = 0; in >> c;)
+        matches += c;
+    // Into a file: grep takes output to /dev/null as -q and stops at the
+    // first match.
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunGrep(args, counts.c_str()));
+    state.counters["matches"] = matches;
+}
+
+// The floors: every entry visited once, as the lookup visits them, and every
+// byte read once, from one buffer that holds them all.
+void FloorEntries(benchmark::State& state, std::size_t n)
+{
+    const std::vector<std::string>& list = ListOf(n).Cp932;
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (const std::string& e : list)
+            bytes += std::strlen(e.c_str());
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void FloorBuffer(benchmark::State& state, std::size_t n)
+{
+    std::string all;
+    for (const std::string& e : ListOf(n).Cp932)
+        all += e + '\0';
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memchr(all.data(), 0x01, all.size()));
+}
+
 // The window's fuzzy Enter with the query already cached: the flag write
 // (which assigns the previous text again), the assignment, then Match entry
 // by entry until one matches: here the last of 100,000.
@@ -304,27 +423,37 @@ std::size_t CacheHeapBytes()
 // each run's median.
 class RatioReporter : public TMedianReporter {
 public:
-    void PrintGoals(std::size_t cacheBytes) const
+    void PrintScanGoal() const
     {
-        std::printf("\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median)\n");
-        std::printf("%-16s %12s %12s %10s %10s\n", "query", "q_card ms", "PCRE2 ms", "ratio", "RE2 ratio");
-        double logSum = 0, worst = 0;
+        const double entryFloor = Time("Floor/entries/1000000"), bufferFloor = Time("Floor/buffer/1000000");
+        std::printf("\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median ms)\n");
+        std::printf("%-16s %9s %9s %9s %9s %8s %8s %8s %8s\n", "query", "q_card", "grep -E", "PCRE2", "RE2",
+                    "/grep", "/PCRE2", "/RE2", "/floor");
+        double logSum = 0, worstGrep = 0, worstFloor = 0;
         int n = 0;
         for (const Query& q : Queries) {
             const std::string tail = std::string(q.Label) + "/1000000";
-            const double t = Time("Scan/qcard/" + tail), p = Time("Scan/pcre2jit/" + tail);
-            const double r2 = Time("Scan/re2longest/" + tail);
-            if (t <= 0 || p <= 0)
+            const double t = Time("Scan/qcard/" + tail), g = Time("Scan/grep/" + tail);
+            const double p = Time("Scan/pcre2jit/" + tail), r = Time("Scan/re2longest/" + tail);
+            if (t <= 0 || g <= 0 || p <= 0 || r <= 0 || entryFloor <= 0)
                 continue;
-            std::printf("%-16s %12.1f %12.1f %10.2f %10.2f\n", q.Label, t * 1e3, p * 1e3, t / p,
-                        r2 > 0 ? t / r2 : 0.0);
+            std::printf("%-16s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f %8.2f\n", q.Label, t * 1e3, g * 1e3,
+                        p * 1e3, r * 1e3, t / g, t / p, t / r, t / entryFloor);
             logSum += std::log(t / p);
-            worst = std::max(worst, t / p);
+            worstGrep = std::max(worstGrep, t / g);
+            worstFloor = std::max(worstFloor, t / entryFloor);
             ++n;
         }
+        std::printf("floors: every entry visited once (strlen each) %.1f ms, every byte read once (memchr) %.1f ms\n",
+                    entryFloor * 1e3, bufferFloor * 1e3);
         if (n > 0)
-            std::printf("geometric mean %.2f (goal <= 1.0), largest %.2f (goal <= 1.5)\n", std::exp(logSum / n), worst);
-
+            std::printf("q_card / grep -E at most %.2f (goal < 1); q_card / PCRE2-JIT geometric mean %.2f (goal <= 0.5); "
+                        "q_card / entry floor at most %.2f (goal <= 2.5)\n",
+                        worstGrep, std::exp(logSum / n), worstFloor);
+    }
+    void PrintGoals(std::size_t cacheBytes) const
+    {
+        PrintScanGoal();
         std::printf("\nGoal 2: a new fuzzy query (preprocess + compile) and a cached one (median)\n");
         std::printf("%-16s %12s %12s %10s %14s\n", "query", "q_card us", "RE2 us", "ratio", "cached us");
         for (const Query& q : Queries) {
@@ -353,7 +482,7 @@ public:
     void PrintRatios() const
     {
         std::printf("\nq_card time / peer time, every run (below 1: q_card is faster)\n");
-        std::printf("%-44s %10s %10s %10s\n", "work", "PCRE2-JIT", "RE2-long", "Onig-SJIS");
+        std::printf("%-44s %10s %10s %10s %10s\n", "work", "PCRE2-JIT", "RE2-long", "Onig-SJIS", "grep -E");
         for (const auto& [name, v] : samples) {
             const std::string prefix = "qcard/";
             const auto at = name.find(prefix);
@@ -363,7 +492,7 @@ public:
             if (head == "Enter/")
                 continue;  // no peer does the window's Enter
             std::printf("%-44s", (head + tail).c_str());
-            for (const char* peer : {"pcre2jit/", "re2longest/", "onigsjis/"}) {
+            for (const char* peer : {"pcre2jit/", "re2longest/", "onigsjis/", "grep/"}) {
                 const double p = Time(head + peer + tail);
                 if (p <= 0)
                     std::printf(" %10s", "-");
@@ -377,6 +506,11 @@ public:
 
 void RegisterAll()
 {
+    for (std::size_t n : ListSizes) {
+        const std::string N = std::to_string(n);
+        benchmark::RegisterBenchmark(("Floor/entries/" + N).c_str(), FloorEntries, n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/buffer/" + N).c_str(), FloorBuffer, n)->Unit(benchmark::kMillisecond);
+    }
     for (const Query& q : Queries) {
         const std::string cp932 = Utf8ToCp932(q.Utf8);
         const std::string widened = Widened(cp932);
@@ -402,6 +536,10 @@ void RegisterAll()
             unit(benchmark::RegisterBenchmark(("Scan/re2longest/" + L + N).c_str(), ScanRe2, widenedUtf8, n,
                                               std::string(q.Utf8)));
             unit(benchmark::RegisterBenchmark(("Scan/onigsjis/" + L + N).c_str(), ScanOnig, widened, n, cp932));
+            benchmark::RegisterBenchmark(("Scan/grep/" + L + N).c_str(), ScanGrep, L + N.substr(1), widenedUtf8, n,
+                                         std::string(q.Utf8))
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
         benchmark::RegisterBenchmark(("Enter/qcard/" + L).c_str(), EnterQcard, cp932)
             ->Unit(benchmark::kMillisecond);

@@ -251,8 +251,16 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
 
 TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Needles))
 {
-    for (const Needle& k : FNeedles)
-        FirstBytes[static_cast<unsigned char>(k.Bytes[k.AnchorAt])] = true;
+    for (std::size_t j = 0; j < FNeedles.size(); ++j) {
+        const Needle& k = FNeedles[j];
+        const auto first = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt]);
+        FirstBytes[first] = true;
+        std::fill(std::begin(FFirst[j]), std::end(FFirst[j]), first);
+        if (k.AnchorAt + 1 < k.Bytes.size())
+            std::fill(std::begin(FSecond[j]), std::end(FSecond[j]), static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1]));
+        else
+            std::fill(std::begin(FAny[j]), std::end(FAny[j]), std::uint8_t{0xFF});
+    }
 }
 
 // Whether a needle whose pair starts at x lies around x, within the text's
@@ -273,35 +281,30 @@ bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n, const unsi
 #ifdef __SSE2__
 namespace {
 
-// The needles' pairs as 16 copies of each byte.
-struct Pairs {
-    __m128i First[TMatchFactor::MaxNeedles], Second[TMatchFactor::MaxNeedles];
-    std::array<bool, TMatchFactor::MaxNeedles> Two;
+// The places among the 16 from p (p[0] .. p[16] are read) at which one of
+// the pairs (First[j], Second[j]) begins, as bits; where Any[j] is all ones
+// the second byte is not tested.
+struct PairTest {
+    const std::uint8_t (*First)[16];
+    const std::uint8_t (*Second)[16];
+    const std::uint8_t (*Any)[16];
     std::size_t Count;
 
-    explicit Pairs(const std::vector<TMatchFactor::Needle>& Needles) noexcept : Count(Needles.size())
-    {
-        for (std::size_t j = 0; j < Count; ++j) {
-            const TMatchFactor::Needle& e = Needles[j];
-            Two[j] = e.AnchorAt + 1 < e.Bytes.size();
-            First[j] = _mm_set1_epi8(e.Bytes[e.AnchorAt]);
-            Second[j] = _mm_set1_epi8(Two[j] ? e.Bytes[e.AnchorAt + 1] : 0);
-        }
-    }
-    // A bit for each of the 16 places from p at which some needle's pair
-    // begins; p[0] .. p[16] are read.
-    unsigned Places(const unsigned char* p) const noexcept
+    unsigned operator()(const unsigned char* p) const noexcept
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
         __m128i hit = _mm_setzero_si128();
-        for (std::size_t j = 0; j < Count; ++j) {
-            __m128i h = _mm_cmpeq_epi8(v, First[j]);
-            if (Two[j])
-                h = _mm_and_si128(h, _mm_cmpeq_epi8(w, Second[j]));
-            hit = _mm_or_si128(hit, h);
-        }
+        for (std::size_t j = 0; j < Count; ++j)
+            hit = _mm_or_si128(hit, Pair(v, w, j));
         return static_cast<unsigned>(_mm_movemask_epi8(hit));
+    }
+    __m128i Pair(__m128i v, __m128i w, std::size_t j) const noexcept
+    {
+        const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(First[j]));
+        const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(Second[j]));
+        const __m128i any = _mm_load_si128(reinterpret_cast<const __m128i*>(Any[j]));
+        return _mm_and_si128(_mm_cmpeq_epi8(v, f), _mm_or_si128(_mm_cmpeq_epi8(w, s), any));
     }
 };
 
@@ -316,15 +319,15 @@ bool TMatchFactor::MayMatch(const unsigned char* Text) const noexcept
     const std::size_t n = std::strlen(reinterpret_cast<const char*>(Text));
     std::size_t i = 0;
 #ifdef __SSE2__
-    const Pairs pairs(FNeedles);
+    const PairTest places{FFirst, FSecond, FAny, FNeedles.size()};
     for (; i + 16 <= n; i += 16)
-        for (unsigned m = pairs.Places(Text + i); m != 0; m &= m - 1)
+        for (unsigned m = places(Text + i); m != 0; m &= m - 1)
             if (NeedleAt(Text, n, Text + i + static_cast<std::size_t>(__builtin_ctz(m))))
                 return true;
     if (i < n && n >= 16) {
         // The last 16 places again, less those already seen.
         const std::size_t from = n - 16;
-        for (unsigned m = pairs.Places(Text + from) >> (i - from) << (i - from); m != 0; m &= m - 1)
+        for (unsigned m = places(Text + from) >> (i - from) << (i - from); m != 0; m &= m - 1)
             if (NeedleAt(Text, n, Text + from + static_cast<std::size_t>(__builtin_ctz(m))))
                 return true;
         return false;

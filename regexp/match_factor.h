@@ -70,4 +70,9 @@ private:
 
     std::vector<Needle> FNeedles;
     std::array<bool, 256> FirstBytes{};  // the first bytes of the needles' pairs
+    // Each needle's pair as 16 copies of each byte, for the 16-place test;
+    // FAny is all ones for a one-byte needle, whose second byte may be any.
+    alignas(16) std::uint8_t FFirst[MaxNeedles][16]{};
+    alignas(16) std::uint8_t FSecond[MaxNeedles][16]{};
+    alignas(16) std::uint8_t FAny[MaxNeedles][16]{};
 };
