@@ -9,6 +9,7 @@
 //   WriteExportText (UTF-8)        vs  the same, the other way
 //   AppendNewEntries, nothing new  (a hash set over 1,000,000 entries)
 #include "bench/entry_gen.h"
+#include "bench/median_reporter.h"
 #include "entries/light_strings.h"
 #include "entries/list_transfer.h"
 #include "platform/encoding.h"
@@ -19,9 +20,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 namespace {
@@ -242,4 +245,63 @@ BENCHMARK(BM_ReadImportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconvCp932ToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteExportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendNothingNew)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+namespace {
+
+// After the runs: each goal's figure beside its baseline (medians), the
+// memory from the load's counter.
+class GoalReporter : public TMedianReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        TMedianReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_name.function_name == "BM_LoadFromFile" && r.counters.count("memory_per_file_byte") != 0)
+                FMemory = r.counters.at("memory_per_file_byte");
+            // With --benchmark_report_aggregates_only only the medians come.
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                FMedians[r.run_name.function_name] = r.GetAdjustedRealTime() * Seconds(r.time_unit);
+        }
+    }
+    double Median(const std::string& name) const
+    {
+        const auto it = FMedians.find(name);
+        return it != FMedians.end() ? it->second : Time(name);
+    }
+    void PrintGoals() const
+    {
+        struct Row {
+            const char *What, *Figure, *Baseline, *Goal;
+        };
+        const Row rows[] = {
+            {"save / raw safe write", "BM_SaveToFile", "BM_RawWrite", "<= 1.5"},
+            {"load / raw read, fresh memory", "BM_LoadFromFile", "BM_RawReadFreshMemory", "no worse"},
+            {"plain search / entry visit", "BM_FindTextNoMatch", "BM_MemchrScan", "no worse"},
+        };
+        std::printf("\nThe entry list, 1,000,000 entries (median ms)\n");
+        std::printf("%-32s %10s %10s %8s %10s\n", "", "q_card", "baseline", "ratio", "goal");
+        for (const Row& r : rows) {
+            const double t = Median(r.Figure), b = Median(r.Baseline);
+            if (t > 0 && b > 0)
+                std::printf("%-32s %10.1f %10.1f %8.2f %10s\n", r.What, t * 1e3, b * 1e3, t / b, r.Goal);
+        }
+        if (FMemory > 0)
+            std::printf("memory of the loaded list per byte of file: %.2f (goal: no worse than 1.35)\n", FMemory);
+    }
+
+private:
+    double FMemory = 0;
+    std::map<std::string, double> FMedians;  // seconds
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintGoals();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -37,7 +37,6 @@ public:
 protected:
     std::map<std::string, std::vector<double>> samples;
 
-private:
     static double Seconds(benchmark::TimeUnit unit)
     {
         switch (unit) {

@@ -456,11 +456,40 @@ std::string TLightStrings::SaveToFile(const std::string& FileName)
     // saved anywhere else simply replaces what is there.
     const bool overLoaded = FLoadedStamp && FileName == FLoadedFile;
     TextFileWriter writer(FileName, overLoaded ? FLoadedStamp : std::nullopt);
-    for (std::int32_t i = 0; i < FCount; ++i) writer.WriteLine(ViewOf(FList[i]));
+    WriteLines(writer);
     const TextFileWriter::TCommitted done = writer.Commit();
     if (done.Beside) return done.File;
     if (overLoaded) FLoadedStamp = done.Stamp;  // the file is now this list
     return {};
+}
+
+// The entries, each with CR LF, handed to the writer in chunks of SaveChunk
+// bytes. Each entry is copied 16 bytes at a time, the last copy reaching
+// into the padding after it (and the buffer's slack); a per-line copy of a
+// few dozen bytes would cost a call each, more than the bytes themselves.
+void TLightStrings::WriteLines(TextFileWriter& Writer) const
+{
+    // 1 MB: a save of a large list makes a few dozen system calls.
+    constexpr std::size_t SaveChunk = std::size_t{1} << 20;
+    std::vector<char> buf(SaveChunk + ReadPadding);
+    std::size_t used = 0;
+    for (std::int32_t i = 0; i < FCount; ++i) {
+        const std::string_view e = ViewOf(FList[i]);
+        if (e.size() + 2 > SaveChunk - used) {
+            Writer.Write({buf.data(), used});
+            used = 0;
+            if (e.size() + 2 > SaveChunk) {  // a huge entry goes as it is
+                Writer.WriteLine(e);
+                continue;
+            }
+        }
+        char* dst = buf.data() + used;
+        for (std::size_t k = 0; k < e.size(); k += 16) std::memcpy(dst + k, e.data() + k, 16);
+        dst[e.size()] = '\r';
+        dst[e.size() + 1] = '\n';
+        used += e.size() + 2;
+    }
+    Writer.Write({buf.data(), used});
 }
 
 void TLightStrings::SaveToStream(std::ostream& Stream) const

@@ -33,6 +33,7 @@
 #include <vector>
 
 class TextFileReader;
+class TextFileWriter;
 
 class TLightStrings {
 public:
@@ -106,6 +107,7 @@ private:
     static Slot NewEntry(std::string_view s);
     static void Release(Slot& s) noexcept;
     static std::string_view ViewOf(const Slot& s) noexcept { return {s.p ? s.p : "", s.len}; }
+    void WriteLines(TextFileWriter& Writer) const;
     class Block;
     void ParseLoadedBlock(char* data, std::size_t size);
     static void ReadAllData(TextFileReader& reader, Block& block, std::size_t& got);

@@ -272,6 +272,35 @@ TEST_F(DataFile, LongLinesAndNoBreakAtAllRoundTrip)
     EXPECT_EQ(ReadWholeFile(path), big + "\r\n" + big + "\r\n");
 }
 
+// A save hands its lines on in chunks of 1 MB, copying each entry 16 bytes
+// at a time: entries of every length up to 40 across several chunk ends,
+// entries added one by one among the loaded ones, empty ones, and entries
+// that fill a chunk to its last byte or just past it.
+TEST_F(DataFile, SavesEveryLineAcrossTheChunkEnds)
+{
+    const std::size_t chunk = std::size_t{1} << 20;
+    Entries lines;
+    std::string text;
+    for (std::size_t i = 0, size = 0; size < 3 * chunk; ++i) {
+        lines.push_back(std::string(i % 41, static_cast<char>('a' + i % 26)));
+        size += lines.back().size() + 2;
+    }
+    for (std::size_t n : {chunk - 2, chunk - 1, chunk, std::size_t{0}, chunk - 3})
+        lines.push_back(std::string(n, 'q'));
+    for (const std::string& line : lines) text += line + "\r\n";
+    WriteWholeFile(path, text);
+    TLightStrings l;
+    l.LoadFromFile(path);
+    for (std::int32_t at : {0, 5000, 40000}) {
+        l.Insert(at, std::string(static_cast<std::size_t>(at % 37), 'n'));
+        lines.insert(lines.begin() + at, std::string(static_cast<std::size_t>(at % 37), 'n'));
+    }
+    l.SaveToFile(path);
+    std::string want;
+    for (const std::string& line : lines) want += line + "\r\n";
+    EXPECT_TRUE(ReadWholeFile(path) == want);
+}
+
 TEST_F(DataFile, AMissingFileRaisesAndMarksTheLoadIncomplete)
 {
     TLightStrings l;
