@@ -39,71 +39,55 @@ constexpr REChar MaxTextCode = 0xFCFF;
 // A code that a text can hold as bytes without a zero among them.
 bool Spellable(REChar c) { return c != 0 && c <= MaxTextCode && (c < 0x100 || (c & 0xFF) != 0); }
 
+// Appends the strings a node matches to Out, while they stay within the
+// bounds; false when they do not (Out then holds a part of them). Unions
+// append in place; only a concatenation inside an element makes sets of its
+// own, to multiply.
 class SetMaker {
 public:
-    std::optional<Strings> Of(const TRE_Node* n, int depth)
+    bool Of(const TRE_Node* n, int depth, Strings& Out)
     {
         if (n == nullptr || depth > MaxDepth || ++FVisits > MaxVisits)
-            return std::nullopt;
+            return false;
         switch (n->Op) {
         case reop_Empty:
-            return Strings{Codes()};
+            Out.emplace_back();
+            return true;
         case reop_Char:
-            return Leaf(n->CharBegin, n->CharEnd);
+            return Leaf(n->CharBegin, n->CharEnd, Out);
         case reop_Union:
-            return Union(n, depth);
+            return Of(n->Left, depth + 1, Out) && Of(n->Right, depth + 1, Out) && Out.size() <= MaxStrings;
         case reop_Concat:
-            return Concat(n, depth);
+            return Concat(n, depth, Out);
         default:  // anchors and closures
-            return std::nullopt;
+            return false;
         }
     }
 
 private:
-    static std::optional<Strings> Leaf(REChar from, REChar to)
+    static bool Leaf(REChar from, REChar to, Strings& Out)
     {
-        if (to < from || static_cast<std::size_t>(to - from) >= MaxStrings)
-            return std::nullopt;
-        Strings s;
+        if (to < from || Out.size() + (to - from) >= MaxStrings)
+            return false;
         for (std::uint32_t c = from; c <= to; ++c) {
             if (!Spellable(static_cast<REChar>(c)))
-                return std::nullopt;
-            s.push_back(Codes(1, static_cast<char16_t>(c)));
+                return false;
+            Out.emplace_back(1, static_cast<char16_t>(c));
         }
-        return s;
+        return true;
     }
-    std::optional<Strings> Union(const TRE_Node* n, int depth)
+    bool Concat(const TRE_Node* n, int depth, Strings& Out)
     {
-        auto l = Of(n->Left, depth + 1);
-        if (!l)
-            return std::nullopt;
-        auto r = Of(n->Right, depth + 1);
-        if (!r)
-            return std::nullopt;
-        Strings s;
-        std::set_union(l->begin(), l->end(), r->begin(), r->end(), std::back_inserter(s));
-        if (s.size() > MaxStrings)
-            return std::nullopt;
-        return s;
-    }
-    std::optional<Strings> Concat(const TRE_Node* n, int depth)
-    {
-        auto l = Of(n->Left, depth + 1);
-        if (!l)
-            return std::nullopt;
-        auto r = Of(n->Right, depth + 1);
-        if (!r || l->size() * r->size() > MaxStrings)
-            return std::nullopt;
-        Strings s;
-        for (const Codes& a : *l)
-            for (const Codes& b : *r) {
+        Strings l, r;
+        if (!Of(n->Left, depth + 1, l) || !Of(n->Right, depth + 1, r) || Out.size() + l.size() * r.size() > MaxStrings)
+            return false;
+        for (const Codes& a : l)
+            for (const Codes& b : r) {
                 if (a.size() + b.size() > MaxCodes)
-                    return std::nullopt;
-                s.push_back(a + b);
+                    return false;
+                Out.push_back(a + b);
             }
-        std::sort(s.begin(), s.end());
-        s.erase(std::unique(s.begin(), s.end()), s.end());
-        return s;
+        return true;
     }
 
     int FVisits = 0;
@@ -127,25 +111,27 @@ std::vector<const TRE_Node*> Elements(const TRE_Node* Head)
     return out;
 }
 
-// The bytes of a string of codes, and where each character begins.
+// The bytes of a string of codes, and where each character begins (made
+// again in the same object, so that its memory is reused).
 struct Spelling {
     std::string Bytes;
-    std::vector<bool> Starts;  // per byte
-};
+    std::vector<char> Starts;  // per byte: 1 where a character begins
 
-Spelling Spell(const Codes& c)
-{
-    Spelling s;
-    for (char16_t ch : c) {
-        s.Starts.push_back(true);
-        if (ch >= 0x100) {
-            s.Bytes.push_back(static_cast<char>(ch >> 8));
-            s.Starts.push_back(false);
+    const Spelling& Of(const Codes& c)
+    {
+        Bytes.clear();
+        Starts.clear();
+        for (char16_t ch : c) {
+            Starts.push_back(1);
+            if (ch >= 0x100) {
+                Bytes.push_back(static_cast<char>(ch >> 8));
+                Starts.push_back(0);
+            }
+            Bytes.push_back(static_cast<char>(ch & 0xFF));
         }
-        s.Bytes.push_back(static_cast<char>(ch & 0xFF));
+        return *this;
     }
-    return s;
-}
+};
 
 // How often a byte stands at a given place of Japanese text, roughly: the
 // lead bytes of kana and symbols (0x81-0x83) nearly everywhere, the other
@@ -176,77 +162,93 @@ double PairOdds(const Spelling& s, std::size_t i)
 // everywhere: a pass for it would refuse nothing.
 constexpr double Everywhere = 0.25;
 
-struct Candidate {
-    std::vector<TMatchFactor::Needle> Needles;
-    double Odds = 0;  // how likely a place of a text holds a needle's pair
-};
-
-// The needle for Bytes: its rarest pair of adjacent bytes, and the bytes
-// around it cut to MaxNeedleBytes; none when every pair is everywhere.
-std::optional<TMatchFactor::Needle> MakeNeedle(const Spelling& s, double& Odds)
+// The place of the rarest pair of adjacent bytes of a spelling (not empty).
+std::size_t RarestPair(const Spelling& s)
 {
-    std::string Bytes = s.Bytes;
-    if (Bytes.empty())
-        return std::nullopt;
     std::size_t best = 0;
-    for (std::size_t i = 1; i + 1 < Bytes.size(); ++i)
+    for (std::size_t i = 1; i + 1 < s.Bytes.size(); ++i)
         if (PairOdds(s, i) < PairOdds(s, best))
             best = i;
-    const double odds = PairOdds(s, best);
-    if (odds >= Everywhere)
-        return std::nullopt;
-    const std::size_t n = TMatchFactor::MaxNeedleBytes;
-    if (Bytes.size() > n) {
-        const std::size_t from = std::min(best - std::min(best, n / 2), Bytes.size() - n);
-        Bytes = Bytes.substr(from, n);
-        best -= from;
-    }
-    Odds += odds;
-    return TMatchFactor::Needle{std::move(Bytes), best};
+    return best;
 }
 
-std::optional<Candidate> MakeCandidate(const Strings& s)
+// How likely a place of a text holds a rarest pair of one of the strings;
+// none when one of them is empty or holds only pairs that are everywhere.
+std::optional<double> OddsOf(const Strings& strings, Spelling& scratch)
 {
-    Candidate c;
-    for (const Codes& codes : s) {
-        auto needle = MakeNeedle(Spell(codes), c.Odds);
-        if (!needle)
+    double odds = 0;
+    for (const Codes& c : strings) {
+        if (c.empty())
             return std::nullopt;
-        c.Needles.push_back(std::move(*needle));
+        const Spelling& s = scratch.Of(c);
+        const double o = PairOdds(s, RarestPair(s));
+        if (o >= Everywhere)
+            return std::nullopt;
+        odds += o;
     }
-    return c;
+    return odds;
+}
+
+// The needle of a string: its bytes around the rarest pair, cut to
+// MaxNeedleBytes.
+TMatchFactor::Needle MakeNeedle(const Codes& c)
+{
+    Spelling s;
+    s.Of(c);
+    std::size_t best = RarestPair(s);
+    std::string bytes = s.Bytes;
+    const std::size_t n = TMatchFactor::MaxNeedleBytes;
+    if (bytes.size() > n) {
+        const std::size_t from = std::min(best - std::min(best, n / 2), bytes.size() - n);
+        bytes = bytes.substr(from, n);
+        best -= from;
+    }
+    return TMatchFactor::Needle{std::move(bytes), best};
 }
 
 }  // namespace
 
 std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
 {
-    std::optional<Candidate> best;
-    auto consider = [&best](const Strings& s) {
-        auto c = MakeCandidate(s);
-        if (c && (!best || c->Odds < best->Odds))
-            best = std::move(c);
+    Strings best;
+    double bestOdds = 0;
+    Spelling scratch;
+    auto consider = [&](const Strings& s) {
+        const std::optional<double> odds = OddsOf(s, scratch);
+        if (odds && (best.empty() || *odds < bestOdds)) {
+            best = s;
+            bestOdds = *odds;
+        }
     };
     SetMaker sets;
     Codes run;  // the literal run so far
+    Strings s;
     for (const TRE_Node* e : Elements(Head)) {
-        const std::optional<Strings> s = sets.Of(e, 0);
-        if (s && s->size() == 1) {
-            run += s->front();  // the empty string leaves the run as it is
+        s.clear();
+        const bool known = sets.Of(e, 0, s);
+        if (known) {
+            std::sort(s.begin(), s.end());
+            s.erase(std::unique(s.begin(), s.end()), s.end());
+        }
+        if (known && s.size() == 1) {
+            run += s.front();  // the empty string leaves the run as it is
             continue;
         }
         if (!run.empty())
             consider({run});
         run.clear();
-        const bool emptyToo = s && std::find(s->begin(), s->end(), Codes()) != s->end();
-        if (s && !emptyToo && s->size() <= MaxNeedles)
-            consider(*s);
+        const bool emptyToo = known && std::find(s.begin(), s.end(), Codes()) != s.end();
+        if (known && !emptyToo && s.size() <= MaxNeedles)
+            consider(s);
     }
     if (!run.empty())
         consider({run});
-    if (!best)
+    if (best.empty())
         return nullptr;
-    return std::unique_ptr<TMatchFactor>(new TMatchFactor(std::move(best->Needles)));
+    std::vector<Needle> needles;
+    for (const Codes& c : best)
+        needles.push_back(MakeNeedle(c));
+    return std::unique_ptr<TMatchFactor>(new TMatchFactor(std::move(needles)));
 }
 
 TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Needles))

@@ -52,7 +52,10 @@ public:
     static constexpr std::size_t MaxPairRows = 32000;
 
     // The filter of Tables, or null where none is built (see Built above).
-    static std::unique_ptr<TMatchFilter> Build(const TMatchTables& Tables);
+    // WithPairs: whether the pair table may be built; it speeds up the texts
+    // that hold no match, which a pattern with a required factor refuses
+    // before they reach the filter, so there it is left out.
+    static std::unique_ptr<TMatchFilter> Build(const TMatchTables& Tables, bool WithPairs = true);
 
     // Whether some run over the zero-terminated text p accepts.
     bool Accepts(const unsigned char* p) const noexcept

@@ -130,7 +130,7 @@ void TRegularExpression::Compile(const std::string& Pattern)
         auto dfa = std::make_unique<TRE_DFA>(*nfa);
         dfa->Build();
         auto tables = std::make_unique<TMatchTables>(*dfa, FLHeadCode, FLTailCode);
-        auto filter = TMatchFilter::Build(*tables);
+        auto filter = TMatchFilter::Build(*tables, factor == nullptr);
         auto reverse = tables->UsesTable() ? std::make_unique<TMatchReverse>(*tables) : nullptr;
         CacheEntry& entry = FDFACache[FCurrentIndex];
         entry.DFA = std::move(dfa);

@@ -1,5 +1,8 @@
 // The existence filter: its dumps for small patterns, its invariants after
-// every build, and its answer against the runs of the plain routines.
+// every build, and its answer against the runs of the plain routines. Each
+// test builds the filter of the component's tables itself, with the pair
+// table allowed, as the component builds it for a pattern without a
+// required factor.
 #include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
@@ -28,9 +31,10 @@ TEST_P(FilterDump, BuildsTheRowsAndTheFastWay)
 {
     TAWKStr re;
     re.SetRegExp(GetParam().Pattern);
-    EXPECT_EQ(DumpFilter(re.CurrentFilter()), GetParam().Dump);
-    if (re.CurrentFilter() != nullptr) {
-        EXPECT_EQ(CheckFilter(*re.CurrentFilter()), "");
+    const auto filter = TMatchFilter::Build(re.CurrentTables());
+    EXPECT_EQ(DumpFilter(filter.get()), GetParam().Dump);
+    if (filter != nullptr) {
+        EXPECT_EQ(CheckFilter(*filter), "");
     }
 }
 
@@ -78,7 +82,7 @@ TEST(FilterRandom, ChecksHoldAndItAcceptsExactlyWhereARunMatches)
         const std::string pattern = gen.Pattern(1 + i % 3);
         re.SetUseFuzzyCharDic(i % 3 == 0);
         re.SetRegExp(pattern);
-        const TMatchFilter* filter = re.CurrentFilter();
+        const auto filter = TMatchFilter::Build(re.CurrentTables());
         if (filter == nullptr)
             continue;
         ++filters;

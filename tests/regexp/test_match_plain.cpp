@@ -81,7 +81,8 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
     TPatternGen gen(7, Alphabet());
     TAWKStr re;
     const char* const patterns[] = {"(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)", "A",
-                                    "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$", "\x82\xA0|Tel", "\x83\x41\x82\xA0"};
+                                    "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$", "\x82\xA0|Tel", "\x83\x41\x82\xA0",
+                                    "[a-z][\x82\xA0-\x82\xF1]"};
     for (const char* pattern : patterns) {
         re.SetRegExp(pattern);
         for (int k = 0; k < 3000; ++k) {
@@ -100,7 +101,13 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
     re.SetRegExp("A");
     ASSERT_NE(re.CurrentFilter(), nullptr);
     EXPECT_EQ(re.CurrentFilter()->SkipByte(), 'A');
+    // With a required factor the texts without a match are refused before
+    // the filter, which goes without its pair table; without one it has it.
     re.SetRegExp("\x82\xA0|Tel");
+    ASSERT_NE(re.CurrentFilter(), nullptr);
+    EXPECT_FALSE(re.CurrentFilter()->HasPairs());
+    re.SetRegExp("[a-z][\x82\xA0-\x82\xF1]");
+    EXPECT_EQ(re.CurrentFactor(), nullptr);
     ASSERT_NE(re.CurrentFilter(), nullptr);
     EXPECT_TRUE(re.CurrentFilter()->HasPairs());
 }
