@@ -9,6 +9,8 @@
 //                 item has been checked (and every query once it was typed)
 //   Enter/repeat  Enter again on the same text: the memo and the compiled
 //                 pattern in the component's cache
+//   Compile       a new compile of the expansion alone (a fresh component),
+//                 the largest patterns a user makes
 //   FirstUse      opening the dictionary (the checks of its files included),
 //                 and the same followed by the whole warm-up
 // The lists are generated entries (entry_gen.h) without a match for the
@@ -109,6 +111,27 @@ void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TE
     state.counters["found_at"] = static_cast<double>(found);
 }
 
+void Compile(benchmark::State& state, std::string q, bool fuzzy)
+{
+    const std::string pattern = Expander().Expand(q);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<TAWKStr>();
+        fresh->SetUseFuzzyCharDic(fuzzy);
+        state.ResumeTiming();
+        fresh->SetRegExp(pattern);
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pattern_bytes"] = static_cast<double>(pattern.size());
+}
+
+std::string CompileName(const std::string& q, bool fuzzy)
+{
+    return "Compile/" + q + (fuzzy ? "/fuzzy" : "/romaji");
+}
+
 void FirstUse(benchmark::State& state, bool warm)
 {
     for (auto _ : state) {
@@ -137,6 +160,10 @@ void RegisterAll()
                 for (const TExpansion how : {TExpansion::First, TExpansion::Memo, TExpansion::Repeat})
                     benchmark::RegisterBenchmark(Name(q, fuzzy, n, how).c_str(), Enter, std::string(q), fuzzy, n, how)
                         ->Unit(benchmark::kMillisecond);
+    for (const char* q : Queries)
+        for (const bool fuzzy : {false, true})
+            benchmark::RegisterBenchmark(CompileName(q, fuzzy).c_str(), Compile, std::string(q), fuzzy)
+                ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FirstUse/open", FirstUse, false)->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("FirstUse/open_and_warm_up", FirstUse, true)
         ->Unit(benchmark::kMillisecond)
@@ -161,6 +188,13 @@ void PrintGoals(const TMedianReporter& r)
                 std::printf("%-9s %-7s %8zu %9.2f %9.2f %9.2f %9.0f  %s (%s)\n", q, fuzzy ? "on" : "off", n, first,
                             memo, repeat, goal, judged <= goal ? "met" : "NOT met", WarmedUp(q) ? "memo" : "first");
             }
+    std::printf("\nA new compile of the expansion alone (median ms; goal for the one-letter query: under 10 ms)\n");
+    for (const char* q : Queries)
+        for (const bool fuzzy : {false, true}) {
+            const double t = r.Time(CompileName(q, fuzzy)) * 1e3;
+            if (t > 0)
+                std::printf("%-9s %-7s %9.2f ms  %zu bytes\n", q, fuzzy ? "on" : "off", t, Expander().Expand(q).size());
+        }
     std::printf("\nfirst use: opening the dictionary %.1f ms; with the warm-up of every one- and two-letter "
                 "query %.1f ms (on a thread of its own in the window)\n",
                 r.Time("FirstUse/open") * 1e3, r.Time("FirstUse/open_and_warm_up") * 1e3);

@@ -1,6 +1,5 @@
 // Numbering of fixed-width keys, for the builds of the match tables and the
-// filter (columns of targets, rows of classes, sets of states, byte
-// signatures). Internal to those two units.
+// filter (rows of classes, sets of states, byte signatures). Internal to those two units.
 //
 // Takes:    keys of one fixed width, as pointers to their first element.
 // Hands on: each key's number, 0, 1, 2 ... in the order keys are first seen;
@@ -14,24 +13,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <utility>
 #include <vector>
 
 // Numbers distinct keys of one fixed width in the order they are first
 // seen: open addressing over a flat copy of the keys. Compiles intern a few
-// hundred columns, sets and byte signatures; ordered maps of vectors cost
-// most of a compile there. A key type whose keys are mostly one value (the
-// columns of the class table are mostly None) may name it: the hash then
-// reads only the other entries, and keys of thousands of entries cost
-// little more than their comparison.
+// hundred rows, sets and byte signatures; ordered maps of vectors cost
+// most of a compile there.
 template <class T>
 class TREInterner {
 public:
-    explicit TREInterner(std::size_t Width, std::optional<T> Common = std::nullopt)
-        : FWidth(Width), FCommon(Common), FSlots(64, -1)
-    {
-    }
+    explicit TREInterner(std::size_t Width) : FWidth(Width), FSlots(64, -1) {}
 
     // The key's number, and whether it is new.
     std::pair<std::int32_t, bool> Intern(const T* key)
@@ -61,14 +53,6 @@ private:
     }
     std::size_t Hash(const T* key) const
     {
-        if (FCommon) {
-            std::uint64_t h = FWidth;
-            for (std::size_t i = 0; i < FWidth; ++i)
-                if (key[i] != *FCommon)
-                    h = Mix(h, static_cast<std::uint64_t>(key[i]), i);
-            const std::uint64_t x = h * M;
-            return static_cast<std::size_t>(x ^ (x >> 29));
-        }
         // Four lanes that do not depend on each other, joined at the end.
         std::uint64_t h[4] = {FWidth, 1, 2, 3};
         const std::size_t whole = FWidth - FWidth % 4;  // the elements taken four lanes at a time
@@ -95,7 +79,6 @@ private:
     }
 
     std::size_t FWidth;
-    std::optional<T> FCommon;
     std::vector<std::int32_t> FSlots;
     std::vector<T> FKeys;
     std::int32_t FCount = 0;

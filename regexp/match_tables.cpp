@@ -119,16 +119,16 @@ TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
     return None;
 }
 
-// The lookup of state s at the first code of every interval, into columns
-// that hold None already. A state whose labels that start within text codes
-// are pairwise disjoint (and so ascending) writes only the intervals its
-// labels cover, found by binary search: a compile's columns are mostly
-// None, and an expression of thousands of words has thousands of intervals.
-// Other states (a literal "^" inside ".") ask the list at every interval.
-void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const
+// The lookup of state s at the first code of every interval, appended to
+// Cells as (interval, s, target) where it is not None. A state whose labels
+// that start within text codes are pairwise disjoint (and so ascending)
+// visits only the intervals its labels cover, found by binary search: a
+// compile's columns are mostly None, and an expression of thousands of
+// words has thousands of intervals. Other states (a literal "^" inside ".")
+// ask the list at every interval.
+void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<Cell>& Cells) const
 {
     const std::vector<Trans>& list = FLists[s];
-    const std::size_t n = FLists.size();
     const std::size_t intervals = cuts.size() - 1;
     std::size_t m = 0;
     bool disjoint = true;
@@ -139,7 +139,8 @@ void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, s
     }
     if (!disjoint) {
         for (std::size_t k = 0; k < intervals; ++k)
-            columns[k * n + static_cast<std::size_t>(s)] = ListNext(s, static_cast<REChar>(cuts[k]));
+            if (const State t = ListNext(s, static_cast<REChar>(cuts[k])); t != None)
+                Cells.push_back({static_cast<std::uint32_t>(k), s, t});
         return;
     }
     const auto first = [&cuts](std::uint32_t code) {
@@ -148,9 +149,72 @@ void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, s
     for (std::size_t i = 0; i < m; ++i) {
         const std::size_t end = std::min(first(std::uint32_t{list[i].CharEnd} + 1), intervals);
         for (std::size_t k = first(list[i].CharBegin); k < end; ++k)
-            columns[k * n + static_cast<std::size_t>(s)] = list[i].Target;
+            Cells.push_back({static_cast<std::uint32_t>(k), s, list[i].Target});
     }
 }
+
+namespace {
+
+// The columns of the intervals, each the (state, target) pairs other than
+// None in state order, numbered so that equal columns share a class, in the
+// order of the intervals: a counting sort of the cells by interval (stable,
+// so each column stays in state order), then open addressing over the
+// columns' hashes.
+struct Columns {
+    std::vector<std::pair<std::int32_t, std::int32_t>> Pairs;
+    std::vector<std::uint32_t> Start;  // interval k's column: Pairs[Start[k] .. Start[k + 1])
+    std::vector<std::uint16_t> ClassOf;  // per interval
+    std::vector<std::uint32_t> First;    // per class: the first interval with its column
+
+    template <class Cell>
+    Columns(const std::vector<Cell>& cells, std::size_t intervals) : Pairs(cells.size()), Start(intervals + 1, 0)
+    {
+        for (const Cell& c : cells)
+            ++Start[c.Interval + 1];
+        for (std::size_t k = 0; k < intervals; ++k)
+            Start[k + 1] += Start[k];
+        std::vector<std::uint32_t> at(Start.begin(), Start.end() - 1);
+        for (const Cell& c : cells)
+            Pairs[at[c.Interval]++] = {c.S, c.T};
+        Number(intervals);
+    }
+    const std::pair<std::int32_t, std::int32_t>* Begin(std::size_t k) const { return Pairs.data() + Start[k]; }
+    const std::pair<std::int32_t, std::int32_t>* End(std::size_t k) const { return Pairs.data() + Start[k + 1]; }
+
+private:
+    std::uint64_t Hash(std::size_t k) const
+    {
+        std::uint64_t h = Start[k + 1] - Start[k];
+        for (auto p = Begin(k); p != End(k); ++p)
+            h = ((h << 7) | (h >> 57)) ^
+                ((static_cast<std::uint64_t>(p->first) << 32 | static_cast<std::uint32_t>(p->second)) *
+                 0x9E3779B97F4A7C15ull);
+        return h;
+    }
+    void Number(std::size_t intervals)
+    {
+        std::size_t size = 64;
+        while (size < 2 * intervals)
+            size *= 2;
+        std::vector<std::int32_t> slots(size, -1);  // class numbers
+        ClassOf.resize(intervals);
+        for (std::size_t k = 0; k < intervals; ++k) {
+            for (std::size_t h = Hash(k) & (size - 1);; h = (h + 1) & (size - 1)) {
+                if (slots[h] < 0) {
+                    slots[h] = static_cast<std::int32_t>(First.size());
+                    First.push_back(static_cast<std::uint32_t>(k));
+                }
+                const std::uint32_t j = First[static_cast<std::size_t>(slots[h])];
+                if (std::equal(Begin(k), End(k), Begin(j), End(j))) {
+                    ClassOf[k] = static_cast<std::uint16_t>(slots[h]);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+}  // namespace
 
 void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
 {
@@ -171,15 +235,12 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
     if (intervals * n > MaxTableEntries)
         return;  // list mode
 
-    // Interval k's column (one target per state) at columns[k * n].
-    std::vector<State> columns(intervals * n, None);
+    std::vector<Cell> cells;
     for (std::size_t s = 0; s < n; ++s)
-        SweepState(static_cast<State>(s), cuts, columns);
-    TREInterner<State> classes(n, None);
-    std::vector<std::uint16_t> intervalClass(intervals);  // class of [cuts[k], cuts[k + 1])
-    for (std::size_t k = 0; k < intervals; ++k)
-        intervalClass[k] = static_cast<std::uint16_t>(classes.Intern(&columns[k * n]).first);
-    FClassCount = classes.Count();
+        SweepState(static_cast<State>(s), cuts, cells);
+    const Columns columns(cells, intervals);
+    const std::vector<std::uint16_t>& intervalClass = columns.ClassOf;  // class of [cuts[k], cuts[k + 1])
+    FClassCount = static_cast<std::int32_t>(columns.First.size());
     // Codes are visited in ascending order, so the interval holding each one
     // is found by walking on; cuts[0] is 1 and 0x100 is a cut.
     std::size_t at = 0;
@@ -225,12 +286,10 @@ void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
         FRowOfLead[lead] = static_cast<std::uint16_t>(rowOfId[static_cast<std::size_t>(id)]);
     }
     const std::size_t k = static_cast<std::size_t>(FClassCount);
-    FNext.resize(n * k);
-    for (std::size_t c = 0; c < k; ++c) {
-        const State* column = classes.Key(static_cast<std::int32_t>(c));
-        for (std::size_t s = 0; s < n; ++s)
-            FNext[s * k + c] = column[s];
-    }
+    FNext.assign(n * k, None);
+    for (std::size_t c = 0; c < k; ++c)
+        for (auto p = columns.Begin(columns.First[c]); p != columns.End(columns.First[c]); ++p)
+            FNext[static_cast<std::size_t>(p->first) * k + c] = p->second;
 }
 
 void TMatchTables::BuildCanBegin()

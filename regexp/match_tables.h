@@ -108,7 +108,12 @@ private:
     void Number(const TRE_DFAState* StartState);
     void CopyLists(REChar LHeadCode, REChar LTailCode);
     void MarkDead();
-    void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<State>& columns) const;
+    // One target other than None: state S's on the codes of an interval.
+    struct Cell {
+        std::uint32_t Interval;
+        State S, T;
+    };
+    void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<Cell>& Cells) const;
     void BuildClasses(std::size_t MaxTableEntries);
     void BuildCanBegin();
 
