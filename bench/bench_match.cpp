@@ -447,8 +447,8 @@ public:
         std::printf("floors: every entry visited once (strlen each) %.1f ms, every byte read once (memchr) %.1f ms\n",
                     entryFloor * 1e3, bufferFloor * 1e3);
         if (n > 0)
-            std::printf("q_card / grep -E at most %.2f (goal < 1); q_card / PCRE2-JIT geometric mean %.2f (goal <= 0.5); "
-                        "q_card / entry floor at most %.2f (goal <= 2.5)\n",
+            std::printf("q_card / grep -E at most %.2f (goal < 1); q_card / PCRE2-JIT geometric mean %.2f "
+                        "(goal <= 0.5); q_card / entry floor at most %.2f (goal <= 2.5)\n",
                         worstGrep, std::exp(logSum / n), worstFloor);
     }
     void PrintGoals(std::size_t cacheBytes) const

@@ -9,10 +9,10 @@
 //           byte after it (both null when there is none): the leftmost start,
 //           then the longest end from it.
 // Owns:     nothing; it refers to the tables, the filter, the reverse
-//           automaton and the factor of one cache entry, which must outlive it. Matching
-//           changes no result of any later match, and allocates nothing but
-//           the reverse automaton's states, the first times a search needs
-//           them.
+//           automaton and the factor of one cache entry, which must outlive
+//           it. Matching changes no result of any later match, and allocates
+//           nothing but the reverse automaton's states, the first times a
+//           search needs them.
 // Rules the results follow (the tables reproduce the DFA's list lookup):
 //  - start positions step over whole characters; a trail byte is never one;
 //  - a lead byte directly before the terminator counts as a single byte;
@@ -31,7 +31,8 @@
 //           tests/regexp/test_match_plain.cpp (every shortcut against the
 //           routines as their definitions read), tests/regexp/test_match_linear.cpp
 //           (the reverse pass, and the work on long texts),
-//           tests/regexp/test_component.cpp.
+//           tests/regexp/test_component.cpp, tests/regexp/test_match_factor.cpp
+//           (the required factor).
 #pragma once
 
 #include "regexp/match_factor.h"
@@ -86,7 +87,8 @@ public:
     void Std(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
     {
         const auto* t = reinterpret_cast<const unsigned char*>(Text);
-        if ((FFactor != nullptr && !FFactor->MayMatch(t)) || (FFilter != nullptr && *Text != 0 && !FFilter->Accepts(t))) {
+        if ((FFactor != nullptr && !FFactor->MayMatch(t)) ||
+            (FFilter != nullptr && *Text != 0 && !FFilter->Accepts(t))) {
             MatchStart = MatchEnd = nullptr;
             return;
         }
