@@ -229,7 +229,7 @@ Rows BuildRows(const TMatchTables& Tables, const Search& search, const LeadKinds
 
 }  // namespace
 
-std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables, bool WithPairs)
+std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables)
 {
     if (!Tables.UsesTable() || Tables.Accepted(Tables.Start()))
         return nullptr;
@@ -253,7 +253,7 @@ std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables, bo
     filter->FFound = rows.Found;
     const std::size_t sets = search.Found.size();
     filter->ChooseSkipByte(sets, lk.KindOf);
-    if (filter->FSkipByte < 0 && WithPairs)
+    if (filter->FSkipByte < 0)
         filter->BuildPairs(sets, lk.Kinds.size());
     return filter;
 }

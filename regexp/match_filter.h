@@ -17,7 +17,9 @@
 // Built:    only where it can say no quickly: not for a pattern whose start
 //           state accepts (every text matches), not in list mode, and not
 //           past the bounds below (then MatchStd runs without it, with the
-//           same results).
+//           same results). The component asks for none where the pattern
+//           has a required factor (match_factor.h), which refuses the texts
+//           without a match first.
 // Tests:    tests/regexp/test_filter.cpp (dumps, the checks of
 //           tests/support/filter_dump, the answer against the runs);
 //           tests/regexp/test_match_plain.cpp (through TAWKStr).
@@ -52,10 +54,7 @@ public:
     static constexpr std::size_t MaxPairRows = 32000;
 
     // The filter of Tables, or null where none is built (see Built above).
-    // WithPairs: whether the pair table may be built; it speeds up the texts
-    // that hold no match, which a pattern with a required factor refuses
-    // before they reach the filter, so there it is left out.
-    static std::unique_ptr<TMatchFilter> Build(const TMatchTables& Tables, bool WithPairs = true);
+    static std::unique_ptr<TMatchFilter> Build(const TMatchTables& Tables);
 
     // Whether some run over the zero-terminated text p accepts.
     bool Accepts(const unsigned char* p) const noexcept

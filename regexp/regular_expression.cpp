@@ -130,7 +130,10 @@ void TRegularExpression::Compile(const std::string& Pattern)
         auto dfa = std::make_unique<TRE_DFA>(*nfa);
         dfa->Build();
         auto tables = std::make_unique<TMatchTables>(*dfa, FLHeadCode, FLTailCode);
-        auto filter = TMatchFilter::Build(*tables, factor == nullptr);
+        // A required factor refuses the texts without a match before a
+        // filter would: then none is built, which halves a short query's
+        // compile.
+        auto filter = factor == nullptr ? TMatchFilter::Build(*tables) : nullptr;
         auto reverse = tables->UsesTable() ? std::make_unique<TMatchReverse>(*tables) : nullptr;
         CacheEntry& entry = FDFACache[FCurrentIndex];
         entry.DFA = std::move(dfa);

@@ -1,8 +1,8 @@
 // The existence filter: its dumps for small patterns, its invariants after
 // every build, and its answer against the runs of the plain routines. Each
-// test builds the filter of the component's tables itself, with the pair
-// table allowed, as the component builds it for a pattern without a
-// required factor.
+// test builds the filter of the component's tables itself, as the component
+// does for a pattern without a required factor (one with a factor gets no
+// filter).
 #include "regexp/awk_str.h"
 
 #include "platform/encoding.h"

@@ -224,12 +224,13 @@ TEST(MatchTables, FilterOnlyWhileSmall)
 {
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
-    re.SetRegExp(J("東京タワー"));
+    re.SetRegExp("ABC");  // widened, without a required factor
+    EXPECT_EQ(re.CurrentFactor(), nullptr);
     EXPECT_NE(re.CurrentFilter(), nullptr);
     std::int32_t pos = 0, len = 0;
-    EXPECT_EQ(re.Match(J("ここは東京ﾀﾜｰ"), pos, len), 7);
-    EXPECT_EQ(len, 7);
-    EXPECT_EQ(re.Match(J("東京タ"), pos, len), 0);
+    EXPECT_EQ(re.Match(J("xａBｃ"), pos, len), 2);
+    EXPECT_EQ(len, 5);
+    EXPECT_EQ(re.Match(J("ＡＢ"), pos, len), 0);
     re.SetUseFuzzyCharDic(false);
     const std::string hard = "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)";
     re.SetRegExp(hard);

@@ -74,15 +74,16 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
 }
 
 // Patterns whose tables leave out the filter (too many search sets), whose
-// single start byte is a common trail byte, or whose filter goes two bytes
-// a step, take the other paths.
+// single start byte is a common trail byte, whose filter goes two bytes a
+// step or skips to its one start byte, or that have a required factor and
+// so no filter, take the other paths.
 TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
 {
     TPatternGen gen(7, Alphabet());
     TAWKStr re;
     const char* const patterns[] = {"(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)", "A",
                                     "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$", "\x82\xA0|Tel", "\x83\x41\x82\xA0",
-                                    "[a-z][\x82\xA0-\x82\xF1]"};
+                                    "[a-z][\x82\xA0-\x82\xF1]", "(A|A[a-z]*)"};
     for (const char* pattern : patterns) {
         re.SetRegExp(pattern);
         for (int k = 0; k < 3000; ++k) {
@@ -98,14 +99,15 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
     }
     re.SetRegExp(patterns[0]);
     EXPECT_EQ(re.CurrentFilter(), nullptr);
-    re.SetRegExp("A");
+    // A pattern with a required factor goes without the filter: the texts
+    // it refuses are refused by the factor first.
+    re.SetRegExp("\x82\xA0|Tel");
+    EXPECT_NE(re.CurrentFactor(), nullptr);
+    EXPECT_EQ(re.CurrentFilter(), nullptr);
+    re.SetRegExp("(A|A[a-z]*)");
+    EXPECT_EQ(re.CurrentFactor(), nullptr);
     ASSERT_NE(re.CurrentFilter(), nullptr);
     EXPECT_EQ(re.CurrentFilter()->SkipByte(), 'A');
-    // With a required factor the texts without a match are refused before
-    // the filter, which goes without its pair table; without one it has it.
-    re.SetRegExp("\x82\xA0|Tel");
-    ASSERT_NE(re.CurrentFilter(), nullptr);
-    EXPECT_FALSE(re.CurrentFilter()->HasPairs());
     re.SetRegExp("[a-z][\x82\xA0-\x82\xF1]");
     EXPECT_EQ(re.CurrentFactor(), nullptr);
     ASSERT_NE(re.CurrentFilter(), nullptr);
