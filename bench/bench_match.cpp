@@ -277,8 +277,10 @@ public:
         auto it = FLists.find(n);
         if (it == FLists.end()) {
             std::string text;
-            for (const std::string& e : ListOf(n).Utf8)
-                text += e + "\n";
+            for (const std::string& e : ListOf(n).Utf8) {
+                text += e;  // appended apart: g++ 12 warns falsely on e + "\n"
+                text += '\n';
+            }
             it = FLists.emplace(n, Write("list" + std::to_string(n), text)).first;
         }
         return it->second;
@@ -356,8 +358,10 @@ void FloorEntries(benchmark::State& state, std::size_t n)
 void FloorBuffer(benchmark::State& state, std::size_t n)
 {
     std::string all;
-    for (const std::string& e : ListOf(n).Cp932)
-        all += e + '\0';
+    for (const std::string& e : ListOf(n).Cp932) {
+        all += e;
+        all += '\0';
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(std::memchr(all.data(), 0x01, all.size()));
 }
