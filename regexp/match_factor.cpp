@@ -10,7 +10,6 @@
 #include "regexp/match_factor.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -22,7 +21,7 @@
 namespace {
 
 using Codes = std::u16string;
-using Strings = std::vector<Codes>;  // sorted, without duplicates
+using Strings = std::vector<Codes>;  // the strings an element matches
 
 // An element's set of strings is worked out while it has at most this many
 // members of at most MaxCodes codes each (concatenations within an element
@@ -237,9 +236,8 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
         if (!run.empty())
             consider({run});
         run.clear();
-        const bool emptyToo = known && std::find(s.begin(), s.end(), Codes()) != s.end();
-        if (known && !emptyToo && s.size() <= MaxNeedles)
-            consider(s);
+        if (known && s.size() <= MaxNeedles)
+            consider(s);  // none where the empty string is among them
     }
     if (!run.empty())
         consider({run});
