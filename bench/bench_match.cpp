@@ -23,6 +23,7 @@
 // over the CP932 entries themselves. After the runs a table of ratios
 // (q_card time / peer time) is printed: below 1 means q_card is faster.
 #include "bench/entry_gen.h"
+#include "bench/fresh_compile.h"
 #include "bench/median_reporter.h"
 #include "platform/encoding.h"
 #include "regexp/awk_str.h"
@@ -176,20 +177,7 @@ void AssignCached(benchmark::State& state, std::string q)
     }
 }
 
-void CompileQcard(benchmark::State& state, std::string q)
-{
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto re = std::make_unique<TAWKStr>();
-        re->SetUseFuzzyCharDic(true);
-        state.ResumeTiming();
-        re->SetRegExp(q);
-        benchmark::DoNotOptimize(re->CurrentIndex());
-        state.PauseTiming();
-        re.reset();
-        state.ResumeTiming();
-    }
-}
+void CompileQcard(benchmark::State& state, std::string q) { TimeFreshCompile(state, q, true); }
 
 void CompilePcre2(benchmark::State& state, std::string utf8)
 {

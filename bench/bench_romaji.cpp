@@ -18,6 +18,7 @@
 // table gives the medians against the goals: one frame (16 ms) at 10,000
 // entries, 100 ms at 100,000.
 #include "bench/entry_gen.h"
+#include "bench/fresh_compile.h"
 #include "bench/median_reporter.h"
 
 #include "regexp/awk_str.h"
@@ -114,16 +115,7 @@ void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TE
 void Compile(benchmark::State& state, std::string q, bool fuzzy)
 {
     const std::string pattern = Expander().Expand(q);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = std::make_unique<TAWKStr>();
-        fresh->SetUseFuzzyCharDic(fuzzy);
-        state.ResumeTiming();
-        fresh->SetRegExp(pattern);
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
+    TimeFreshCompile(state, pattern, fuzzy);
     state.counters["pattern_bytes"] = static_cast<double>(pattern.size());
 }
 
