@@ -244,7 +244,11 @@ void TMatchRunner::StdRunsBytes(const Byte* text, const Byte*& ms, const Byte*& 
             StepChar(p);
             continue;
         }
-        const Byte* q = StdRun(p, ms, me);
+        // A run whose first character leads nowhere reads just that one:
+        // taken here, without the run's call.
+        const Byte* q = p;
+        if (startAccepts || T.Next(T.Start(), ReadDBCSChar(q)) >= 0)
+            q = StdRun(p, ms, me);
         r.Read += static_cast<std::uint64_t>(q - p);
         if (ms != nullptr)
             return;
