@@ -40,8 +40,11 @@ public:
     // fifteen, and a build that reaches 4,096 gives up after 5 to 8 ms on
     // this machine, a cost a new query pays once.
     static constexpr std::int32_t MaxSearchStates = 4096;
-    // Rows times byte classes, 4 bytes each: at most 16 MB of filter.
-    static constexpr std::size_t MaxFilterEntries = std::size_t{1} << 22;
+    // Rows times byte classes, 4 bytes each: at most 4 MB of filter. A
+    // larger one (a one-letter romaji expansion makes 16 MB) took more time
+    // to build than it saved over lists of 100,000 entries, and every one
+    // kept in the cache held its size.
+    static constexpr std::size_t MaxFilterEntries = std::size_t{1} << 20;
     // Two bytes a step while the filter is in its start row or in a row
     // right after a lead byte from there (the rows a text that does not
     // match keeps it in): one lookup per two bytes. Its entries are 16-bit
