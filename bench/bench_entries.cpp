@@ -256,7 +256,8 @@ public:
     {
         TMedianReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            if (r.run_name.function_name == "BM_LoadFromFile" && r.counters.count("memory_per_file_byte") != 0)
+            const bool sample = r.run_type == Run::RT_Iteration || r.aggregate_name == "median";
+            if (sample && r.run_name.function_name == "BM_LoadFromFile" && r.counters.count("memory_per_file_byte") != 0)
                 FMemory = r.counters.at("memory_per_file_byte");
             // With --benchmark_report_aggregates_only only the medians come.
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
