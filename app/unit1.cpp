@@ -629,7 +629,7 @@ void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::stri
     if (RomajiSearch() || FuzzySearch()) {
         AssignPattern(Text);
         hit = FindEntry(List, [this](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
-            return AWKStr1->Match(Entry.data(), MatchPos, MatchLen) != 0;
+            return AWKStr1->Match(Entry, MatchPos, MatchLen) != 0;
         }, StartIndex);
     } else {
         hit = FindEntry(List, Text, StartIndex);

@@ -213,7 +213,8 @@ void ScanLoop(benchmark::State& state, const std::vector<std::string>& list, con
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (list.size() + 1)));
 }
 
-// The entries as the window passes them: zero-terminated bytes.
+// The entries as the window passes them: each entry's bytes with their
+// length, a zero byte after them.
 void ScanQcard(benchmark::State& state, std::string q, std::size_t n)
 {
     TAWKStr re;
@@ -221,7 +222,7 @@ void ScanQcard(benchmark::State& state, std::string q, std::size_t n)
     re.SetRegExp(q);
     ScanLoop(state, ListOf(n).Cp932, q, [&](const std::string& e) {
         std::int32_t pos = 0, len = 0;
-        return re.Match(e.c_str(), pos, len) != 0;
+        return re.Match(std::string_view(e), pos, len) != 0;
     });
 }
 
@@ -370,7 +371,7 @@ void EnterQcard(benchmark::State& state, std::string q)
         std::int32_t pos = 0, len = 0;
         found = list.size();
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (re.Match(list[i].c_str(), pos, len) != 0) {
+            if (re.Match(std::string_view(list[i]), pos, len) != 0) {
                 found = i;
                 break;
             }

@@ -45,6 +45,23 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
         MatchStd(S, start, end);
     else
         (this->*FMatchProc)(S, start, end);
+    return Report(S, start, end, MatchPos, MatchLen);
+}
+
+std::int32_t TAWKStr::Match(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+{
+    const char* start = nullptr;
+    const char* end = nullptr;
+    if (FStdBound)
+        MatchStdSized(S.data(), S.size(), start, end);
+    else
+        (this->*FMatchProc)(S.data(), start, end);
+    return Report(S.data(), start, end, MatchPos, MatchLen);
+}
+
+std::int32_t TAWKStr::Report(const char* S, const char* start, const char* end, std::int32_t& MatchPos,
+                             std::int32_t& MatchLen) noexcept
+{
     // Positions and lengths are 32-bit: a match that they cannot express (in
     // a text of 2 GB or more) is reported as none rather than as a wrong
     // place.

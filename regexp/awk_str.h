@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TAWKStr : public TMatchCORE {
 public:
@@ -44,10 +45,20 @@ public:
     std::int32_t Match(const std::string& S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
     // The same for a zero-terminated text (an entry's bytes, for example).
     std::int32_t Match(const char* S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    // The same for an entry of the list: S.data() is matched as a
+    // zero-terminated text, and its known size spares the required factor's
+    // pass a strlen. A zero byte must follow S (an entry's bytes are
+    // followed by one); S may hold zero bytes itself, and the result is
+    // then still the zero-terminated text's.
+    std::int32_t Match(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
 
     TMatchProc MatchProc() const noexcept { return FMatchProc; }
 
 private:
+    // Match's answer from the match found in the text at S.
+    static std::int32_t Report(const char* S, const char* Start, const char* End, std::int32_t& MatchPos,
+                               std::int32_t& MatchLen) noexcept;
+
     TMatchProc FMatchProc = &TMatchCORE::MatchStd;
     // Whether FMatchProc is MatchStd, set with it: Match reads one byte
     // where comparing the member pointer would take two words and two tests.

@@ -53,6 +53,11 @@ public:
     {
         FRunner.Std(Text, MatchStart, MatchEnd);
     }
+    // The same for a text whose length is known (see TMatchRunner::Std).
+    void MatchStdSized(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    {
+        FRunner.Std(Text, Length, MatchStart, MatchEnd);
+    }
     // For patterns with a line-head or line-tail anchor.
     void MatchAnchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
 

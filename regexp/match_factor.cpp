@@ -312,11 +312,10 @@ struct PairTest {
 #endif
 
 // The places whose bytes begin some needle's pair, 16 at a time, each
-// compared in full. Every load lies within the text and its terminator; a
-// text shorter than 16 bytes is read byte by byte.
-bool TMatchFactor::MayMatch(const unsigned char* Text) const noexcept
+// compared in full. Every load lies within the text and the byte after it;
+// a text shorter than 16 bytes is read byte by byte.
+bool TMatchFactor::MayMatch(const unsigned char* Text, std::size_t n) const noexcept
 {
-    const std::size_t n = std::strlen(reinterpret_cast<const char*>(Text));
     std::size_t i = 0;
 #ifdef __SSE2__
     const PairTest places{FFirst, FSecond, FAny, FNeedles.size()};

@@ -3,8 +3,9 @@
 // holding none of them is refused after one quick pass.
 //
 // Takes:    the parse tree's head node (read only while deriving).
-// Hands on: MayMatch(text) for a zero-terminated text; the needles for the
-//           tests and the dump.
+// Hands on: MayMatch(text, length) for a text of known length (an entry of
+//           the list), MayMatch(text) for a zero-terminated one; the needles
+//           for the tests and the dump.
 // Owns:     its needles; made once per compile and kept in the component's
 //           cache entry beside the tables, so matching never allocates.
 // Invariant: every code sequence the pattern matches contains one needle's
@@ -22,7 +23,7 @@
 //           rarest pairs of bytes are least common in Japanese text is taken; none
 //           where each holds a byte that nearly every entry holds, since it
 //           would refuse nothing and cost a pass.
-// Work:     strlen, then one pass that tests each place for every needle's
+// Work:     one pass (after a strlen where the length is not known) that tests each place for every needle's
 //           rarest pair of bytes, 16 places a step, and at each place found a
 //           comparison of at most MaxNeedleBytes bytes per needle: linear in
 //           the text.
@@ -36,6 +37,7 @@
 #include "regexp/parser.h"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,8 +61,17 @@ public:
     // The factor of the tree under Head, or null where there is none.
     static std::unique_ptr<TMatchFactor> Derive(const TRE_Node* Head);
 
-    // False only when the zero-terminated text holds no needle's bytes.
-    bool MayMatch(const unsigned char* Text) const noexcept;
+    // False only when the first Length bytes of Text hold no needle's
+    // bytes. Text[0] .. Text[Length] are read (the byte after the last one
+    // too, in the last 16-place step). A Length past the text's first zero
+    // byte reads more but can only say true more often, never false where
+    // the zero-terminated form says true: the automaton decides those.
+    bool MayMatch(const unsigned char* Text, std::size_t Length) const noexcept;
+    // The same for a zero-terminated text.
+    bool MayMatch(const unsigned char* Text) const noexcept
+    {
+        return MayMatch(Text, std::strlen(reinterpret_cast<const char*>(Text)));
+    }
 
     const std::vector<Needle>& Needles() const noexcept { return FNeedles; }
 

@@ -87,12 +87,16 @@ public:
     void Std(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
     {
         const auto* t = reinterpret_cast<const unsigned char*>(Text);
-        if ((FFactor != nullptr && !FFactor->MayMatch(t)) ||
-            (FFilter != nullptr && *Text != 0 && !FFilter->Accepts(t))) {
-            MatchStart = MatchEnd = nullptr;
-            return;
-        }
-        StdRuns(Text, MatchStart, MatchEnd);
+        StdAfterFactor(Text, FFactor == nullptr || FFactor->MayMatch(t), MatchStart, MatchEnd);
+    }
+    // The same for a text whose length is known (an entry of the list), so
+    // that the factor's pass needs no strlen: Length is the place of its
+    // first zero byte or further, within readable bytes that a zero byte
+    // follows (see TMatchFactor::MayMatch). The result is Std's on Text.
+    void Std(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    {
+        const auto* t = reinterpret_cast<const unsigned char*>(Text);
+        StdAfterFactor(Text, FFactor == nullptr || FFactor->MayMatch(t, Length), MatchStart, MatchEnd);
     }
     // For patterns with a line-head or line-tail anchor.
     void Anchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
@@ -104,6 +108,17 @@ public:
 private:
     using Byte = unsigned char;
     struct Restarts;
+    // Std once the factor has answered: the filter, then the runs.
+    void StdAfterFactor(const char* Text, bool FactorFound, const char*& MatchStart,
+                        const char*& MatchEnd) const noexcept
+    {
+        if (!FactorFound || (FFilter != nullptr && *Text != 0 &&
+                             !FFilter->Accepts(reinterpret_cast<const unsigned char*>(Text)))) {
+            MatchStart = MatchEnd = nullptr;
+            return;
+        }
+        StdRuns(Text, MatchStart, MatchEnd);
+    }
     // Std after the filter: a run from every start position in turn.
     void StdRuns(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
     // The routines over bytes, as the tables read them; Read gets the bytes

@@ -242,7 +242,7 @@ template <class F> int PrintFound(const Options& o, const TLightStrings& list, c
 int SearchRegExp(const Options& o, const TAWKStr& re, const TLightStrings& list)
 {
     const auto matches = [&re](std::string_view entry, std::int32_t& pos, std::int32_t& len) {
-        return re.Match(entry.data(), pos, len) != 0;
+        return re.Match(entry, pos, len) != 0;
     };
     return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, matches, from); });
 }

@@ -78,13 +78,17 @@ TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
         for (std::size_t size = needle.size(); size <= 40; ++size) {
             const std::string filler(size, 'x');
             EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()))) << size;
+            EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()), size)) << size;
             for (std::size_t at = 0; at + needle.size() <= size; ++at) {
                 std::string text = filler;
                 text.replace(at, needle.size(), needle);
                 EXPECT_TRUE(f->MayMatch(reinterpret_cast<const unsigned char*>(text.c_str())))
                     << Hex(needle) << " at " << at << " of " << size;
+                EXPECT_TRUE(f->MayMatch(reinterpret_cast<const unsigned char*>(text.c_str()), size))
+                    << Hex(needle) << " at " << at << " of " << size;
                 std::int32_t pos = 0, len = 0;
                 EXPECT_EQ(re.Match(text, pos, len), static_cast<std::int32_t>(at) + 1);
+                EXPECT_EQ(re.Match(std::string_view(text), pos, len), static_cast<std::int32_t>(at) + 1);
             }
         }
     }
@@ -111,6 +115,20 @@ TEST(Factor, BytesThatALeadByteFakesAreLeftToTheAutomaton)
         EXPECT_TRUE(re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(r.Text.c_str())));
         std::int32_t pos = 0, len = 0;
         EXPECT_EQ(re.Match(r.Text, pos, len), r.Pos) << Hex(r.Text);
+    }
+}
+
+// An entry holding a zero byte: the size given with it lets the factor see
+// a needle past the zero, but the match is still the zero-terminated
+// text's, none there.
+TEST(Factor, AnEntrysSizePastAZeroByteChangesNoResult)
+{
+    TAWKStr re;
+    re.SetRegExp("\x93\x8C\x8B\x9E");
+    for (const std::string& text : {std::string("ab\0\x93\x8C\x8B\x9E", 7), std::string(20, 'x') + '\0' + "\x93\x8C\x8B\x9E"}) {
+        EXPECT_TRUE(re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+        std::int32_t pos = 0, len = 0;
+        EXPECT_EQ(re.Match(std::string_view(text), pos, len), 0) << Hex(text);
     }
 }
 

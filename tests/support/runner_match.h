@@ -36,3 +36,13 @@ inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text,
 // The budget that sends every search to the reverse automaton after its
 // first run.
 inline constexpr TMatchRunner::Budget ReverseAtOnce{0, 0};
+
+// The component's own Match on a text handed over as the lookup hands an
+// entry: its bytes with their size, a zero byte after them (which
+// std::string keeps), so that the factor's pass takes the size.
+inline std::pair<int, int> ViewMatch(const TAWKStr& re, const std::string& text)
+{
+    std::int32_t pos = 0, len = 0;
+    re.Match(std::string_view(text), pos, len);
+    return {pos, len};
+}
