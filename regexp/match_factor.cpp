@@ -14,8 +14,8 @@
 #include <optional>
 #include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -253,87 +253,107 @@ TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Nee
 {
     for (std::size_t j = 0; j < FNeedles.size(); ++j) {
         const Needle& k = FNeedles[j];
+        const auto bit = static_cast<std::uint8_t>(1u << j);
         const auto first = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt]);
-        FirstBytes[first] = true;
-        std::fill(std::begin(FFirst[j]), std::end(FFirst[j]), first);
-        if (k.AnchorAt + 1 < k.Bytes.size())
-            std::fill(std::begin(FSecond[j]), std::end(FSecond[j]), static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1]));
-        else
-            std::fill(std::begin(FAny[j]), std::end(FAny[j]), std::uint8_t{0xFF});
+        FFirstOf[first] |= bit;
+        FNibbles[FirstLow][first & 0x0F] |= bit;
+        FNibbles[FirstHigh][first >> 4] |= bit;
+        if (k.AnchorAt + 1 < k.Bytes.size()) {
+            const auto second = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1]);
+            FSecondOf[second] |= bit;
+            FNibbles[SecondLow][second & 0x0F] |= bit;
+            FNibbles[SecondHigh][second >> 4] |= bit;
+        } else {  // a one-byte needle: any second byte, the terminator too
+            for (std::uint8_t& b : FSecondOf)
+                b |= bit;
+            for (std::size_t h = 0; h < 16; ++h) {
+                FNibbles[SecondLow][h] |= bit;
+                FNibbles[SecondHigh][h] |= bit;
+            }
+        }
     }
+#if defined(__x86_64__) || defined(__i386__)
+    FShuffle = __builtin_cpu_supports("ssse3");
+#endif
 }
 
 // Whether a needle whose pair starts at x lies around x, within the text's
-// n bytes.
+// n bytes: only the needles whose pair x holds are compared.
 bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept
 {
     const auto at = static_cast<std::size_t>(x - Text);
-    for (const Needle& k : FNeedles) {
-        const std::size_t size = k.Bytes.size();
-        if (*x != static_cast<unsigned char>(k.Bytes[k.AnchorAt]) || at < k.AnchorAt || at - k.AnchorAt + size > n)
-            continue;
-        if (std::memcmp(x - k.AnchorAt, k.Bytes.data(), size) == 0)
+    for (unsigned m = PairsAt(x); m != 0; m &= m - 1) {
+        const Needle& k = FNeedles[static_cast<std::size_t>(__builtin_ctz(m))];
+        if (at >= k.AnchorAt && at - k.AnchorAt + k.Bytes.size() <= n &&
+            std::memcmp(x - k.AnchorAt, k.Bytes.data(), k.Bytes.size()) == 0)
             return true;
     }
     return false;
 }
 
-#ifdef __SSE2__
+#if defined(__x86_64__) || defined(__i386__)
 namespace {
 
-// The places among the 16 from p (p[0] .. p[16] are read) at which one of
-// the pairs (First[j], Second[j]) begins, as bits; where Any[j] is all ones
-// the second byte is not tested.
-struct PairTest {
-    const std::uint8_t (*First)[16];
-    const std::uint8_t (*Second)[16];
-    const std::uint8_t (*Any)[16];
-    std::size_t Count;
+// Per byte of x, the needles whose byte there has x's low half (by Low)
+// and x's high half (by High).
+__attribute__((target("ssse3"))) inline __m128i Lookup(const std::uint8_t* Low, const std::uint8_t* High,
+                                                        __m128i x) noexcept
+{
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i lo = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(Low)), _mm_and_si128(x, nibble));
+    const __m128i hi = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(High)),
+                                        _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
+    return _mm_and_si128(lo, hi);
+}
 
-    unsigned operator()(const unsigned char* p) const noexcept
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        __m128i hit = _mm_setzero_si128();
-        for (std::size_t j = 0; j < Count; ++j)
-            hit = _mm_or_si128(hit, Pair(v, w, j));
-        return static_cast<unsigned>(_mm_movemask_epi8(hit));
-    }
-    __m128i Pair(__m128i v, __m128i w, std::size_t j) const noexcept
-    {
-        const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(First[j]));
-        const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(Second[j]));
-        const __m128i any = _mm_load_si128(reinterpret_cast<const __m128i*>(Any[j]));
-        return _mm_and_si128(_mm_cmpeq_epi8(v, f), _mm_or_si128(_mm_cmpeq_epi8(w, s), any));
-    }
-};
+// The places among the 16 from p (p[0] .. p[16] are read) at which some
+// needle's pair begins, as bits: a needle named by the lookups of both
+// bytes has its pair there.
+__attribute__((target("ssse3"))) inline unsigned Places(const std::uint8_t (&t)[4][16], const unsigned char* p) noexcept
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i hit = _mm_and_si128(Lookup(t[0], t[1], v), Lookup(t[2], t[3], w));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
+}
 
 }  // namespace
-#endif
 
-// The places whose bytes begin some needle's pair, 16 at a time, each
-// compared in full. Every load lies within the text and the byte after it;
-// a text shorter than 16 bytes is read byte by byte.
-bool TMatchFactor::MayMatch(const unsigned char* Text, std::size_t n) const noexcept
+// The 16-place steps, each place found compared in full; i gets the first
+// place not yet seen (the text's end, unless it is shorter than 16 bytes).
+__attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned char* Text, std::size_t n,
+                                                                  std::size_t& i) const noexcept
 {
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const PairTest places{FFirst, FSecond, FAny, FNeedles.size()};
     for (; i + 16 <= n; i += 16)
-        for (unsigned m = places(Text + i); m != 0; m &= m - 1)
+        for (unsigned m = Places(FNibbles, Text + i); m != 0; m &= m - 1)
             if (NeedleAt(Text, n, Text + i + static_cast<std::size_t>(__builtin_ctz(m))))
                 return true;
     if (i < n && n >= 16) {
         // The last 16 places again, less those already seen.
         const std::size_t from = n - 16;
-        for (unsigned m = places(Text + from) >> (i - from) << (i - from); m != 0; m &= m - 1)
+        const std::size_t seen = i - from;
+        i = n;
+        for (unsigned m = Places(FNibbles, Text + from) >> seen << seen; m != 0; m &= m - 1)
             if (NeedleAt(Text, n, Text + from + static_cast<std::size_t>(__builtin_ctz(m))))
                 return true;
-        return false;
     }
+    return false;
+}
+#endif
+
+// The places whose bytes begin some needle's pair, 16 at a time where the
+// processor has the byte shuffle, each compared in full; the rest (a text
+// shorter than 16 bytes, or every place without the shuffle) byte by byte.
+// Every load lies within the text and the byte after it.
+bool TMatchFactor::MayMatch(const unsigned char* Text, std::size_t n) const noexcept
+{
+    std::size_t i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (FShuffle && FoundBySteps(Text, n, i))
+        return true;
 #endif
     for (; i < n; ++i)
-        if (FirstBytes[Text[i]] && NeedleAt(Text, n, Text + i))
+        if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i))
             return true;
     return false;
 }

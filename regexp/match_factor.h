@@ -23,10 +23,11 @@
 //           rarest pairs of bytes are least common in Japanese text is taken; none
 //           where each holds a byte that nearly every entry holds, since it
 //           would refuse nothing and cost a pass.
-// Work:     one pass (after a strlen where the length is not known) that tests each place for every needle's
-//           rarest pair of bytes, 16 places a step, and at each place found a
-//           comparison of at most MaxNeedleBytes bytes per needle: linear in
-//           the text.
+// Work:     one pass (after a strlen where the length is not known) that
+//           tests each place for all needles' rarest pairs of bytes at once,
+//           16 places a step with SSSE3's byte shuffle (byte by byte without
+//           it), and at each place found a comparison of at most
+//           MaxNeedleBytes bytes per needle: linear in the text.
 // Tests:    tests/regexp/test_match_factor.cpp (what is derived from which
 //           patterns, the answer on texts that fake a needle);
 //           tests/regexp/test_match_plain.cpp (the searches with it against
@@ -80,10 +81,21 @@ private:
     bool NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept;
 
     std::vector<Needle> FNeedles;
-    std::array<bool, 256> FirstBytes{};  // the first bytes of the needles' pairs
-    // Each needle's pair as 16 copies of each byte, for the 16-place test;
-    // FAny is all ones for a one-byte needle, whose second byte may be any.
-    alignas(16) std::uint8_t FFirst[MaxNeedles][16]{};
-    alignas(16) std::uint8_t FSecond[MaxNeedles][16]{};
-    alignas(16) std::uint8_t FAny[MaxNeedles][16]{};
+    // The needles whose pair begins at x (x[0] and x[1] are read), as bits.
+    unsigned PairsAt(const unsigned char* x) const noexcept { return FFirstOf[x[0]] & FSecondOf[x[1]]; }
+
+    // Bit j of FFirstOf[b] says that needle j's pair begins with byte b, of
+    // FSecondOf[b] that its second byte is b (any, for a one-byte needle).
+    std::array<std::uint8_t, 256> FFirstOf{}, FSecondOf{};
+    // Needle j's pair as bit j of four tables indexed by a half of a byte:
+    // the first byte's low and high half, the second byte's low and high
+    // half (a one-byte needle's bit stands in all of the second byte's). A
+    // place holds needle j's pair exactly when all four lookups of its
+    // bytes have bit j; eight needles fit in the byte.
+    static_assert(MaxNeedles <= 8);
+    enum { FirstLow, FirstHigh, SecondLow, SecondHigh };
+    alignas(16) std::uint8_t FNibbles[4][16]{};
+    bool FShuffle = false;  // the processor has SSSE3's byte shuffle
+    // The 16-place steps with the shuffle; i gets the first place not seen.
+    bool FoundBySteps(const unsigned char* Text, std::size_t n, std::size_t& i) const noexcept;
 };
