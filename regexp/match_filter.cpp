@@ -251,6 +251,10 @@ std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables)
     filter->FByteClass = rows.ByteClass;
     filter->FWidth = rows.Width;
     filter->FFound = rows.Found;
+    filter->FFromIdle = true;
+    for (State st = 0; st < Tables.StateCount() && filter->FFromIdle; ++st)
+        for (std::uint16_t c = 0; c < Tables.ClassCount() && filter->FFromIdle; ++c)
+            filter->FFromIdle = Tables.NextOfClass(st, c) != Tables.Start();
     const std::size_t sets = search.Found.size();
     filter->ChooseSkipByte(sets, lk.KindOf);
     if (filter->FSkipByte < 0)
@@ -344,7 +348,7 @@ void TMatchFilter::BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds)
 // for the skip byte; an occurrence that is a trail byte ends a character, so
 // the search goes on after it; one at a boundary is run byte by byte until
 // the filter is back in its start row (always at a boundary) or decided.
-bool TMatchFilter::AcceptsSkipping(const unsigned char* p) const noexcept
+const unsigned char* TMatchFilter::AcceptedSkipping(const unsigned char* p) const noexcept
 {
     const unsigned char* q = p;
     for (;;) {
@@ -353,17 +357,18 @@ bool TMatchFilter::AcceptsSkipping(const unsigned char* p) const noexcept
         const auto* x = reinterpret_cast<const unsigned char*>(
             std::strchr(reinterpret_cast<const char*>(q), static_cast<char>(FSkipByte)));
         if (x == nullptr)
-            return false;
+            return nullptr;
         if (!IsDBCSBoundary(q, x)) {
             q = x + 1;
             continue;
         }
+        const unsigned char* const from = x;  // in the start row
         std::int32_t off = 0;
         do
             off = FFilter[static_cast<std::size_t>(off) + FByteClass[*x++]];
         while (off > 0 && off < FFound);
         if (off != 0)
-            return off == FFound;
+            return off != FFound ? nullptr : FFromIdle ? from : p;
         q = x;
     }
 }
@@ -371,19 +376,23 @@ bool TMatchFilter::AcceptsSkipping(const unsigned char* p) const noexcept
 // Pairs while both bytes are there and the filter stays in its hot rows;
 // then single bytes until it is back in the start row (pairs again) or
 // decided. Within the last byte of the text single bytes finish the run.
-bool TMatchFilter::AcceptsByPairs(const unsigned char* p) const noexcept
+// From is the last place seen in the start row.
+const unsigned char* TMatchFilter::AcceptedByPairs(const unsigned char* p) const noexcept
 {
     const unsigned char* q = p;
+    const unsigned char* from = p;
+    auto found = [&](std::int32_t off) { return off != FFound ? nullptr : FFromIdle ? from : p; };
     for (;;) {
         std::int32_t h = 0;
         std::int32_t off = 0;
         for (;;) {
             if (q[0] == 0 || q[1] == 0) {
                 off = FHotOffset[static_cast<std::size_t>(h / FPairStride)];
-                do
+                do {
                     off = FFilter[static_cast<std::size_t>(off) + FByteClass[*q++]];
-                while (off < FFound);
-                return off == FFound;
+                    from = off == 0 ? q : from;
+                } while (off < FFound);
+                return found(off);
             }
             const std::int32_t e = FPairs[static_cast<std::size_t>(h + FPairFirst[q[0]] + FByteClass[q[1]])];
             q += 2;
@@ -392,11 +401,13 @@ bool TMatchFilter::AcceptsByPairs(const unsigned char* p) const noexcept
                 break;
             }
             h = e;
+            from = h == 0 ? q : from;
         }
         while (off > 0 && off < FFound)
             off = FFilter[static_cast<std::size_t>(off) + FByteClass[*q++]];
         if (off != 0)
-            return off == FFound;
+            return found(off);
+        from = q;
     }
 }
 

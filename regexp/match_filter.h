@@ -2,8 +2,9 @@
 // match at all, in one pass over its bytes.
 //
 // Takes:    a TMatchTables in table mode (read only while building).
-// Hands on: Accepts(text) for a zero-terminated text, and read access to
-//           its rows for the dump and the checks of the tests.
+// Hands on: Accepts(text) for a zero-terminated text, AcceptedFrom(text)
+//           (also where the runs may begin), and read access to its rows
+//           for the dump and the checks of the tests.
 // Owns:     its own arrays; made once per compile beside the tables in the
 //           component's cache entry, so matching never allocates.
 // Invariant: Accepts(p) is true exactly when some run of the tables'
@@ -13,7 +14,8 @@
 //           ways (byte steps, two-byte steps, skips to a single start byte)
 //           give the same answer. It reads one byte a step and never past the
 //           terminator; a lead byte before the terminator counts as a single
-//           byte, as everywhere.
+//           byte, as everywhere. Where it accepts, AcceptedFrom(p) is a
+//           character boundary of p at or before the leftmost match's start.
 // Built:    only where it can say no quickly: not for a pattern whose start
 //           state accepts (every text matches), not in list mode, and not
 //           past the bounds below (then MatchStd runs without it, with the
@@ -60,17 +62,29 @@ public:
     static std::unique_ptr<TMatchFilter> Build(const TMatchTables& Tables);
 
     // Whether some run over the zero-terminated text p accepts.
-    bool Accepts(const unsigned char* p) const noexcept
+    bool Accepts(const unsigned char* p) const noexcept { return AcceptedFrom(p) != nullptr; }
+    // Null where no run over the zero-terminated text p accepts; else a
+    // character boundary of p at or before the leftmost match's start:
+    // where the runs search from. That is the last place before the first
+    // match's end at which no run was alive (the filter in its start row),
+    // where the start state is no state's target (so no earlier run can be
+    // in it there), and p itself otherwise.
+    const unsigned char* AcceptedFrom(const unsigned char* p) const noexcept
     {
         if (FSkipByte >= 0)
-            return AcceptsSkipping(p);
+            return AcceptedSkipping(p);
         if (!FPairs.empty())
-            return AcceptsByPairs(p);
+            return AcceptedByPairs(p);
+        const unsigned char* const text = p;
+        const unsigned char* from = p;
         std::int32_t off = 0;
-        do
+        do {
             off = FFilter[static_cast<std::size_t>(off) + FByteClass[*p++]];
-        while (off < FFound);
-        return off == FFound;
+            from = off == 0 ? p : from;
+        } while (off < FFound);
+        if (off != FFound)
+            return nullptr;
+        return FFromIdle ? from : text;
     }
 
     // The one byte that can take the filter out of its start row within a
@@ -102,8 +116,8 @@ private:
     TMatchFilter() = default;
     void ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf);
     void BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds);
-    bool AcceptsSkipping(const unsigned char* p) const noexcept;
-    bool AcceptsByPairs(const unsigned char* p) const noexcept;
+    const unsigned char* AcceptedSkipping(const unsigned char* p) const noexcept;
+    const unsigned char* AcceptedByPairs(const unsigned char* p) const noexcept;
 
     // Rows of FWidth entries, one per byte class (FByteClass), each entry
     // the offset (row * FWidth) of the next row; the found and end rows are
@@ -114,6 +128,9 @@ private:
     std::int32_t FWidth = 0;
     std::int32_t FFound = 0;
     std::int32_t FSkipByte = -1;
+    // No transition leads back to the start state, so the start row means
+    // that every earlier run is dead.
+    bool FFromIdle = false;
     // The pair table: per hot row, FWidth squared entries (first byte's
     // class * width + second byte's class). An entry >= 0 is the next hot
     // row's start in FPairs; an entry < 0 leaves the hot rows for the filter

@@ -5,7 +5,8 @@
 //  - Std then asks the existence filter, where one is built, and returns
 //    "no match" after that one pass when no run can accept; the filter takes
 //    two bytes a step where its table allows, or jumps with strchr to the one
-//    byte that can begin a match;
+//    byte that can begin a match. Where it accepts, it names a boundary
+//    before which no match starts, and the runs begin there;
 //  - a run stops as soon as it enters a dead state (one from which neither
 //    an accepting state nor a line-tail transition can be reached): it could
 //    record no further match, and the line-end test would fail where it

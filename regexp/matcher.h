@@ -108,16 +108,20 @@ public:
 private:
     using Byte = unsigned char;
     struct Restarts;
-    // Std once the factor has answered: the filter, then the runs.
+    // Std once the factor has answered: the filter, then the runs, from the
+    // place the filter names (no match starts before it, and the runs from
+    // there on read only what follows).
     void StdAfterFactor(const char* Text, bool FactorFound, const char*& MatchStart,
                         const char*& MatchEnd) const noexcept
     {
-        if (!FactorFound || (FFilter != nullptr && *Text != 0 &&
-                             !FFilter->Accepts(reinterpret_cast<const unsigned char*>(Text)))) {
+        const char* from = Text;
+        if (FactorFound && FFilter != nullptr && *Text != 0)
+            from = reinterpret_cast<const char*>(FFilter->AcceptedFrom(reinterpret_cast<const unsigned char*>(Text)));
+        if (!FactorFound || from == nullptr) {
             MatchStart = MatchEnd = nullptr;
             return;
         }
-        StdRuns(Text, MatchStart, MatchEnd);
+        StdRuns(from, MatchStart, MatchEnd);
     }
     // Std after the filter: a run from every start position in turn.
     void StdRuns(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;

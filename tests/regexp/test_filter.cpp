@@ -77,7 +77,7 @@ TEST(FilterRandom, ChecksHoldAndItAcceptsExactlyWhereARunMatches)
                                 "\x93", "\xB1", "\xDE", "-", "\x81\x5B", "Tel", "\x82\xAA"},
                                10, 8});
     TAWKStr re;
-    int filters = 0, accepted = 0, refused = 0;
+    int filters = 0, accepted = 0, refused = 0, later = 0;
     for (int i = 0; i < 3000; ++i) {
         const std::string pattern = gen.Pattern(1 + i % 3);
         re.SetUseFuzzyCharDic(i % 3 == 0);
@@ -89,14 +89,24 @@ TEST(FilterRandom, ChecksHoldAndItAcceptsExactlyWhereARunMatches)
         ASSERT_EQ(CheckFilter(*filter), "") << "pattern " << Hex(pattern);
         for (int k = 0; k < 20; ++k) {
             const std::string text = gen.Text();
-            const bool accepts = filter->Accepts(reinterpret_cast<const unsigned char*>(text.c_str()));
-            ASSERT_EQ(accepts, PlainMatch(re, text).first != 0)
+            const auto* t = reinterpret_cast<const unsigned char*>(text.c_str());
+            const bool accepts = filter->Accepts(t);
+            const int start = PlainMatch(re, text).first;
+            ASSERT_EQ(accepts, start != 0)
                 << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text);
+            // Where the runs may begin: no later than the leftmost match.
+            if (accepts) {
+                ASSERT_LE(filter->AcceptedFrom(t) - t, start - 1)
+                    << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text);
+                later += filter->AcceptedFrom(t) > t ? 1 : 0;
+            }
             (accepts ? accepted : refused) += 1;
         }
     }
-    // The random cases reach filters and both answers.
+    // The random cases reach filters and both answers, and runs that begin
+    // past the text's start.
     EXPECT_GT(filters, 1000);
+    EXPECT_GT(later, 1000);
     EXPECT_GT(accepted, 5000);
     EXPECT_GT(refused, 5000);
 }
