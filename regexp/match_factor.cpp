@@ -32,11 +32,8 @@ constexpr std::size_t MaxCodes = 16;
 constexpr int MaxDepth = 48;
 constexpr int MaxVisits = 4096;
 
-// The highest code a text can hold (the line anchors' labels lie above it).
-constexpr REChar MaxTextCode = 0xFCFF;
-
 // A code that a text can hold as bytes without a zero among them.
-bool Spellable(REChar c) { return c != 0 && c <= MaxTextCode && (c < 0x100 || (c & 0xFF) != 0); }
+bool Spellable(REChar c) { return c != 0 && c <= RE_MaxTextCode && (c < 0x100 || (c & 0xFF) != 0); }
 
 // Appends the strings a node matches to Out, while they stay within the
 // bounds; false when they do not (Out then holds a part of them). Unions
