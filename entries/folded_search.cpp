@@ -95,45 +95,27 @@ const Byte* TFoldedSearch::TwoWay(const Byte* From, const Byte* End, std::uint64
         ++Compared;
         return Fold(needle[i]) == Fold(From[i + j]);
     };
+    // A periodic needle's mismatch in the left part moves on by the period
+    // only, so the bytes of the right part known to match (memory) are not
+    // compared again; for the others memory stays 0.
     std::size_t j = 0;
-    if (FPeriodic) {
-        // A mismatch in the left part moves on by the period only, so the
-        // bytes of the right part known to match (memory) are not compared
-        // again.
-        std::size_t memory = 0;
-        while (j <= last) {
-            std::size_t i = std::max(FSuffix, memory);
-            while (i < n && equal(i, j))
-                ++i;
-            if (i < n) {
-                j += i - FSuffix + 1;
-                memory = 0;
-                continue;
-            }
-            i = FSuffix;
-            while (i > memory && equal(i - 1, j))
-                --i;
-            if (i <= memory)
-                return From + j;
-            j += FPeriod;
-            memory = n - FPeriod;
+    std::size_t memory = 0;
+    while (j <= last) {
+        std::size_t i = std::max(FSuffix, memory);
+        while (i < n && equal(i, j))
+            ++i;
+        if (i < n) {
+            j += i - FSuffix + 1;
+            memory = 0;
+            continue;
         }
-    } else {
-        while (j <= last) {
-            std::size_t i = FSuffix;
-            while (i < n && equal(i, j))
-                ++i;
-            if (i < n) {
-                j += i - FSuffix + 1;
-                continue;
-            }
-            i = FSuffix;
-            while (i > 0 && equal(i - 1, j))
-                --i;
-            if (i == 0)
-                return From + j;
-            j += FPeriod;
-        }
+        i = FSuffix;
+        while (i > memory && equal(i - 1, j))
+            --i;
+        if (i <= memory)
+            return From + j;
+        j += FPeriod;
+        memory = FPeriodic ? n - FPeriod : 0;
     }
     return nullptr;
 }

@@ -147,8 +147,7 @@ std::optional<std::string> Cp932Refusal(std::string_view bytes)
 {
     std::string scratch;
     for (std::size_t i = 0; i < bytes.size();) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        const std::size_t n = IsDBCSLeadByte(b) && i + 1 < bytes.size() ? 2 : 1;
+        const std::size_t n = DBCSCharLength(bytes, i);
         const std::string_view character = bytes.substr(i, n);
         if (!TryCp932ToUtf8(character, scratch)) return "CP932 の文字ではないバイト " + HexBytes(character);
         i += n;

@@ -50,16 +50,21 @@ constexpr std::uint16_t ReadDBCSChar(const unsigned char*& p) noexcept
     return b;
 }
 
+// The start of the run of lead-range bytes that ends at x, not before from.
+constexpr const unsigned char* DBCSLeadRunStart(const unsigned char* from, const unsigned char* x) noexcept
+{
+    while (x > from && IsDBCSLeadByte(x[-1]))
+        --x;
+    return x;
+}
+
 // Whether the byte at x starts a character, given that `from` (at or before
 // x) does and no terminator lies between them. A byte outside the lead-byte
 // ranges ends a character wherever it stands, so only the run of lead-range
 // bytes just before x counts: from its start they pair up as lead and trail.
 constexpr bool IsDBCSBoundary(const unsigned char* from, const unsigned char* x) noexcept
 {
-    const unsigned char* y = x;
-    while (y > from && IsDBCSLeadByte(y[-1]))
-        --y;
-    return (x - y) % 2 == 0;
+    return (x - DBCSLeadRunStart(from, x)) % 2 == 0;
 }
 
 // Reads the characters of [From, End) from the last to the first, as the
@@ -103,9 +108,7 @@ private:
     {
         const bool endsOutside = !IsDBCSLeadByte(FAt[-1]);
         const unsigned char* last = endsOutside ? FAt - 1 : FAt;
-        const unsigned char* y = last;
-        while (y > FFrom && IsDBCSLeadByte(y[-1]))
-            --y;
+        const unsigned char* y = DBCSLeadRunStart(FFrom, last);
         FPairsFrom = y;
         const bool odd = (last - y) % 2 != 0;
         return endsOutside != odd;

@@ -9,6 +9,8 @@
 // whatever they match.
 #include "regexp/match_factor.h"
 
+#include "platform/mbcs.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -137,8 +139,7 @@ double Frequency(unsigned char b)
 {
     if (b >= 0x81 && b <= 0x83)
         return 0.5;
-    if ((b >= 0x84 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-        b == ' ')
+    if (IsDBCSLeadByte(b) || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ' ')
         return 0.1;
     return 0.03;
 }

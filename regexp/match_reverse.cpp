@@ -69,15 +69,19 @@ void TMatchReverse::Prepare() const
     FPrepared = true;
 }
 
-// Adds states to the set being computed, each once.
+// Adds a state to the set being computed, once.
+void TMatchReverse::Add(std::int32_t State) const
+{
+    if (!FMark[static_cast<std::size_t>(State)]) {
+        FMark[static_cast<std::size_t>(State)] = 1;
+        FSet.push_back(State);
+    }
+}
+
 void TMatchReverse::AddAll(const std::vector<std::int32_t>& States) const
 {
-    for (std::int32_t s : States) {
-        if (!FMark[static_cast<std::size_t>(s)]) {
-            FMark[static_cast<std::size_t>(s)] = 1;
-            FSet.push_back(s);
-        }
-    }
+    for (std::int32_t s : States)
+        Add(s);
 }
 
 std::int32_t TMatchReverse::Initial(Automaton& A, TReverseRules Rules, std::uint64_t& Work) const
@@ -108,12 +112,8 @@ std::int32_t TMatchReverse::Step(Automaton& A, std::int32_t State, std::int32_t 
         const Pre* e = FPre.data() + FPreAt[static_cast<std::size_t>(*t) + 1];
         const Pre* q = std::lower_bound(b, e, cls, [](const Pre& x, std::uint16_t c) { return x.Class < c; });
         const Pre* p = q;
-        for (; p != e && p->Class == cls; ++p) {
-            if (!FMark[static_cast<std::size_t>(p->Source)]) {
-                FMark[static_cast<std::size_t>(p->Source)] = 1;
-                FSet.push_back(p->Source);
-            }
-        }
+        for (; p != e && p->Class == cls; ++p)
+            Add(p->Source);
         Work += static_cast<std::uint64_t>(p - q) + 1;
     }
     const std::uint32_t generation = A.Generation;

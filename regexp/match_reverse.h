@@ -105,6 +105,7 @@ private:
     std::int32_t Intern(Automaton& A, std::uint64_t& Work) const;
     static std::uint64_t Hash(const std::int32_t* Set, std::size_t Size) noexcept;
     static void Drop(Automaton& A) noexcept;
+    void Add(std::int32_t State) const;
     void AddAll(const std::vector<std::int32_t>& States) const;
 
     const TMatchTables* FTables;

@@ -82,10 +82,10 @@ void TMatchTables::MarkDead()
         for (const Trans& t : FLists[i])
             into[t.Target].push_back(static_cast<State>(i));
     std::vector<State> work;
-    FDead.assign(n, 1);
+    std::vector<std::uint8_t> dead(n, 1);  // until a live state is seen to follow
     for (std::size_t i = 0; i < n; ++i) {
         if (FAccepted[i] || FHasTail[i]) {
-            FDead[i] = 0;
+            dead[i] = 0;
             work.push_back(static_cast<State>(i));
         }
     }
@@ -93,18 +93,18 @@ void TMatchTables::MarkDead()
         const State s = work.back();
         work.pop_back();
         for (State from : into[s]) {
-            if (FDead[from]) {
-                FDead[from] = 0;
+            if (dead[from]) {
+                dead[from] = 0;
                 work.push_back(from);
             }
         }
     }
     for (auto& list : FLists)
         for (Trans& t : list)
-            if (t.Target >= 0 && FDead[t.Target])
+            if (t.Target >= 0 && dead[t.Target])
                 t.Target = Dead;
     for (State& h : FHeadNext)
-        if (h >= 0 && FDead[h])
+        if (h >= 0 && dead[h])
             h = None;  // a run from a dead state matches nothing
 }
 

@@ -120,7 +120,6 @@ private:
     std::vector<const TRE_DFAState*> FStates;  // by number; used while building
     std::vector<std::uint8_t> FAccepted, FHasTail;
     std::vector<State> FHeadNext;
-    std::vector<std::uint8_t> FDead;
     std::vector<std::vector<Trans>> FLists;  // per state, in list order
 
     std::int32_t FClassCount = 0;
