@@ -38,6 +38,19 @@ title() { xdotool getwindowname "$wid" 2>/dev/null || true; }
 title_is() { [ "$(title)" = "$1" ]; }
 title_starts() { case "$(title)" in "$1"*) return 0 ;; *) return 1 ;; esac; }
 tiny_windows() { xwininfo -root -children | awk '/ 1x1\+/ { print $1 }' | sort; }
+# Starts clip_silent_owner with ARGS and waits until it holds the clipboard.
+start_owner() {  # WHAT ARGS...
+    local what=$1
+    shift
+    "$silent_owner" "$@" >"$work/owner.out" &
+    owner_pid=$!
+    poll 100 grep -q owner "$work/owner.out" || fail "$what did not take the clipboard"
+}
+stop_owner() {
+    kill "$owner_pid" 2>/dev/null || true
+    wait "$owner_pid" 2>/dev/null || true
+    owner_pid=
+}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$app_pid/status"; }
 cut_caption="q_card '$(head -c 1000 /dev/zero | tr '\0' 'x')…'"
@@ -78,68 +91,49 @@ search_answers() {  # TEXT ENTRY CASE
 }
 
 # ---- an owner that never answers -------------------------------------------
-"$silent_owner" >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the silent owner did not take the clipboard"
+start_owner "the silent owner"
 sleep 0.3  # a tick or two: the monitor meets the owner before the keys come
 search_answers apple 'apple pie' 'silent owner'
-kill "$owner_pid" 2>/dev/null || true
-wait "$owner_pid" 2>/dev/null || true
-owner_pid=
+stop_owner
 
 # ---- an owner that answers only after a while ----------------------------------
 # The monitor asks it again later, and its text arrives.
-"$silent_owner" 3 'late text' >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the slow owner did not take the clipboard"
+start_owner "the slow owner" 3 'late text'
 poll 400 title_is "q_card 'late text'" || fail "a slow owner: the caption shows '$(title | head -c 80)'"
 echo "ok: a slow owner's text arrives once it answers"
 search_answers date 'date cake' 'slow owner'
-kill "$owner_pid" 2>/dev/null || true
-wait "$owner_pid" 2>/dev/null || true
-owner_pid=
+stop_owner
 
 # ---- owners that send their text in pieces ----------------------------------
 # One that sends four bytes each time the last were taken: its text comes
 # whole, within the read's time limit.
-"$silent_owner" --pieces 0 'text in quick pieces' >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the owner of quick pieces did not take the clipboard"
+start_owner "the owner of quick pieces" --pieces 0 'text in quick pieces'
 poll 100 title_is "q_card 'text in quick pieces'" || fail "quick pieces: the caption shows '$(title | head -c 80)'"
 echo "ok: a text in quick pieces arrives whole"
-kill "$owner_pid" 2>/dev/null || true
-wait "$owner_pid" 2>/dev/null || true
+stop_owner
 # One that lists its formats at once, then sends four bytes every 4.9 s.
 # The read gives up after its time limit, so the window's wait is short:
 # the caption says nothing, not the text shown before, within the bound.
-"$silent_owner" --pieces 4.9 'text in slow pieces' >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the owner of slow pieces did not take the clipboard"
+start_owner "the owner of slow pieces" --pieces 4.9 'text in slow pieces'
 start=$(now_ms)
 poll 100 title_is "q_card ''" || fail "slow pieces: the caption shows '$(title | head -c 80)'"
 elapsed=$(($(now_ms) - start))
 echo "slow pieces: the caption is empty after $elapsed ms"
 [ "$elapsed" -le "$answer_bound_ms" ] || fail "slow pieces: the read held the window for $elapsed ms"
 search_answers egg 'egg roll' 'slow pieces'
-kill "$owner_pid" 2>/dev/null || true
-wait "$owner_pid" 2>/dev/null || true
-owner_pid=
+stop_owner
 
 # ---- texts far longer than the caption shows ----------------------------------
 # One without end, sent in quick pieces, and 64 MB in one property: the
 # caption shows the text cut, and the program takes no more of either into
 # its memory than that.
 peak_before=$(peak_kb)
-"$silent_owner" --endless >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the endless owner did not take the clipboard"
+start_owner "the endless owner" --endless
 poll 100 title_is "$cut_caption" || fail "an endless text: the caption shows '$(title | head -c 80)'"
 echo "ok: an endless text shown cut in the caption"
 search_answers apple 'apple pie' 'endless text'
 wait "$owner_pid" 2>/dev/null || true  # it ends when the search takes the clipboard
-"$silent_owner" --huge 64 >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the owner of 64 MB did not take the clipboard"
+start_owner "the owner of 64 MB" --huge 64
 # The cut text, or nothing on a machine so loaded that the server took the
 # 64 MB in longer than the read's time limit.
 poll 100 eval 'title_is "$cut_caption" || title_is "q_card '"''"'"' ||
@@ -181,9 +175,7 @@ echo "the monitor's connection broken: $ticks of $(getconf CLK_TCK) processor ti
 [ "$ticks" -le $(($(getconf CLK_TCK) / 4)) ] || fail "the monitor's connection broken: the program is busy"
 printf 'read all the same' | xclip -selection clipboard -i 2>/dev/null
 poll 100 title_is "q_card 'read all the same'" || fail "the monitor's connection broken: '$(title | head -c 80)'"
-"$silent_owner" >"$work/owner.out" &
-owner_pid=$!
-poll 100 grep -q owner "$work/owner.out" || fail "the silent owner did not take the clipboard"
+start_owner "the silent owner"
 sleep 0.3
 search_answers date 'date cake' "the monitor's connection broken, a silent owner"
 wait "$owner_pid" 2>/dev/null || true

@@ -105,15 +105,5 @@ struct Plain {
 
 std::pair<int, int> PlainMatch(const TAWKStr& re, std::string_view text)
 {
-    const std::string s(text);  // the terminator the routines read up to
-    const char* ms = nullptr;
-    const char* me = nullptr;
-    const Plain plain{re};
-    if (re.HasLHead() || re.HasLTail())
-        plain.Anchored(s.c_str(), ms, me);
-    else
-        plain.Std(s.c_str(), ms, me);
-    if (ms == nullptr)
-        return {0, 0};
-    return {static_cast<int>(ms - s.c_str()) + 1, static_cast<int>(me - ms)};
+    return RunRoutines(re, Plain{re}, text);
 }

@@ -12,6 +12,7 @@
 
 #include "regexp/awk_str.h"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -20,3 +21,21 @@
 // to its first zero byte: the 1-based byte position and length, {0, 0} when
 // there is none.
 std::pair<int, int> PlainMatch(const TAWKStr& re, std::string_view text);
+
+// Runs a set of search routines (Std and Anchored, as the component binds
+// them: Anchored where the DFA has a line anchor) on the text up to its
+// first zero byte, in the same form.
+template <class Routines>
+std::pair<int, int> RunRoutines(const TAWKStr& re, const Routines& routines, std::string_view text)
+{
+    const std::string s(text);  // the terminator the routines read up to
+    const char* ms = nullptr;
+    const char* me = nullptr;
+    if (re.HasLHead() || re.HasLTail())
+        routines.Anchored(s.c_str(), ms, me);
+    else
+        routines.Std(s.c_str(), ms, me);
+    if (ms == nullptr)
+        return {0, 0};
+    return {static_cast<int>(ms - s.c_str()) + 1, static_cast<int>(me - ms)};
+}

@@ -4,6 +4,8 @@
 // test's choosing and with its work counted. Test-only.
 #pragma once
 
+#include "plain_matcher.h"
+
 #include "regexp/awk_str.h"
 
 #include <cstdint>
@@ -21,16 +23,7 @@ inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text,
     TMatchRunner runner({re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(), re.CurrentFactor()},
                         re.LineSeparator() == mcls_LF ? 10 : 13, re.HasLHead(), re.HasLTail(), budget);
     runner.CountWork(work);
-    const std::string s(text);  // up to its first zero byte, as Match reads it
-    const char* ms = nullptr;
-    const char* me = nullptr;
-    if (re.HasLHead() || re.HasLTail())
-        runner.Anchored(s.c_str(), ms, me);
-    else
-        runner.Std(s.c_str(), ms, me);
-    if (ms == nullptr)
-        return {0, 0};
-    return {static_cast<int>(ms - s.c_str()) + 1, static_cast<int>(me - ms)};
+    return RunRoutines(re, runner, text);
 }
 
 // The budget that sends every search to the reverse automaton after its
