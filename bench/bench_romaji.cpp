@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -86,7 +87,7 @@ std::size_t Lookup(TAWKStr& re, const std::string& pattern, bool fuzzy, const st
     re.SetRegExp(pattern);
     std::int32_t pos = 0, len = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (re.Match(list[i].c_str(), pos, len) != 0)
+        if (re.Match(std::string_view(list[i]), pos, len) != 0)
             return i;
     return list.size();
 }
