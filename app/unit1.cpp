@@ -627,9 +627,11 @@ void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::stri
     Found.clear();
     std::optional<TEntryHit> hit;
     if (RomajiSearch() || FuzzySearch()) {
+        // The list keeps the bytes after each entry that MatchEntry reads.
+        static_assert(TLightStrings::ReadPadding >= TAWKStr::EntryPadding);
         AssignPattern(Text);
         hit = FindEntry(List, [this](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
-            return AWKStr1->Match(Entry, MatchPos, MatchLen) != 0;
+            return AWKStr1->MatchEntry(Entry, MatchPos, MatchLen) != 0;
         }, StartIndex);
     } else {
         hit = FindEntry(List, Text, StartIndex);

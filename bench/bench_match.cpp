@@ -25,6 +25,7 @@
 #include "bench/entry_gen.h"
 #include "bench/fresh_compile.h"
 #include "bench/median_reporter.h"
+#include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "regexp/awk_str.h"
 
@@ -50,6 +51,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,23 +79,52 @@ std::string Widened(const std::string& cp932)
     return re.ProcessedRegExp();
 }
 
+// The entries as the window holds them: a list loaded from the lines'
+// text, the entries in its blocks one after another, each followed by its
+// zero byte and the list's padding (Cp932 views them). The peers get the
+// same entries converted to UTF-8, one after another in one buffer of
+// their own (Utf8 views them), so that every engine reads memory laid out
+// alike.
 struct Lists {
-    std::vector<std::string> Cp932, Utf8;
+    TLightStrings List;
+    std::vector<std::string_view> Cp932, Utf8;
+    std::string Utf8Bytes;
 };
 
 const Lists& ListOf(std::size_t n)
 {
-    static std::map<std::size_t, Lists> lists;
+    static std::map<std::size_t, std::unique_ptr<Lists>> lists;
     auto it = lists.find(n);
     if (it == lists.end()) {
-        Lists l;
-        l.Cp932 = GenerateEntries(n);
-        for (const std::string& e : l.Cp932)
-            l.Utf8.push_back(Cp932ToUtf8(e));
+        auto l = std::make_unique<Lists>();
+        std::string text;
+        std::vector<std::size_t> ends;
+        for (const std::string& e : GenerateEntries(n)) {
+            text += e;
+            text += "\r\n";
+            l->Utf8Bytes += Cp932ToUtf8(e);
+            ends.push_back(l->Utf8Bytes.size());
+        }
+        l->List.SetText(text);
+        for (std::int32_t i = 0; i < l->List.Count(); ++i)
+            l->Cp932.push_back(l->List.View(i));
+        for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
+            l->Utf8.push_back(std::string_view(l->Utf8Bytes).substr(from, ends[i] - from));
         it = lists.emplace(n, std::move(l)).first;
     }
-    return it->second;
+    return *it->second;
 }
+
+// A query as an entry of its own list (its bytes padded as the list pads
+// them), to be matched last: the needle at the end.
+class NeedleEntry {
+public:
+    explicit NeedleEntry(const std::string& q) { FList.Add(q); }
+    std::string_view View() const { return FList.View(0); }
+
+private:
+    TLightStrings FList;
+};
 
 // --- Peers -----------------------------------------------------------------
 
@@ -117,7 +148,7 @@ struct Pcre2 {
         pcre2_match_data_free(Data);
         pcre2_code_free(Code);
     }
-    bool Match(const std::string& s) const
+    bool Match(std::string_view s) const
     {
         return pcre2_jit_match(Code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, Data, nullptr) >= 0;
     }
@@ -134,7 +165,7 @@ std::unique_ptr<RE2> MakeRe2(const std::string& utf8)
     return re;
 }
 
-bool Re2Match(const RE2& re, const std::string& s)
+bool Re2Match(const RE2& re, std::string_view s)
 {
     re2::StringPiece m;
     return re.Match(s, 0, s.size(), RE2::UNANCHORED, &m, 1);
@@ -156,7 +187,7 @@ struct Onig {
         onig_region_free(Region, 1);
         onig_free(Reg);
     }
-    bool Match(const std::string& s) const
+    bool Match(std::string_view s) const
     {
         const auto* p = reinterpret_cast<const OnigUChar*>(s.data());
         return onig_search(Reg, p, p + s.size(), p, p + s.size(), Region, ONIG_OPTION_NONE) >= 0;
@@ -198,13 +229,13 @@ void CompileOnig(benchmark::State& state, std::string cp932)
 }
 
 template <class MatchFn>
-void ScanLoop(benchmark::State& state, const std::vector<std::string>& list, const std::string& needle,
+void ScanLoop(benchmark::State& state, const std::vector<std::string_view>& list, std::string_view needle,
               MatchFn match)
 {
     std::size_t matches = 0;
     for (auto _ : state) {
         matches = 0;
-        for (const std::string& e : list)
+        for (std::string_view e : list)
             matches += match(e) ? 1 : 0;
         matches += match(needle) ? 1 : 0;
         benchmark::DoNotOptimize(matches);
@@ -213,35 +244,36 @@ void ScanLoop(benchmark::State& state, const std::vector<std::string>& list, con
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * (list.size() + 1)));
 }
 
-// The entries as the window passes them: each entry's bytes with their
-// length, a zero byte after them.
+// The entries as the window passes them: each entry of the list with its
+// length (MatchEntry).
 void ScanQcard(benchmark::State& state, std::string q, std::size_t n)
 {
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
     re.SetRegExp(q);
-    ScanLoop(state, ListOf(n).Cp932, q, [&](const std::string& e) {
+    const NeedleEntry needle(q);
+    ScanLoop(state, ListOf(n).Cp932, needle.View(), [&](std::string_view e) {
         std::int32_t pos = 0, len = 0;
-        return re.Match(std::string_view(e), pos, len) != 0;
+        return re.MatchEntry(e, pos, len) != 0;
     });
 }
 
 void ScanPcre2(benchmark::State& state, std::string utf8, std::size_t n, std::string needle)
 {
     const Pcre2 re(utf8);
-    ScanLoop(state, ListOf(n).Utf8, needle, [&](const std::string& e) { return re.Match(e); });
+    ScanLoop(state, ListOf(n).Utf8, needle, [&](std::string_view e) { return re.Match(e); });
 }
 
 void ScanRe2(benchmark::State& state, std::string utf8, std::size_t n, std::string needle)
 {
     const auto re = MakeRe2(utf8);
-    ScanLoop(state, ListOf(n).Utf8, needle, [&](const std::string& e) { return Re2Match(*re, e); });
+    ScanLoop(state, ListOf(n).Utf8, needle, [&](std::string_view e) { return Re2Match(*re, e); });
 }
 
 void ScanOnig(benchmark::State& state, std::string cp932, std::size_t n, std::string needle)
 {
     const Onig re(cp932);
-    ScanLoop(state, ListOf(n).Cp932, needle, [&](const std::string& e) { return re.Match(e); });
+    ScanLoop(state, ListOf(n).Cp932, needle, [&](std::string_view e) { return re.Match(e); });
 }
 
 // grep gets the entries and the needle as UTF-8 files with LF, and the
@@ -266,7 +298,7 @@ public:
         auto it = FLists.find(n);
         if (it == FLists.end()) {
             std::string text;
-            for (const std::string& e : ListOf(n).Utf8) {
+            for (std::string_view e : ListOf(n).Utf8) {
                 text += e;  // appended apart: g++ 12 warns falsely on e + "\n"
                 text += '\n';
             }
@@ -335,11 +367,11 @@ void ScanGrep(benchmark::State& state, std::string label, std::string widenedUtf
 // byte read once, from one buffer that holds them all.
 void FloorEntries(benchmark::State& state, std::size_t n)
 {
-    const std::vector<std::string>& list = ListOf(n).Cp932;
+    const std::vector<std::string_view>& list = ListOf(n).Cp932;
     for (auto _ : state) {
         std::size_t bytes = 0;
-        for (const std::string& e : list)
-            bytes += std::strlen(e.c_str());
+        for (std::string_view e : list)
+            bytes += std::strlen(e.data());
         benchmark::DoNotOptimize(bytes);
     }
 }
@@ -347,7 +379,7 @@ void FloorEntries(benchmark::State& state, std::size_t n)
 void FloorBuffer(benchmark::State& state, std::size_t n)
 {
     std::string all;
-    for (const std::string& e : ListOf(n).Cp932) {
+    for (std::string_view e : ListOf(n).Cp932) {
         all += e;
         all += '\0';
     }
@@ -360,7 +392,8 @@ void FloorBuffer(benchmark::State& state, std::size_t n)
 // by entry until one matches: here the last of 100,000.
 void EnterQcard(benchmark::State& state, std::string q)
 {
-    const std::vector<std::string>& list = ListOf(EnterEntries).Cp932;
+    const std::vector<std::string_view>& list = ListOf(EnterEntries).Cp932;
+    const NeedleEntry needle(q);
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
     re.SetRegExp(q);
@@ -371,12 +404,12 @@ void EnterQcard(benchmark::State& state, std::string q)
         std::int32_t pos = 0, len = 0;
         found = list.size();
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (re.Match(std::string_view(list[i]), pos, len) != 0) {
+            if (re.MatchEntry(list[i], pos, len) != 0) {
                 found = i;
                 break;
             }
         if (found == list.size())
-            found += re.Match(q.c_str(), pos, len) != 0 ? 0 : 1;
+            found += re.MatchEntry(needle.View(), pos, len) != 0 ? 0 : 1;
         benchmark::DoNotOptimize(found);
     }
     state.counters["found_at"] = static_cast<double>(found);

@@ -21,6 +21,7 @@
 #include "bench/fresh_compile.h"
 #include "bench/median_reporter.h"
 
+#include "entries/light_strings.h"
 #include "regexp/awk_str.h"
 #include "romaji/migemo_session.h"
 #include "romaji/romaji_expander.h"
@@ -60,43 +61,51 @@ std::string Pattern(const std::string& q)
     return Expander().Expand(q);
 }
 
-// Generated entries that the query does not match, then the query itself.
-const std::vector<std::string>& ListFor(const std::string& q, bool fuzzy, std::size_t n)
+// Generated entries that the query does not match, then the query itself,
+// as the window holds them: a list loaded from the lines' text.
+const TLightStrings& ListFor(const std::string& q, bool fuzzy, std::size_t n)
 {
-    static std::map<std::tuple<std::string, bool, std::size_t>, std::vector<std::string>> lists;
+    static std::map<std::tuple<std::string, bool, std::size_t>, std::unique_ptr<TLightStrings>> lists;
     auto& list = lists[{q, fuzzy, n}];
-    if (!list.empty())
-        return list;
+    if (list != nullptr)
+        return *list;
     TAWKStr re;
     re.SetUseFuzzyCharDic(fuzzy);
     re.SetRegExp(Pattern(q));
     std::int32_t pos = 0, len = 0;
-    for (std::uint64_t seed = 932; list.size() < n - 1; ++seed)
-        for (std::string& e : GenerateEntries(n, seed))
-            if (list.size() < n - 1 && re.Match(e, pos, len) == 0)
-                list.push_back(std::move(e));
-    list.push_back(q);
-    return list;
+    std::string text;
+    std::size_t count = 0;
+    for (std::uint64_t seed = 932; count < n - 1; ++seed)
+        for (const std::string& e : GenerateEntries(n, seed))
+            if (count < n - 1 && re.Match(e, pos, len) == 0) {
+                text += e;
+                text += "\r\n";
+                ++count;
+            }
+    text += q;
+    list = std::make_unique<TLightStrings>();
+    list->SetText(text);
+    return *list;
 }
 
 // The window's lookup over the list: flag write, assignment, Match entry
 // by entry; the index found.
-std::size_t Lookup(TAWKStr& re, const std::string& pattern, bool fuzzy, const std::vector<std::string>& list)
+std::size_t Lookup(TAWKStr& re, const std::string& pattern, bool fuzzy, const TLightStrings& list)
 {
     re.SetUseFuzzyCharDic(fuzzy);
     re.SetRegExp(pattern);
     std::int32_t pos = 0, len = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (re.Match(std::string_view(list[i]), pos, len) != 0)
-            return i;
-    return list.size();
+    for (std::int32_t i = 0; i < list.Count(); ++i)
+        if (re.MatchEntry(list.View(i), pos, len) != 0)
+            return static_cast<std::size_t>(i);
+    return static_cast<std::size_t>(list.Count());
 }
 
 enum class TExpansion { First, Memo, Repeat };
 
 void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TExpansion how)
 {
-    const std::vector<std::string>& list = ListFor(q, fuzzy, n);
+    const TLightStrings& list = ListFor(q, fuzzy, n);
     auto kept = std::make_unique<TAWKStr>();
     std::size_t found = 0;
     for (auto _ : state) {

@@ -48,12 +48,12 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
     return Report(S, start, end, MatchPos, MatchLen);
 }
 
-std::int32_t TAWKStr::Match(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+std::int32_t TAWKStr::MatchEntry(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
 {
     const char* start = nullptr;
     const char* end = nullptr;
     if (FStdBound)
-        MatchStdSized(S.data(), S.size(), start, end);
+        MatchStdEntry(S.data(), S.size(), start, end);
     else
         (this->*FMatchProc)(S.data(), start, end);
     return Report(S.data(), start, end, MatchPos, MatchLen);

@@ -45,12 +45,16 @@ public:
     std::int32_t Match(const std::string& S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
     // The same for a zero-terminated text (an entry's bytes, for example).
     std::int32_t Match(const char* S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    // Readable bytes that an entry keeps after its last one, its zero byte
+    // among them, as the list keeps them (TLightStrings::ReadPadding).
+    static constexpr std::size_t EntryPadding = TMatchFactor::Padding;
     // The same for an entry of the list: S.data() is matched as a
-    // zero-terminated text, and its known size spares the required factor's
-    // pass a strlen. A zero byte must follow S (an entry's bytes are
-    // followed by one); S may hold zero bytes itself, and the result is
-    // then still the zero-terminated text's.
-    std::int32_t Match(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    // zero-terminated text, and its known size and the bytes after it spare
+    // the required factor's pass a strlen and its byte steps. A zero byte
+    // and EntryPadding - 1 more readable bytes (of any value) must follow
+    // S; S may hold zero bytes itself, and the result is then still the
+    // zero-terminated text's.
+    std::int32_t MatchEntry(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
 
     TMatchProc MatchProc() const noexcept { return FMatchProc; }
 

@@ -53,10 +53,10 @@ public:
     {
         FRunner.Std(Text, MatchStart, MatchEnd);
     }
-    // The same for a text whose length is known (see TMatchRunner::Std).
-    void MatchStdSized(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    // The same for an entry of the list (see TMatchRunner::StdEntry).
+    void MatchStdEntry(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
     {
-        FRunner.Std(Text, Length, MatchStart, MatchEnd);
+        FRunner.StdEntry(Text, Length, MatchStart, MatchEnd);
     }
     // For patterns with a line-head or line-tail anchor.
     void MatchAnchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;

@@ -186,9 +186,23 @@ std::optional<double> OddsOf(const Strings& strings, Spelling& scratch)
     return odds;
 }
 
+// The most bytes one of the strings spells.
+std::size_t LongestSpelling(const Strings& strings)
+{
+    std::size_t most = 0;
+    for (const Codes& c : strings) {
+        std::size_t bytes = 0;
+        for (char16_t ch : c)
+            bytes += ch >= 0x100 ? 2 : 1;
+        most = std::max(most, bytes);
+    }
+    return most;
+}
+
 // The needle of a string: its bytes around the rarest pair, cut to
-// MaxNeedleBytes.
-TMatchFactor::Needle MakeNeedle(const Codes& c)
+// MaxNeedleBytes; Before is the most bytes a match holds before the string,
+// and the needle's Lead adds the bytes of the string before its pair.
+TMatchFactor::Needle MakeNeedle(const Codes& c, std::size_t Before)
 {
     Spelling s;
     s.Of(c);
@@ -199,8 +213,10 @@ TMatchFactor::Needle MakeNeedle(const Codes& c)
         const std::size_t from = std::min(best - std::min(best, n / 2), bytes.size() - n);
         bytes = bytes.substr(from, n);
         best -= from;
+        Before = Before > TMatchFactor::Unbounded - from ? TMatchFactor::Unbounded : Before + from;
     }
-    return TMatchFactor::Needle{std::move(bytes), best};
+    const std::size_t lead = Before > TMatchFactor::Unbounded - best ? TMatchFactor::Unbounded : Before + best;
+    return TMatchFactor::Needle{std::move(bytes), best, lead};
 }
 
 }  // namespace
@@ -209,16 +225,21 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
 {
     Strings best;
     double bestOdds = 0;
+    std::size_t bestBefore = 0;  // the most bytes a match holds before it
     Spelling scratch;
-    auto consider = [&](const Strings& s) {
+    auto consider = [&](const Strings& s, std::size_t before) {
         const std::optional<double> odds = OddsOf(s, scratch);
         if (odds && (best.empty() || *odds < bestOdds)) {
             best = s;
             bestOdds = *odds;
+            bestBefore = before;
         }
     };
     SetMaker sets;
     Codes run;  // the literal run so far
+    // The most bytes the elements so far match (Unbounded past an unknown
+    // one), and the same where the run began.
+    std::size_t before = 0, runBefore = 0;
     Strings s;
     for (const TRE_Node* e : Elements(Head)) {
         s.clear();
@@ -227,23 +248,28 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
             std::sort(s.begin(), s.end());
             s.erase(std::unique(s.begin(), s.end()), s.end());
         }
+        const std::size_t after = !known || before == Unbounded ? Unbounded : before + LongestSpelling(s);
         if (known && s.size() == 1) {
+            if (run.empty())
+                runBefore = before;
             run += s.front();  // the empty string leaves the run as it is
+            before = after;
             continue;
         }
         if (!run.empty())
-            consider({run});
+            consider({run}, runBefore);
         run.clear();
         if (known && s.size() <= MaxNeedles)
-            consider(s);  // none where the empty string is among them
+            consider(s, before);  // none where the empty string is among them
+        before = after;
     }
     if (!run.empty())
-        consider({run});
+        consider({run}, runBefore);
     if (best.empty())
         return nullptr;
     std::vector<Needle> needles;
     for (const Codes& c : best)
-        needles.push_back(MakeNeedle(c));
+        needles.push_back(MakeNeedle(c, bestBefore));
     return std::unique_ptr<TMatchFactor>(new TMatchFactor(std::move(needles)));
 }
 
@@ -251,6 +277,7 @@ TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Nee
 {
     for (std::size_t j = 0; j < FNeedles.size(); ++j) {
         const Needle& k = FNeedles[j];
+        FLead = std::max(FLead, k.Lead);
         const auto bit = static_cast<std::uint8_t>(1u << j);
         const auto first = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt]);
         FFirstOf[first] |= bit;
@@ -271,7 +298,8 @@ TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Nee
         }
     }
 #if defined(__x86_64__) || defined(__i386__)
-    FShuffle = __builtin_cpu_supports("ssse3");
+    if (__builtin_cpu_supports("ssse3"))
+        FSteps = __builtin_cpu_supports("avx2") ? TSteps::Wide : TSteps::Shuffle;
 #endif
 }
 
@@ -337,6 +365,107 @@ __attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned 
     }
     return false;
 }
+
+// The first of the places from Text + At that the bits of Places name at
+// which a needle lies, or null (out of line: the steps keep their tables in
+// registers).
+__attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(const unsigned char* Text, std::size_t n,
+                                                                         std::size_t At, unsigned Places) const noexcept
+{
+    for (; Places != 0; Places &= Places - 1) {
+        const unsigned char* x = Text + At + static_cast<std::size_t>(__builtin_ctz(Places));
+        if (NeedleAt(Text, n, x))
+            return x;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The four nibble tables in registers, and the 16-place test with them.
+struct alignas(16) TNibbleRegs {
+    __m128i FirstLow, FirstHigh, SecondLow, SecondHigh;
+};
+
+__attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t, const unsigned char* p) noexcept
+{
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i first = _mm_and_si128(_mm_shuffle_epi8(t.FirstLow, _mm_and_si128(v, nibble)),
+                                        _mm_shuffle_epi8(t.FirstHigh, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+    const __m128i second = _mm_and_si128(_mm_shuffle_epi8(t.SecondLow, _mm_and_si128(w, nibble)),
+                                         _mm_shuffle_epi8(t.SecondHigh, _mm_and_si128(_mm_srli_epi16(w, 4), nibble)));
+    const __m128i hit = _mm_and_si128(first, second);
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
+}
+
+}  // namespace
+
+// The same steps over a padded text from place i on: the last step's
+// places at or past n are masked off, so that nothing is compared there
+// (the bytes past the text are read only as the pairs' second bytes and the
+// masked places' bytes).
+__attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffle(const unsigned char* Text,
+                                                                                  std::size_t n,
+                                                                                  std::size_t i) const noexcept
+{
+    const auto row = [this](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(FNibbles[r])); };
+    const TNibbleRegs t{row(FirstLow), row(FirstHigh), row(SecondLow), row(SecondHigh)};
+    for (; i < n; i += 16) {
+        unsigned m = PlacesIn(t, Text + i);
+        if (n - i < 16)
+            m &= (1u << (n - i)) - 1;
+        if (m != 0)
+            if (const unsigned char* x = NeedleAmong(Text, n, i, m))
+                return x;
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct TWideNibbleRegs {
+    __m256i FirstLow, FirstHigh, SecondLow, SecondHigh;
+};
+
+__attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t, const unsigned char* p) noexcept
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i first = _mm256_and_si256(_mm256_shuffle_epi8(t.FirstLow, _mm256_and_si256(v, nibble)),
+                                           _mm256_shuffle_epi8(t.FirstHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+    const __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(t.SecondLow, _mm256_and_si256(w, nibble)),
+                                            _mm256_shuffle_epi8(t.SecondHigh, _mm256_and_si256(_mm256_srli_epi16(w, 4), nibble)));
+    const __m256i hit = _mm256_and_si256(first, second);
+    return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
+}
+
+}  // namespace
+
+// The same with 32 places a step while more than 16 are left, then one
+// 16-place step (so that no load reaches past the padding).
+__attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(const unsigned char* Text, std::size_t n,
+                                                                            std::size_t i) const noexcept
+{
+    const auto row = [this](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(FNibbles[r])); };
+    const TNibbleRegs t{row(FirstLow), row(FirstHigh), row(SecondLow), row(SecondHigh)};
+    const TWideNibbleRegs wide{_mm256_broadcastsi128_si256(t.FirstLow), _mm256_broadcastsi128_si256(t.FirstHigh),
+                               _mm256_broadcastsi128_si256(t.SecondLow), _mm256_broadcastsi128_si256(t.SecondHigh)};
+    for (; i + 16 < n; i += 32) {
+        unsigned m = WidePlacesIn(wide, Text + i);
+        if (n - i < 32)
+            m &= (1u << (n - i)) - 1;
+        if (m != 0)
+            if (const unsigned char* x = NeedleAmong(Text, n, i, m))
+                return x;
+    }
+    if (i < n)
+        if (const unsigned m = PlacesIn(t, Text + i) & ((1u << (n - i)) - 1); m != 0)
+            return NeedleAmong(Text, n, i, m);
+    return nullptr;
+}
 #endif
 
 // The places whose bytes begin some needle's pair, 16 at a time where the
@@ -347,11 +476,17 @@ bool TMatchFactor::MayMatch(const unsigned char* Text, std::size_t n) const noex
 {
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (FShuffle && FoundBySteps(Text, n, i))
+    if (FSteps != TSteps::Bytes && FoundBySteps(Text, n, i))
         return true;
 #endif
+    return FindBytes(Text, n, i) != nullptr;
+}
+
+// One place a step from place i on (the byte after the last place is read).
+const unsigned char* TMatchFactor::FindBytes(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
+{
     for (; i < n; ++i)
         if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i))
-            return true;
-    return false;
+            return Text + i;
+    return nullptr;
 }

@@ -3,9 +3,10 @@
 // holding none of them is refused after one quick pass.
 //
 // Takes:    the parse tree's head node (read only while deriving).
-// Hands on: MayMatch(text, length) for a text of known length (an entry of
-//           the list), MayMatch(text) for a zero-terminated one; the needles
-//           for the tests and the dump.
+// Hands on: FindPadded(text, length) for an entry of the list (its
+//           length known, readable bytes after it), MayMatch(text, length)
+//           and MayMatch(text) for other texts; the needles for the tests
+//           and the dump.
 // Owns:     its needles; made once per compile and kept in the component's
 //           cache entry beside the tables, so matching never allocates.
 // Invariant: every code sequence the pattern matches contains one needle's
@@ -22,12 +23,17 @@
 //           (a widened character's alternatives). Of these the one whose
 //           rarest pairs of bytes are least common in Japanese text is taken; none
 //           where each holds a byte that nearly every entry holds, since it
-//           would refuse nothing and cost a pass.
+//           would refuse nothing and cost a pass. Its lead (the most bytes
+//           a match holds before a needle's pair) is the longest the
+//           elements before it match, plus the needle's place in its
+//           string; unbounded past an element of unknown strings.
 // Work:     one pass (after a strlen where the length is not known) that
 //           tests each place for all needles' rarest pairs of bytes at once,
-//           16 places a step with SSSE3's byte shuffle (byte by byte without
-//           it), and at each place found a comparison of at most
-//           MaxNeedleBytes bytes per needle: linear in the text.
+//           32 places a step with AVX2's byte shuffle on a padded text, 16
+//           with SSSE3's (byte by byte without it; an unpadded text's last
+//           places again in one overlapping step, or byte by byte when it
+//           is shorter than a step), and at each place found a comparison of
+//           at most MaxNeedleBytes bytes per needle: linear in the text.
 // Tests:    tests/regexp/test_match_factor.cpp (what is derived from which
 //           patterns, the answer on texts that fake a needle);
 //           tests/regexp/test_match_plain.cpp (the searches with it against
@@ -38,6 +44,7 @@
 #include "regexp/parser.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <memory>
@@ -54,10 +61,23 @@ public:
     // comparison at each place found.
     static constexpr std::size_t MaxNeedleBytes = 16;
 
+    // A bound that is none (an element before the factor matches strings of
+    // any length).
+    static constexpr std::size_t Unbounded = SIZE_MAX;
+
     struct Needle {
         std::string Bytes;      // never empty, never holds a zero byte
         std::size_t AnchorAt;   // the place of its rarest pair of adjacent bytes
+        // The most bytes a match holds before the needle's pair: where the
+        // needle's string stands in the match, plus its bytes before the
+        // pair (Unbounded where that is not known).
+        std::size_t Lead;
     };
+
+    // How the pass looks at the places: one at a time; 16 a step with
+    // SSSE3's byte shuffle; 32 a step with AVX2's (padded texts; the others
+    // take 16).
+    enum class TSteps { Bytes, Shuffle, Wide };
 
     // The factor of the tree under Head, or null where there is none.
     static std::unique_ptr<TMatchFactor> Derive(const TRE_Node* Head);
@@ -73,6 +93,38 @@ public:
     {
         return MayMatch(Text, std::strlen(reinterpret_cast<const char*>(Text)));
     }
+    // Readable bytes that a padded text keeps after its last byte, its zero
+    // byte among them: one 16-place step's loads from its last place (the
+    // list keeps as many after every entry).
+    static constexpr std::size_t Padding = 16;
+    // For a text after whose Length bytes Padding bytes can be read (of any
+    // value): the first place at or after From at which a needle's pair
+    // begins with the whole needle around it, within the Length bytes; null
+    // where there is none (so null exactly where MayMatch says false, for
+    // From 0). Every step is a whole one, its places past the text left
+    // out, so a short entry needs no byte steps. Steps: the processor's best
+    // (Steps()) or, for the tests, a lesser way.
+    const unsigned char* FindPadded(const unsigned char* Text, std::size_t Length, std::size_t From = 0) const noexcept
+    {
+        return FindPadded(Text, Length, From, FSteps);
+    }
+    const unsigned char* FindPadded(const unsigned char* Text, std::size_t Length, std::size_t From,
+                                    TSteps Steps) const noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        if (Steps == TSteps::Wide)
+            return FindWide(Text, Length, From);
+        if (Steps == TSteps::Shuffle)
+            return FindByShuffle(Text, Length, From);
+#endif
+        return FindBytes(Text, Length, From);
+    }
+    // The most bytes a match holds before a place FindPadded names, over all
+    // needles: every match starts at most Lead() bytes before a place that
+    // FindPadded finds, a needle's pair inside the match (Unbounded where
+    // that is not known).
+    std::size_t Lead() const noexcept { return FLead; }
+    TSteps Steps() const noexcept { return FSteps; }
 
     const std::vector<Needle>& Needles() const noexcept { return FNeedles; }
 
@@ -95,7 +147,14 @@ private:
     static_assert(MaxNeedles <= 8);
     enum { FirstLow, FirstHigh, SecondLow, SecondHigh };
     alignas(16) std::uint8_t FNibbles[4][16]{};
-    bool FShuffle = false;  // the processor has SSSE3's byte shuffle
+    TSteps FSteps = TSteps::Bytes;  // the best the processor has
+    std::size_t FLead = 0;
     // The 16-place steps with the shuffle; i gets the first place not seen.
     bool FoundBySteps(const unsigned char* Text, std::size_t n, std::size_t& i) const noexcept;
+    // FindPadded's three ways from place i on.
+    const unsigned char* FindBytes(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
+    const unsigned char* FindByShuffle(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
+    const unsigned char* FindWide(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
+    const unsigned char* NeedleAmong(const unsigned char* Text, std::size_t n, std::size_t At,
+                                     unsigned Places) const noexcept;
 };

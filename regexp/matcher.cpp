@@ -1,7 +1,9 @@
 // The search routines. Their steps follow the routines' definitions one for
 // one, with shortcuts that cannot change a result:
 //  - Std and Anchored first ask for the pattern's required factor, where it
-//    has one: a text that holds none of its needles cannot match;
+//    has one: a text that holds none of its needles cannot match; on an
+//    entry of the list, Std then starts runs only within the factor's lead
+//    before the places where its pass found a needle (a match starts so);
 //  - Std then asks the existence filter, where one is built, and returns
 //    "no match" after that one pass when no run can accept; the filter takes
 //    two bytes a step where its table allows, or jumps with strchr to the one
@@ -23,6 +25,7 @@
 
 #include "platform/mbcs.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -229,6 +232,28 @@ const TMatchRunner::Byte* TMatchRunner::StdRun(const Byte* p, const Byte*& ms, c
     return q;
 }
 
+bool TMatchRunner::StdStep(const Byte*& p, bool startAccepts, Restarts& r, const Byte*& ms,
+                           const Byte*& me) const noexcept
+{
+    const TMatchTables& T = *FTables;
+    if (!startAccepts && !T.CanBegin(*p)) {
+        StepChar(p);
+        return false;
+    }
+    // A run whose first character leads nowhere reads just that one: taken
+    // here, without the run's call.
+    const Byte* q = p;
+    if (startAccepts || T.Next(T.Start(), ReadDBCSChar(q)) >= 0)
+        q = StdRun(p, ms, me);
+    r.Read += static_cast<std::uint64_t>(q - p);
+    if (ms != nullptr)
+        return true;
+    StepChar(p);
+    if (r.Due(p, FBudget))
+        p = Resume(TReverseRules::Std, p, r);
+    return false;
+}
+
 void TMatchRunner::StdRunsBytes(const Byte* text, const Byte*& ms, const Byte*& me) const noexcept
 {
     const TMatchTables& T = *FTables;
@@ -240,21 +265,47 @@ void TMatchRunner::StdRunsBytes(const Byte* text, const Byte*& ms, const Byte*& 
         return;
     }
     Restarts r(text, FWork, FReverse == nullptr);
-    for (const Byte* p = text; *p != 0;) {
-        if (!startAccepts && !T.CanBegin(*p)) {
-            StepChar(p);
-            continue;
-        }
-        // A run whose first character leads nowhere reads just that one:
-        // taken here, without the run's call.
-        const Byte* q = p;
-        if (startAccepts || T.Next(T.Start(), ReadDBCSChar(q)) >= 0)
-            q = StdRun(p, ms, me);
-        r.Read += static_cast<std::uint64_t>(q - p);
-        if (ms != nullptr)
+    for (const Byte* p = text; *p != 0;)
+        if (StdStep(p, startAccepts, r, ms, me))
             return;
-        StepChar(p);
-        if (r.Due(p, FBudget))
-            p = Resume(TReverseRules::Std, p, r);
+}
+
+void TMatchRunner::StdNearFactor(const char* Text, std::size_t Length, const unsigned char* Hit,
+                                 const char*& MatchStart, const char*& MatchEnd) const noexcept
+{
+    // A pattern with a factor has no empty match, so its start state never
+    // accepts; the test keeps the runs' rule whole all the same.
+    if (FFactor->Lead() == TMatchFactor::Unbounded || FTables->Accepted(FTables->Start())) {
+        StdAfterFactor(Text, true, MatchStart, MatchEnd);
+        return;
+    }
+    OverBytes(Text, MatchStart, MatchEnd, [&](const Byte* t, const Byte*& ms, const Byte*& me) {
+        StdNearFactorBytes(t, Length, Hit, ms, me);
+    });
+}
+
+// The places found ascend, and so do the start positions tried: p only
+// moves on, stepping over whole characters from the text's start (so it is
+// always a character boundary), and a start position is tried when it lies
+// within the lead before the place found last. The match's leftmost start
+// lies so before the place of the needle inside the match, and every
+// position tried before it finds nothing, as in StdRunsBytes.
+void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byte* hit, const Byte*& ms,
+                                      const Byte*& me) const noexcept
+{
+    ms = me = nullptr;
+    const std::size_t lead = FFactor->Lead();
+    Restarts r(text, FWork, FReverse == nullptr);
+    const Byte* p = text;
+    for (; hit != nullptr; hit = FFactor->FindPadded(text, n, static_cast<std::size_t>(hit - text) + 1)) {
+        const Byte* from = hit - std::min(lead, static_cast<std::size_t>(hit - text));
+        while (p <= hit && *p != 0) {
+            if (p < from)
+                StepChar(p);
+            else if (StdStep(p, false, r, ms, me))
+                return;
+        }
+        if (*p == 0)
+            return;  // the text ends at its first zero byte
     }
 }

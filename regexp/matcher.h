@@ -89,14 +89,23 @@ public:
         const auto* t = reinterpret_cast<const unsigned char*>(Text);
         StdAfterFactor(Text, FFactor == nullptr || FFactor->MayMatch(t), MatchStart, MatchEnd);
     }
-    // The same for a text whose length is known (an entry of the list), so
-    // that the factor's pass needs no strlen: Length is the place of its
-    // first zero byte or further, within readable bytes that a zero byte
-    // follows (see TMatchFactor::MayMatch). The result is Std's on Text.
-    void Std(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    // The same for an entry of the list, whose length is known and after
+    // which TMatchFactor::Padding bytes can be read, so that the factor's
+    // pass needs no strlen and no byte steps: Length is the place of its
+    // first zero byte or further (see TMatchFactor::FindPadded). Where the
+    // pass finds a needle, the runs start only near the places it finds
+    // (StdNearFactor). The result is Std's on Text.
+    void StdEntry(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
     {
+        if (FFactor == nullptr) {
+            StdAfterFactor(Text, true, MatchStart, MatchEnd);
+            return;
+        }
         const auto* t = reinterpret_cast<const unsigned char*>(Text);
-        StdAfterFactor(Text, FFactor == nullptr || FFactor->MayMatch(t, Length), MatchStart, MatchEnd);
+        if (const unsigned char* hit = FFactor->FindPadded(t, Length))
+            StdNearFactor(Text, Length, hit, MatchStart, MatchEnd);
+        else
+            MatchStart = MatchEnd = nullptr;
     }
     // For patterns with a line-head or line-tail anchor.
     void Anchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
@@ -125,12 +134,27 @@ private:
     }
     // Std after the filter: a run from every start position in turn.
     void StdRuns(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
+    // Std on a padded entry in which the factor's pass found a needle at
+    // Hit: every match starts at most the factor's Lead bytes before a place
+    // the pass finds, so the runs start only at the character boundaries
+    // within that many bytes before each place found, in turn (from every
+    // start position where the lead is unbounded).
+    void StdNearFactor(const char* Text, std::size_t Length, const unsigned char* Hit, const char*& MatchStart,
+                       const char*& MatchEnd) const noexcept;
     // The routines over bytes, as the tables read them; Read gets the bytes
     // each run read.
     const Byte* PrimBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept;
     const Byte* HeadBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept;
     void ScanBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd, Restarts& R) const noexcept;
     void StdRunsBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
+    void StdNearFactorBytes(const Byte* Text, std::size_t Length, const Byte* Hit, const Byte*& MatchStart,
+                            const Byte*& MatchEnd) const noexcept;
+    // One start position of the Std runs: the run from p where its first
+    // byte can begin a match, then p steps on (to where the reverse
+    // automaton says once the runs outgrew their budget). True when the run
+    // found the match (in MatchStart/MatchEnd).
+    bool StdStep(const Byte*& p, bool StartAccepts, Restarts& R, const Byte*& MatchStart,
+                 const Byte*& MatchEnd) const noexcept;
     // The Std run from p: records the longest match from p in
     // MatchStart/MatchEnd (untouched when there is none); returns where the
     // run stopped.

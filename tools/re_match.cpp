@@ -241,8 +241,10 @@ template <class F> int PrintFound(const Options& o, const TLightStrings& list, c
 
 int SearchRegExp(const Options& o, const TAWKStr& re, const TLightStrings& list)
 {
+    // The list keeps the bytes after each entry that MatchEntry reads.
+    static_assert(TLightStrings::ReadPadding >= TAWKStr::EntryPadding);
     const auto matches = [&re](std::string_view entry, std::int32_t& pos, std::int32_t& len) {
-        return re.Match(entry, pos, len) != 0;
+        return re.MatchEntry(entry, pos, len) != 0;
     };
     return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, matches, from); });
 }

@@ -45,7 +45,7 @@ TEST_P(Lookup, FirstMatchFromTheStartIndex)
         re.SetRegExp(text);
         hit = FindEntry(list, [&](std::string_view entry, std::int32_t& pos, std::int32_t& len) {
             tested.push_back(entry.data());
-            return re.Match(entry, pos, len) != 0;
+            return re.MatchEntry(entry, pos, len) != 0;
         }, c.start);
     } else {
         hit = FindEntry(list, text, c.start);

@@ -12,7 +12,9 @@
 //    caught by the address sanitizer: the text lives in a buffer of exactly
 //    its size plus the terminator) with Match's result equal to MatchPos;
 //  - the result equals the plain routines', and so does a search sent to the
-//    reverse pass after its first run;
+//    reverse pass after its first run, and the text handed over as an entry
+//    of the list (padded, its runs near the factor's needles), also with
+//    the reverse pass;
 //  - for patterns the reference matcher understands (no backslash and no
 //    anchor in the source) the result equals the reference's.
 #include "filter_dump.h"
@@ -90,6 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto plain = PlainMatch(re, text);
         Check(pos == plain.first && len == plain.second);
         Check(RunnerMatch(re, text, ReverseAtOnce) == plain);
+        Check(ViewMatch(re, text) == plain);
+        Check(RunnerEntryMatch(re, text, ReverseAtOnce) == plain);
     }
 
     if (text.size() <= 64 && pattern.find_first_of("\\^$") == std::string::npos) {

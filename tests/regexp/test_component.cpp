@@ -336,6 +336,8 @@ TEST(Differential, ComponentEqualsReferenceMatcher)
             ASSERT_EQ(ViewMatch(re, text), expected) << "as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
             ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), expected)
                 << "reverse pass: pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(RunnerEntryMatch(re, text, ReverseAtOnce), expected)
+                << "reverse pass as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
 }

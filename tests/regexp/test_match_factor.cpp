@@ -5,6 +5,8 @@
 #include "regexp/awk_str.h"
 
 #include "hex.h"
+#include "padded_entry.h"
+#include "runner_match.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +67,24 @@ TEST(Factor, DerivedFromTheTopLevelConcatenation)
     EXPECT_EQ(NeedlesOf("\x82\xAA\x82\xA2\x82\xC7", true).size(), 5u);
 }
 
-// A needle placed at every place of texts from 1 to 40 bytes (the 16-byte
-// steps, the last overlapping step and the short texts read byte by byte)
-// is found; the same texts without it are refused.
+// The ways of stepping over an entry that this processor has.
+std::vector<TMatchFactor::TSteps> StepsHere(const TMatchFactor& f)
+{
+    using S = TMatchFactor::TSteps;
+    std::vector<S> out{S::Bytes};
+    if (f.Steps() != S::Bytes)
+        out.push_back(S::Shuffle);
+    if (f.Steps() == S::Wide)
+        out.push_back(S::Wide);
+    return out;
+}
+
+// A needle placed at every place of texts from 1 to 70 bytes (the 16-byte
+// steps, the last overlapping step and the short texts read byte by byte;
+// for an entry, each way's 32- and 16-place steps and the last step's places
+// past its end) is found, at its pair's place; the same texts without it
+// are refused, also as entries whose padding holds the needle right after
+// the zero byte.
 TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
 {
     for (const std::string& needle : {std::string("\x93\x8C\x8B\x9E"), std::string("Q")}) {
@@ -75,10 +92,16 @@ TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
         re.SetRegExp(needle);
         const TMatchFactor* f = re.CurrentFactor();
         ASSERT_NE(f, nullptr);
-        for (std::size_t size = needle.size(); size <= 40; ++size) {
+        const std::size_t pair = f->Needles().front().AnchorAt;
+        for (std::size_t size = needle.size(); size <= 70; ++size) {
             const std::string filler(size, 'x');
             EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()))) << size;
             EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()), size)) << size;
+            const TPaddedEntry padded(filler, needle);
+            for (TMatchFactor::TSteps steps : StepsHere(*f))
+                EXPECT_EQ(f->FindPadded(padded.Bytes(), size, 0, steps), nullptr) << size;
+            std::int32_t pos = 0, len = 0;
+            EXPECT_EQ(re.MatchEntry(padded.View(), pos, len), 0) << size;
             for (std::size_t at = 0; at + needle.size() <= size; ++at) {
                 std::string text = filler;
                 text.replace(at, needle.size(), needle);
@@ -86,9 +109,14 @@ TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
                     << Hex(needle) << " at " << at << " of " << size;
                 EXPECT_TRUE(f->MayMatch(reinterpret_cast<const unsigned char*>(text.c_str()), size))
                     << Hex(needle) << " at " << at << " of " << size;
-                std::int32_t pos = 0, len = 0;
+                const TPaddedEntry entry(text, "x");
+                for (TMatchFactor::TSteps steps : StepsHere(*f)) {
+                    EXPECT_EQ(f->FindPadded(entry.Bytes(), size, 0, steps), entry.Bytes() + at + pair)
+                        << Hex(needle) << " at " << at << " of " << size;
+                    EXPECT_EQ(f->FindPadded(entry.Bytes(), size, at + pair + 1, steps), nullptr);
+                }
                 EXPECT_EQ(re.Match(text, pos, len), static_cast<std::int32_t>(at) + 1);
-                EXPECT_EQ(re.Match(std::string_view(text), pos, len), static_cast<std::int32_t>(at) + 1);
+                EXPECT_EQ(re.MatchEntry(entry.View(), pos, len), static_cast<std::int32_t>(at) + 1);
             }
         }
     }
@@ -127,8 +155,59 @@ TEST(Factor, AnEntrysSizePastAZeroByteChangesNoResult)
     re.SetRegExp("\x93\x8C\x8B\x9E");
     for (const std::string& text : {std::string("ab\0\x93\x8C\x8B\x9E", 7), std::string(20, 'x') + '\0' + "\x93\x8C\x8B\x9E"}) {
         EXPECT_TRUE(re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+        const TPaddedEntry entry(text);
+        EXPECT_NE(re.CurrentFactor()->FindPadded(entry.Bytes(), text.size()), nullptr);
         std::int32_t pos = 0, len = 0;
-        EXPECT_EQ(re.Match(std::string_view(text), pos, len), 0) << Hex(text);
+        EXPECT_EQ(re.MatchEntry(entry.View(), pos, len), 0) << Hex(text);
+    }
+}
+
+// The lead: the most bytes a match holds before a needle's pair, from the
+// elements before the factor (their longest strings) and the needle's place
+// in its string; none past an element of unknown strings. An entry's runs
+// start only within it before each place found, so the matches at a later
+// needle, behind zero bytes and trail-byte fakes stay those of the
+// zero-terminated search.
+TEST(Factor, TheLeadBoundsWhereTheRunsOfAnEntryStart)
+{
+    const std::string tokyo = "\x93\x8C\x8B\x9E";  // 東京, its pair at 1
+    struct Row {
+        std::string Pattern;
+        std::size_t Lead;
+    };
+    const Row rows[] = {
+        {tokyo, 1},
+        {"(a|b)(c|d)" + tokyo, 3},
+        {"(ab|\x83\x41)" + tokyo, 3},
+        {"(Q|\xB1)*" + tokyo, TMatchFactor::Unbounded},
+        // a run cut to 16 bytes around its rarest pair (x then Q)
+        {std::string(20, 'x') + "Q", 19},
+    };
+    for (const Row& r : rows) {
+        TAWKStr re;
+        re.SetRegExp(r.Pattern);
+        ASSERT_NE(re.CurrentFactor(), nullptr) << Hex(r.Pattern);
+        EXPECT_EQ(re.CurrentFactor()->Lead(), r.Lead) << Hex(r.Pattern);
+    }
+    struct Case {
+        std::string Pattern, Text;
+    };
+    const Case cases[] = {
+        {"(a|b)(c|d)" + tokyo, "ac\x93\x8C bd" + tokyo},           // the first needle without its prefix
+        {"(a|b)(c|d)" + tokyo, tokyo + "xbd" + tokyo + "ad" + tokyo},  // overlapping windows
+        {"(ab|\x83\x41)" + tokyo, "\x83\x83\x41" + tokyo},         // ア behind a lead byte: ャ then A
+        {"(ab|\x83\x41)" + tokyo, std::string("ab\0", 3) + "ab" + tokyo},  // behind a zero byte: none
+        {std::string(20, 'x') + "Q", std::string(25, 'x') + "Q"},
+        {"(Q|\xB1)*" + tokyo, "QQ\xB1Q" + tokyo},
+    };
+    for (const Case& c : cases) {
+        TAWKStr re;
+        re.SetRegExp(c.Pattern);
+        std::int32_t pos = 0, len = 0;
+        re.Match(c.Text.c_str(), pos, len);
+        const std::pair<int, int> want{pos, len};
+        EXPECT_EQ(ViewMatch(re, c.Text), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
+        EXPECT_EQ(RunnerEntryMatch(re, c.Text, ReverseAtOnce), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
     }
 }
 

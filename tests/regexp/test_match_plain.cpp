@@ -35,7 +35,7 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
 {
     TPatternGen gen(20261220, Alphabet());
     TAWKStr re;
-    int matched = 0, unmatched = 0, skipping = 0, pairing = 0, factored = 0, alternatives = 0;
+    int matched = 0, unmatched = 0, skipping = 0, pairing = 0, factored = 0, alternatives = 0, led = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::string pattern = gen.AnchoredPattern(1 + static_cast<int>(gen.Below(3)));
         try {
@@ -48,6 +48,7 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
         pairing += re.CurrentFilter() != nullptr && re.CurrentFilter()->HasPairs() ? 1 : 0;
         factored += re.CurrentFactor() != nullptr ? 1 : 0;
         alternatives += re.CurrentFactor() != nullptr && re.CurrentFactor()->Needles().size() > 1 ? 1 : 0;
+        led += re.CurrentFactor() != nullptr && re.CurrentFactor()->Lead() != TMatchFactor::Unbounded ? 1 : 0;
         for (int k = 0; k < 20; ++k) {
             const std::string text = gen.Text();
             re.SetLineSeparator(k % 2 == 0 ? mcls_CRLF : mcls_LF);
@@ -61,17 +62,21 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), want)
                 << "reverse pass: pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text "
                 << Hex(text) << (k % 2 == 0 ? " CRLF" : " LF");
+            ASSERT_EQ(RunnerEntryMatch(re, text, ReverseAtOnce), want)
+                << "reverse pass as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
             (pos != 0 ? matched : unmatched) += 1;
         }
     }
     // The random cases reach both outcomes, the skipping and the pair filter,
-    // and patterns with a required factor of one needle and of several.
+    // and patterns with a required factor of one needle and of several, and
+    // with a bounded lead (an entry's runs then start near the needles).
     EXPECT_GT(matched, 10000);
     EXPECT_GT(unmatched, 10000);
     EXPECT_GT(skipping, 100);
     EXPECT_GT(pairing, 100);
     EXPECT_GT(factored, 500);
     EXPECT_GT(alternatives, 100);
+    EXPECT_GT(led, 300);
 }
 
 // Patterns whose tables leave out the filter (too many search sets), whose
@@ -97,6 +102,8 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
             ASSERT_EQ(ViewMatch(re, text), want) << "as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
             ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), want)
                 << "reverse pass: pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(RunnerEntryMatch(re, text, ReverseAtOnce), want)
+                << "reverse pass as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
     re.SetRegExp(patterns[0]);
