@@ -67,6 +67,13 @@ constexpr bool IsDBCSBoundary(const unsigned char* from, const unsigned char* x)
     return (x - DBCSLeadRunStart(from, x)) % 2 == 0;
 }
 
+// The last character boundary at or before x, on the same terms: x itself,
+// or the byte before it where x is a trail byte.
+constexpr const unsigned char* DBCSBoundaryAtOrBefore(const unsigned char* from, const unsigned char* x) noexcept
+{
+    return x - (x - DBCSLeadRunStart(from, x)) % 2;
+}
+
 // Reads the characters of [From, End) from the last to the first, as the
 // forward readers divide them: From is a character boundary, End one too or
 // the terminator's place. A byte outside the lead-byte ranges ends a

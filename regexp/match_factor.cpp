@@ -12,6 +12,7 @@
 #include "platform/mbcs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -135,13 +136,22 @@ struct Spelling {
 // lead bytes of kana and symbols (0x81-0x83) nearly everywhere, the other
 // lead-range bytes (kanji), lower-case letters, digits and the space often,
 // the rest seldom. Only the order matters.
+constexpr double Seldom = 0.03;
 double Frequency(unsigned char b)
 {
     if (b >= 0x81 && b <= 0x83)
         return 0.5;
     if (IsDBCSLeadByte(b) || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ' ')
         return 0.1;
-    return 0.03;
+    return Seldom;
+}
+
+// The same for byte j of a spelling: a character's second byte is spread
+// over 188 values whatever they look like alone (the 0x81 of «ａ» is no
+// symbol's lead), so each of them is seldom.
+double ByteOdds(const Spelling& s, std::size_t j)
+{
+    return s.Starts[j] ? Frequency(static_cast<unsigned char>(s.Bytes[j])) : Seldom;
 }
 
 // How often the pair of bytes at i (or the single byte of a one-byte
@@ -149,9 +159,9 @@ double Frequency(unsigned char b)
 // more often than two characters do, so such a pair counts double.
 double PairOdds(const Spelling& s, std::size_t i)
 {
-    double odds = Frequency(static_cast<unsigned char>(s.Bytes[i]));
+    double odds = ByteOdds(s, i);
     if (i + 1 < s.Bytes.size())
-        odds *= Frequency(static_cast<unsigned char>(s.Bytes[i + 1])) * (s.Starts[i + 1] ? 1 : 2);
+        odds *= ByteOdds(s, i + 1) * (s.Starts[i + 1] ? 1 : 2);
     return odds;
 }
 
@@ -240,6 +250,10 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
     // The most bytes the elements so far match (Unbounded past an unknown
     // one), and the same where the run began.
     std::size_t before = 0, runBefore = 0;
+    // The element before, where it is a set of several strings, and the
+    // most bytes before it.
+    Strings last;
+    std::size_t lastBefore = 0;
     Strings s;
     for (const TRE_Node* e : Elements(Head)) {
         s.clear();
@@ -254,13 +268,24 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
                 runBefore = before;
             run += s.front();  // the empty string leaves the run as it is
             before = after;
+            last.clear();
             continue;
         }
         if (!run.empty())
             consider({run}, runBefore);
         run.clear();
-        if (known && s.size() <= MaxNeedles)
+        if (known && s.size() <= MaxAlternatives)
             consider(s, before);  // none where the empty string is among them
+        // With the element before it, when both are sets of a few strings.
+        if (known && !last.empty() && s.size() > 1 && last.size() * s.size() <= MaxNeedles) {
+            Strings both;
+            for (const Codes& a : last)
+                for (const Codes& b : s)
+                    both.push_back(a + b);
+            consider(both, lastBefore);
+        }
+        last = known && s.size() > 1 ? s : Strings{};
+        lastBefore = before;
         before = after;
     }
     if (!run.empty())
@@ -275,45 +300,134 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
 
 TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Needles))
 {
-    for (std::size_t j = 0; j < FNeedles.size(); ++j) {
-        const Needle& k = FNeedles[j];
-        FLead = std::max(FLead, k.Lead);
-        const auto bit = static_cast<std::uint8_t>(1u << j);
-        const auto first = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt]);
-        FFirstOf[first] |= bit;
-        FNibbles[FirstLow][first & 0x0F] |= bit;
-        FNibbles[FirstHigh][first >> 4] |= bit;
-        if (k.AnchorAt + 1 < k.Bytes.size()) {
-            const auto second = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1]);
-            FSecondOf[second] |= bit;
-            FNibbles[SecondLow][second & 0x0F] |= bit;
-            FNibbles[SecondHigh][second >> 4] |= bit;
-        } else {  // a one-byte needle: any second byte, the terminator too
-            for (std::uint8_t& b : FSecondOf)
-                b |= bit;
-            for (std::size_t h = 0; h < 16; ++h) {
-                FNibbles[SecondLow][h] |= bit;
-                FNibbles[SecondHigh][h] |= bit;
-            }
-        }
-    }
+    Group();
+    for (std::size_t j = 0; j < FNeedles.size(); ++j)
+        FLead = std::max(FLead, FNeedles[j].Lead);
+    for (std::size_t g = 0; g < MaxGroups; ++g)
+        for (std::uint8_t j : FGroups[g])
+            AddPair(FNeedles[j], static_cast<std::uint8_t>(1u << g));
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("ssse3"))
         FSteps = __builtin_cpu_supports("avx2") ? TSteps::Wide : TSteps::Shuffle;
 #endif
 }
 
+// Needle k's pair into the tables of the group whose bit is Bit.
+void TMatchFactor::AddPair(const Needle& k, std::uint8_t Bit)
+{
+    const auto first = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt]);
+    FFirstOf[first] |= Bit;
+    FNibbles[FirstLow][first & 0x0F] |= Bit;
+    FNibbles[FirstHigh][first >> 4] |= Bit;
+    if (k.AnchorAt + 1 < k.Bytes.size()) {
+        const auto second = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1]);
+        FSecondOf[second] |= Bit;
+        FNibbles[SecondLow][second & 0x0F] |= Bit;
+        FNibbles[SecondHigh][second >> 4] |= Bit;
+    } else {  // a one-byte needle: any second byte, the terminator too
+        for (std::uint8_t& b : FSecondOf)
+            b |= Bit;
+        for (std::size_t h = 0; h < 16; ++h) {
+            FNibbles[SecondLow][h] |= Bit;
+            FNibbles[SecondHigh][h] |= Bit;
+        }
+    }
+}
+
+namespace {
+
+// The byte pairs a group's bit lets through in the 16-place steps: every
+// first byte whose halves are among its first bytes' halves, with every
+// such second byte (a one-byte needle's second byte is any).
+struct PairSet {
+    std::uint16_t FirstLow = 0, FirstHigh = 0, SecondLow = 0, SecondHigh = 0;
+
+    static PairSet Of(const TMatchFactor::Needle& k)
+    {
+        PairSet s;
+        const auto first = static_cast<unsigned char>(k.Bytes[k.AnchorAt]);
+        s.FirstLow = static_cast<std::uint16_t>(1u << (first & 0x0F));
+        s.FirstHigh = static_cast<std::uint16_t>(1u << (first >> 4));
+        if (k.AnchorAt + 1 < k.Bytes.size()) {
+            const auto second = static_cast<unsigned char>(k.Bytes[k.AnchorAt + 1]);
+            s.SecondLow = static_cast<std::uint16_t>(1u << (second & 0x0F));
+            s.SecondHigh = static_cast<std::uint16_t>(1u << (second >> 4));
+        } else {
+            s.SecondLow = s.SecondHigh = 0xFFFF;
+        }
+        return s;
+    }
+    PairSet With(const PairSet& o) const
+    {
+        return {static_cast<std::uint16_t>(FirstLow | o.FirstLow), static_cast<std::uint16_t>(FirstHigh | o.FirstHigh),
+                static_cast<std::uint16_t>(SecondLow | o.SecondLow),
+                static_cast<std::uint16_t>(SecondHigh | o.SecondHigh)};
+    }
+    int Area() const
+    {
+        return std::popcount(FirstLow) * std::popcount(FirstHigh) * std::popcount(SecondLow) *
+               std::popcount(SecondHigh);
+    }
+};
+
+}  // namespace
+
+// One group per needle where they fit; else, again and again, the two
+// groups whose bits together let through the fewest pairs more than apart
+// are made one.
+void TMatchFactor::Group()
+{
+    std::vector<PairSet> sets;
+    std::vector<std::vector<std::uint8_t>> groups;
+    for (std::size_t j = 0; j < FNeedles.size(); ++j) {
+        sets.push_back(PairSet::Of(FNeedles[j]));
+        groups.push_back({static_cast<std::uint8_t>(j)});
+    }
+    while (groups.size() > MaxGroups) {
+        std::size_t bi = 0, bj = 1;
+        int bestCost = 0;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+            for (std::size_t j = i + 1; j < groups.size(); ++j) {
+                const int cost = sets[i].With(sets[j]).Area() - sets[i].Area() - sets[j].Area();
+                if ((i == 0 && j == 1) || cost < bestCost) {
+                    bi = i, bj = j;
+                    bestCost = cost;
+                }
+            }
+        sets[bi] = sets[bi].With(sets[bj]);
+        groups[bi].insert(groups[bi].end(), groups[bj].begin(), groups[bj].end());
+        sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(bj));
+        groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        FGroups[g] = std::move(groups[g]);
+}
+
+namespace {
+
+// Whether the bytes at p are Needle's (a few bytes, most often unequal at
+// once: compared here rather than with a call).
+inline bool Holds(const unsigned char* p, const std::string& Needle) noexcept
+{
+    for (std::size_t i = 0; i < Needle.size(); ++i)
+        if (p[i] != static_cast<unsigned char>(Needle[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 // Whether a needle whose pair starts at x lies around x, within the text's
 // n bytes: only the needles whose pair x holds are compared.
 bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept
 {
     const auto at = static_cast<std::size_t>(x - Text);
-    for (unsigned m = PairsAt(x); m != 0; m &= m - 1) {
-        const Needle& k = FNeedles[static_cast<std::size_t>(__builtin_ctz(m))];
-        if (at >= k.AnchorAt && at - k.AnchorAt + k.Bytes.size() <= n &&
-            std::memcmp(x - k.AnchorAt, k.Bytes.data(), k.Bytes.size()) == 0)
-            return true;
-    }
+    for (unsigned m = PairsAt(x); m != 0; m &= m - 1)
+        for (std::uint8_t j : FGroups[static_cast<std::size_t>(__builtin_ctz(m))]) {
+            const Needle& k = FNeedles[j];
+            if (at >= k.AnchorAt && at - k.AnchorAt + k.Bytes.size() <= n && Holds(x - k.AnchorAt, k.Bytes))
+                return true;
+        }
     return false;
 }
 
@@ -400,6 +514,17 @@ __attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t, 
     return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
 }
 
+// The zero bytes among the 16 from p, as bits.
+__attribute__((target("ssse3"))) inline unsigned ZerosIn(const unsigned char* p) noexcept
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+// The places of m before the first zero byte that z names (all, without
+// one).
+inline unsigned BeforeZero(unsigned m, unsigned z) noexcept { return z == 0 ? m : m & ((z & (0u - z)) - 1); }
+
 }  // namespace
 
 // The same steps over a padded text from place i on: the last step's
@@ -416,9 +541,13 @@ __attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffl
         unsigned m = PlacesIn(t, Text + i);
         if (n - i < 16)
             m &= (1u << (n - i)) - 1;
-        if (m != 0)
-            if (const unsigned char* x = NeedleAmong(Text, n, i, m))
+        const unsigned z = ZerosIn(Text + i);
+        if ((m | z) != 0) {
+            if (const unsigned char* x = NeedleAmong(Text, n, i, BeforeZero(m, z)))
                 return x;
+            if (z != 0)
+                return nullptr;
+        }
     }
     return nullptr;
 }
@@ -442,6 +571,12 @@ __attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRe
     return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
 }
 
+__attribute__((target("avx2"))) inline unsigned WideZerosIn(const unsigned char* p) noexcept
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+}
+
 }  // namespace
 
 // The same with 32 places a step while more than 16 are left, then one
@@ -457,13 +592,20 @@ __attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(cons
         unsigned m = WidePlacesIn(wide, Text + i);
         if (n - i < 32)
             m &= (1u << (n - i)) - 1;
-        if (m != 0)
-            if (const unsigned char* x = NeedleAmong(Text, n, i, m))
+        const unsigned z = WideZerosIn(Text + i);
+        if ((m | z) != 0) {
+            if (const unsigned char* x = NeedleAmong(Text, n, i, BeforeZero(m, z)))
                 return x;
+            if (z != 0)
+                return nullptr;
+        }
     }
-    if (i < n)
-        if (const unsigned m = PlacesIn(t, Text + i) & ((1u << (n - i)) - 1); m != 0)
-            return NeedleAmong(Text, n, i, m);
+    if (i < n) {
+        const unsigned m = PlacesIn(t, Text + i) & ((1u << (n - i)) - 1);
+        const unsigned z = ZerosIn(Text + i);
+        if ((m | z) != 0)
+            return NeedleAmong(Text, n, i, BeforeZero(m, z));
+    }
     return nullptr;
 }
 #endif
@@ -479,13 +621,17 @@ bool TMatchFactor::MayMatch(const unsigned char* Text, std::size_t n) const noex
     if (FSteps != TSteps::Bytes && FoundBySteps(Text, n, i))
         return true;
 #endif
-    return FindBytes(Text, n, i) != nullptr;
+    for (; i < n; ++i)
+        if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i))
+            return true;
+    return false;
 }
 
-// One place a step from place i on (the byte after the last place is read).
+// One place a step from place i on, up to the first zero byte (the byte
+// after the last place is read).
 const unsigned char* TMatchFactor::FindBytes(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
 {
-    for (; i < n; ++i)
+    for (; i < n && Text[i] != 0; ++i)
         if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i))
             return Text + i;
     return nullptr;

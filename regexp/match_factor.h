@@ -55,7 +55,13 @@ class TMatchFactor {
 public:
     // Up to eight alternatives of one element: a widened kana has five or
     // six, a widened letter four; more would make the byte set common.
-    static constexpr std::size_t MaxNeedles = 8;
+    static constexpr std::size_t MaxAlternatives = 8;
+    // Up to sixteen strings of two neighbouring elements together (two
+    // widened letters: four times four).
+    static constexpr std::size_t MaxNeedles = 16;
+    // The needles' pairs are looked for in eight groups, one bit each;
+    // where there are more needles, those whose pairs are alike share one.
+    static constexpr std::size_t MaxGroups = 8;
     // A longer literal run is cut to this many bytes around its rarest byte:
     // any part of a required run is required, and the cut bounds the
     // comparison at each place found.
@@ -99,9 +105,9 @@ public:
     static constexpr std::size_t Padding = 16;
     // For a text after whose Length bytes Padding bytes can be read (of any
     // value): the first place at or after From at which a needle's pair
-    // begins with the whole needle around it, within the Length bytes; null
-    // where there is none (so null exactly where MayMatch says false, for
-    // From 0). Every step is a whole one, its places past the text left
+    // begins with the whole needle around it, within the Length bytes and
+    // before the first zero byte; null where there is none (so null where
+    // MayMatch says false, for From 0). Every step is a whole one, its places past the text left
     // out, so a short entry needs no byte steps. Steps: the processor's best
     // (Steps()) or, for the tests, a lesser way.
     const unsigned char* FindPadded(const unsigned char* Text, std::size_t Length, std::size_t From = 0) const noexcept
@@ -133,18 +139,25 @@ private:
     bool NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept;
 
     std::vector<Needle> FNeedles;
-    // The needles whose pair begins at x (x[0] and x[1] are read), as bits.
+    // The needles of each group, by number.
+    std::array<std::vector<std::uint8_t>, MaxGroups> FGroups;
+    // The groups one of whose needles' pairs begins at x (x[0] and x[1] are
+    // read), as bits.
     unsigned PairsAt(const unsigned char* x) const noexcept { return FFirstOf[x[0]] & FSecondOf[x[1]]; }
+    void Group();
+    void AddPair(const Needle& k, std::uint8_t Bit);
 
-    // Bit j of FFirstOf[b] says that needle j's pair begins with byte b, of
-    // FSecondOf[b] that its second byte is b (any, for a one-byte needle).
+    // Bit g of FFirstOf[b] says that a pair of group g begins with byte b,
+    // of FSecondOf[b] that such a pair's second byte is b (any, for a
+    // one-byte needle).
     std::array<std::uint8_t, 256> FFirstOf{}, FSecondOf{};
-    // Needle j's pair as bit j of four tables indexed by a half of a byte:
+    // Group g's pairs as bit g of four tables indexed by a half of a byte:
     // the first byte's low and high half, the second byte's low and high
     // half (a one-byte needle's bit stands in all of the second byte's). A
-    // place holds needle j's pair exactly when all four lookups of its
-    // bytes have bit j; eight needles fit in the byte.
-    static_assert(MaxNeedles <= 8);
+    // place holds one of group g's pairs only when all four lookups of its
+    // bytes have bit g (exactly then for a group of one needle); eight
+    // groups fit in the byte.
+    static_assert(MaxGroups <= 8);
     enum { FirstLow, FirstHigh, SecondLow, SecondHigh };
     alignas(16) std::uint8_t FNibbles[4][16]{};
     TSteps FSteps = TSteps::Bytes;  // the best the processor has

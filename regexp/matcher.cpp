@@ -284,12 +284,14 @@ void TMatchRunner::StdNearFactor(const char* Text, std::size_t Length, const uns
     });
 }
 
-// The places found ascend, and so do the start positions tried: p only
-// moves on, stepping over whole characters from the text's start (so it is
-// always a character boundary), and a start position is tried when it lies
-// within the lead before the place found last. The match's leftmost start
-// lies so before the place of the needle inside the match, and every
-// position tried before it finds nothing, as in StdRunsBytes.
+// The places found ascend (none past the text's first zero byte), and so
+// do the start positions tried: p only moves on, and is always a character
+// boundary (it jumps to the last boundary before a window with the
+// backward measure of the lead-range bytes, which no zero byte interrupts
+// there); each start position within the lead before a place found is
+// tried. The match's leftmost start lies so before the place of the needle
+// inside the match, and every position tried before it finds nothing, as
+// in StdRunsBytes.
 void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byte* hit, const Byte*& ms,
                                       const Byte*& me) const noexcept
 {
@@ -299,13 +301,10 @@ void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byt
     const Byte* p = text;
     for (; hit != nullptr; hit = FFactor->FindPadded(text, n, static_cast<std::size_t>(hit - text) + 1)) {
         const Byte* from = hit - std::min(lead, static_cast<std::size_t>(hit - text));
-        while (p <= hit && *p != 0) {
-            if (p < from)
-                StepChar(p);
-            else if (StdStep(p, false, r, ms, me))
+        if (p < from)
+            p = DBCSBoundaryAtOrBefore(p, from);
+        while (p <= hit)
+            if (StdStep(p, false, r, ms, me))
                 return;
-        }
-        if (*p == 0)
-            return;  // the text ends at its first zero byte
     }
 }

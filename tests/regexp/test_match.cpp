@@ -223,15 +223,13 @@ TEST(MatchTables, NextDFAStateWalksTheSortedList)
 TEST(MatchTables, FilterOnlyWhileSmall)
 {
     TAWKStr re;
-    re.SetUseFuzzyCharDic(true);
-    re.SetRegExp("ABC");  // widened, without a required factor
+    re.SetRegExp("[A-Z][0-9]");  // without a required factor
     EXPECT_EQ(re.CurrentFactor(), nullptr);
     EXPECT_NE(re.CurrentFilter(), nullptr);
     std::int32_t pos = 0, len = 0;
-    EXPECT_EQ(re.Match(J("xａBｃ"), pos, len), 2);
-    EXPECT_EQ(len, 5);
-    EXPECT_EQ(re.Match(J("ＡＢ"), pos, len), 0);
-    re.SetUseFuzzyCharDic(false);
+    EXPECT_EQ(re.Match("xyA0", pos, len), 3);
+    EXPECT_EQ(len, 2);
+    EXPECT_EQ(re.Match("a0", pos, len), 0);
     const std::string hard = "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)";
     re.SetRegExp(hard);
     EXPECT_EQ(re.CurrentFilter(), nullptr);

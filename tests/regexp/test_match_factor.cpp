@@ -48,23 +48,31 @@ TEST(Factor, DerivedFromTheTopLevelConcatenation)
         {"Q|" + tokyo, false, {Hex("Q"), Hex(tokyo)}},
         // a small class is a few strings
         {"[PQ]", false, {Hex("P"), Hex("Q")}},
-        // none: every match may be empty, or every string holds only bytes
-        // that nearly every text holds, or the element is too wide
+        // a kana-lead byte with a second byte that is seldom as such (the
+        // 0x81 of «ａ» is a symbol's lead only where a character begins)
+        {"\x82\x81", false, {Hex("\x82\x81")}},
+        // two neighbouring sets of strings together, where each alone holds
+        // a common byte (a one-byte needle)
+        {"(a|b)(c|d)", false, {Hex("ac"), Hex("ad"), Hex("bc"), Hex("bd")}},
+        // none: every match may be empty, or the element is too wide
         {"(X|)", false, {}},
         {"x*", false, {}},
-        {"\x82\x81", false, {}},
         {"[A-Z]", false, {}},
         {"(a|b|c|d|e|f|g|h|i)", false, {}},
         {"", false, {}},
-        // widened: the kanji stay literal; ABC's full-width lower case
-        // letters are all kana-lead bytes
+        // widened: the kanji stay literal
         {"\x93\x8C\x8B\x9E\x83\x5E", true, {Hex(tokyo)}},
-        {"ABC", true, {}},
     };
     for (const Row& r : rows)
         EXPECT_EQ(NeedlesOf(r.Pattern, r.Fuzzy), r.Needles) << Hex(r.Pattern);
-    // がいど widened: the five spellings of one of its characters.
+    // がいど widened: the five spellings of one of its characters; ABC
+    // widened: its first two letters together, four spellings each (a
+    // letter alone would be a one-byte needle, a and A).
     EXPECT_EQ(NeedlesOf("\x82\xAA\x82\xA2\x82\xC7", true).size(), 5u);
+    const std::vector<std::string> abc = NeedlesOf("ABC", true);
+    ASSERT_EQ(abc.size(), 16u);
+    EXPECT_EQ(abc.front(), Hex("AB"));
+    EXPECT_EQ(abc.back(), Hex("\x82\x81\x82\x82"));  // ａｂ
 }
 
 // The ways of stepping over an entry that this processor has.
@@ -146,17 +154,21 @@ TEST(Factor, BytesThatALeadByteFakesAreLeftToTheAutomaton)
     }
 }
 
-// An entry holding a zero byte: the size given with it lets the factor see
-// a needle past the zero, but the match is still the zero-terminated
-// text's, none there.
+// An entry holding a zero byte: the size given with it lets the unpadded
+// pass see a needle past the zero, the entry's pass stops at the zero (in
+// the step of the zero, or a later one), and the match is still the
+// zero-terminated text's, none there.
 TEST(Factor, AnEntrysSizePastAZeroByteChangesNoResult)
 {
     TAWKStr re;
     re.SetRegExp("\x93\x8C\x8B\x9E");
-    for (const std::string& text : {std::string("ab\0\x93\x8C\x8B\x9E", 7), std::string(20, 'x') + '\0' + "\x93\x8C\x8B\x9E"}) {
+    const std::string tokyo = "\x93\x8C\x8B\x9E";
+    for (const std::string& text : {std::string("ab\0", 3) + tokyo, std::string(20, 'x') + '\0' + tokyo,
+                                    std::string(40, 'x') + '\0' + std::string(30, 'x') + tokyo}) {
         EXPECT_TRUE(re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
         const TPaddedEntry entry(text);
-        EXPECT_NE(re.CurrentFactor()->FindPadded(entry.Bytes(), text.size()), nullptr);
+        for (TMatchFactor::TSteps steps : StepsHere(*re.CurrentFactor()))
+            EXPECT_EQ(re.CurrentFactor()->FindPadded(entry.Bytes(), text.size(), 0, steps), nullptr) << Hex(text);
         std::int32_t pos = 0, len = 0;
         EXPECT_EQ(re.MatchEntry(entry.View(), pos, len), 0) << Hex(text);
     }
