@@ -18,7 +18,9 @@
 #include "regexp/match_core.h"
 #include "regexp/regular_expression.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -54,14 +56,37 @@ public:
     // and EntryPadding - 1 more readable bytes (of any value) must follow
     // S; S may hold zero bytes itself, and the result is then still the
     // zero-terminated text's.
-    std::int32_t MatchEntry(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    // Inline: a lookup calls it once per entry, and most entries end at the
+    // factor's first step.
+    std::int32_t MatchEntry(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+    {
+        const char* start = nullptr;
+        const char* end = nullptr;
+        if (FStdBound)
+            MatchStdEntry(S.data(), S.size(), start, end);
+        else
+            (this->*FMatchProc)(S.data(), start, end);
+        return Report(S.data(), start, end, MatchPos, MatchLen);
+    }
 
     TMatchProc MatchProc() const noexcept { return FMatchProc; }
 
 private:
-    // Match's answer from the match found in the text at S.
+    // Match's answer from the match found in the text at S. Positions and
+    // lengths are 32-bit: a match that they cannot express (in a text of
+    // 2 GB or more) is reported as none rather than as a wrong place.
     static std::int32_t Report(const char* S, const char* Start, const char* End, std::int32_t& MatchPos,
-                               std::int32_t& MatchLen) noexcept;
+                               std::int32_t& MatchLen) noexcept
+    {
+        constexpr std::ptrdiff_t Largest = std::numeric_limits<std::int32_t>::max();
+        if (Start == nullptr || Start - S >= Largest || End - Start > Largest) {
+            MatchPos = MatchLen = 0;
+            return 0;
+        }
+        MatchPos = static_cast<std::int32_t>(Start - S) + 1;
+        MatchLen = static_cast<std::int32_t>(End - Start);
+        return MatchPos;
+    }
 
     TMatchProc FMatchProc = &TMatchCORE::MatchStd;
     // Whether FMatchProc is MatchStd, set with it: Match reads one byte
