@@ -12,7 +12,6 @@
 #include "platform/mbcs.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -196,6 +195,56 @@ std::optional<double> OddsOf(const Strings& strings, Spelling& scratch)
     return odds;
 }
 
+// What a string's odds within a longer one depend on: its rarest pair of
+// two bytes (Inner, 1 for none), its first and last byte alone (the odds a
+// pair across its ends takes from them), and its own odds (OddsOf's).
+struct Ends {
+    bool Empty = true;
+    double Inner = 1, First = 1, Last = 1, Own = 1;
+
+    static Ends Of(const Codes& c, Spelling& scratch)
+    {
+        Ends e;
+        if (c.empty())
+            return e;
+        const Spelling& s = scratch.Of(c);
+        const std::size_t n = s.Bytes.size();
+        e.Empty = false;
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            e.Inner = std::min(e.Inner, PairOdds(s, i));
+        e.First = ByteOdds(s, 0);
+        e.Last = ByteOdds(s, n - 1);
+        e.Own = PairOdds(s, RarestPair(s));
+        return e;
+    }
+    // The odds of the concatenation a b, as OddsOf reckons them: its rarest
+    // pair lies in a, across the two (b begins a character), or in b.
+    static double Joined(const Ends& a, const Ends& b)
+    {
+        if (a.Empty || b.Empty)
+            return a.Empty ? b.Own : a.Own;
+        return std::min({a.Inner, a.Last * b.First, b.Inner});
+    }
+};
+
+// OddsOf for the strings a b (every a followed by every b), without making
+// them: none where one of them is empty or holds only pairs that are
+// everywhere.
+std::optional<double> JoinedOddsOf(const std::vector<Ends>& A, const std::vector<Ends>& B)
+{
+    double odds = 0;
+    for (const Ends& a : A)
+        for (const Ends& b : B) {
+            if (a.Empty && b.Empty)
+                return std::nullopt;
+            const double o = Ends::Joined(a, b);
+            if (o >= Everywhere)
+                return std::nullopt;
+            odds += o;
+        }
+    return odds;
+}
+
 // The most bytes one of the strings spells.
 std::size_t LongestSpelling(const Strings& strings)
 {
@@ -237,9 +286,10 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
     double bestOdds = 0;
     std::size_t bestBefore = 0;  // the most bytes a match holds before it
     Spelling scratch;
+    auto better = [&](const std::optional<double>& odds) { return odds && (best.empty() || *odds < bestOdds); };
     auto consider = [&](const Strings& s, std::size_t before) {
         const std::optional<double> odds = OddsOf(s, scratch);
-        if (odds && (best.empty() || *odds < bestOdds)) {
+        if (better(odds)) {
             best = s;
             bestOdds = *odds;
             bestBefore = before;
@@ -250,9 +300,10 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
     // The most bytes the elements so far match (Unbounded past an unknown
     // one), and the same where the run began.
     std::size_t before = 0, runBefore = 0;
-    // The element before, where it is a set of several strings, and the
-    // most bytes before it.
+    // The element before, where it is a set of several strings, its
+    // strings' ends, and the most bytes before it.
     Strings last;
+    std::vector<Ends> lastEnds, ends;
     std::size_t lastBefore = 0;
     Strings s;
     for (const TRE_Node* e : Elements(Head)) {
@@ -268,7 +319,7 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
                 runBefore = before;
             run += s.front();  // the empty string leaves the run as it is
             before = after;
-            last.clear();
+            last.clear();  // a literal between two sets: no pair of them
             continue;
         }
         if (!run.empty())
@@ -276,15 +327,28 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
         run.clear();
         if (known && s.size() <= MaxAlternatives)
             consider(s, before);  // none where the empty string is among them
-        // With the element before it, when both are sets of a few strings.
-        if (known && !last.empty() && s.size() > 1 && last.size() * s.size() <= MaxNeedles) {
-            Strings both;
-            for (const Codes& a : last)
-                for (const Codes& b : s)
-                    both.push_back(a + b);
-            consider(both, lastBefore);
+        // With the element before it, when both are sets of a few strings
+        // (their strings made only when they are the best so far).
+        ends.clear();
+        if (known && s.size() > 1 && s.size() <= MaxNeedles)
+            for (const Codes& c : s)
+                ends.push_back(Ends::Of(c, scratch));
+        if (!ends.empty() && !last.empty() && last.size() * s.size() <= MaxNeedles) {
+            if (const std::optional<double> odds = JoinedOddsOf(lastEnds, ends); better(odds)) {
+                best.clear();
+                for (const Codes& a : last)
+                    for (const Codes& b : s)
+                        best.push_back(a + b);
+                bestOdds = *odds;
+                bestBefore = lastBefore;
+            }
         }
-        last = known && s.size() > 1 ? s : Strings{};
+        if (ends.empty()) {
+            last.clear();
+        } else {
+            last = s;
+            std::swap(lastEnds, ends);
+        }
         lastBefore = before;
         before = after;
     }
@@ -357,22 +421,29 @@ struct PairSet {
         }
         return s;
     }
+    bool operator==(const PairSet&) const = default;
     PairSet With(const PairSet& o) const
     {
         return {static_cast<std::uint16_t>(FirstLow | o.FirstLow), static_cast<std::uint16_t>(FirstHigh | o.FirstHigh),
                 static_cast<std::uint16_t>(SecondLow | o.SecondLow),
                 static_cast<std::uint16_t>(SecondHigh | o.SecondHigh)};
     }
-    int Area() const
+    int Area() const { return Bits(FirstLow) * Bits(FirstHigh) * Bits(SecondLow) * Bits(SecondHigh); }
+    // The bits set in x (std::popcount calls a library routine where the
+    // processor's instruction is not assumed).
+    static int Bits(std::uint16_t x)
     {
-        return std::popcount(FirstLow) * std::popcount(FirstHigh) * std::popcount(SecondLow) *
-               std::popcount(SecondHigh);
+        unsigned v = x - ((x >> 1) & 0x5555u);
+        v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+        v = (v + (v >> 4)) & 0x0F0Fu;
+        return static_cast<int>((v + (v >> 8)) & 0x1Fu);
     }
 };
 
 }  // namespace
 
-// One group per needle where they fit; else, again and again, the two
+// One group per needle where they fit; else first one per pair of bytes
+// (needles with the same pair share it), and then, again and again, the two
 // groups whose bits together let through the fewest pairs more than apart
 // are made one.
 void TMatchFactor::Group()
@@ -380,7 +451,13 @@ void TMatchFactor::Group()
     std::vector<PairSet> sets;
     std::vector<std::vector<std::uint8_t>> groups;
     for (std::size_t j = 0; j < FNeedles.size(); ++j) {
-        sets.push_back(PairSet::Of(FNeedles[j]));
+        const PairSet set = PairSet::Of(FNeedles[j]);
+        const auto same = std::find(sets.begin(), sets.end(), set);
+        if (FNeedles.size() > MaxGroups && same != sets.end()) {
+            groups[static_cast<std::size_t>(same - sets.begin())].push_back(static_cast<std::uint8_t>(j));
+            continue;
+        }
+        sets.push_back(set);
         groups.push_back({static_cast<std::uint8_t>(j)});
     }
     while (groups.size() > MaxGroups) {
