@@ -20,10 +20,15 @@
 //           that each match one fixed string (kanji and other characters no
 //           dictionary widens stay such literals in a widened pattern), or
 //           one element that matches one of a few fixed strings, none empty
-//           (a widened character's alternatives). Of these the one whose
-//           rarest pairs of bytes are least common in Japanese text is taken; none
-//           where each holds a byte that nearly every entry holds, since it
-//           would refuse nothing and cost a pass. Its lead (the most bytes
+//           (a widened character's alternatives), or two such neighbouring
+//           elements together (every string of the one followed by every
+//           string of the other: two widened letters, whose single-byte
+//           spellings alone stand in nearly every entry). Of these the one
+//           whose rarest pairs of bytes are least common in Japanese text is
+//           taken; none where each holds a byte that nearly every entry
+//           holds, since it would refuse nothing and cost a pass. The
+//           needles' pairs are looked for in eight groups; where there are
+//           more needles, those with like pairs share a group. Its lead (the most bytes
 //           a match holds before a needle's pair) is the longest the
 //           elements before it match, plus the needle's place in its
 //           string; unbounded past an element of unknown strings.
