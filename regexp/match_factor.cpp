@@ -511,72 +511,19 @@ bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n, const unsi
 #if defined(__x86_64__) || defined(__i386__)
 namespace {
 
-// Per byte of x, the needles whose byte there has x's low half (by Low)
-// and x's high half (by High).
-__attribute__((target("ssse3"))) inline __m128i Lookup(const std::uint8_t* Low, const std::uint8_t* High,
-                                                        __m128i x) noexcept
-{
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i lo = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(Low)), _mm_and_si128(x, nibble));
-    const __m128i hi = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(High)),
-                                        _mm_and_si128(_mm_srli_epi16(x, 4), nibble));
-    return _mm_and_si128(lo, hi);
-}
-
-// The places among the 16 from p (p[0] .. p[16] are read) at which some
-// needle's pair begins, as bits: a needle named by the lookups of both
-// bytes has its pair there.
-__attribute__((target("ssse3"))) inline unsigned Places(const std::uint8_t (&t)[4][16], const unsigned char* p) noexcept
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i hit = _mm_and_si128(Lookup(t[0], t[1], v), Lookup(t[2], t[3], w));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
-}
-
-}  // namespace
-
-// The 16-place steps, each place found compared in full; i gets the first
-// place not yet seen (the text's end, unless it is shorter than 16 bytes).
-__attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned char* Text, std::size_t n,
-                                                                  std::size_t& i) const noexcept
-{
-    for (; i + 16 <= n; i += 16)
-        for (unsigned m = Places(FNibbles, Text + i); m != 0; m &= m - 1)
-            if (NeedleAt(Text, n, Text + i + static_cast<std::size_t>(__builtin_ctz(m))))
-                return true;
-    if (i < n && n >= 16) {
-        // The last 16 places again, less those already seen.
-        const std::size_t from = n - 16;
-        const std::size_t seen = i - from;
-        i = n;
-        for (unsigned m = Places(FNibbles, Text + from) >> seen << seen; m != 0; m &= m - 1)
-            if (NeedleAt(Text, n, Text + from + static_cast<std::size_t>(__builtin_ctz(m))))
-                return true;
-    }
-    return false;
-}
-
-// The first of the places from Text + At that the bits of Places name at
-// which a needle lies, or null (out of line: the steps keep their tables in
-// registers).
-__attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(const unsigned char* Text, std::size_t n,
-                                                                         std::size_t At, unsigned Places) const noexcept
-{
-    for (; Places != 0; Places &= Places - 1) {
-        const unsigned char* x = Text + At + static_cast<std::size_t>(__builtin_ctz(Places));
-        if (NeedleAt(Text, n, x))
-            return x;
-    }
-    return nullptr;
-}
-
-namespace {
-
-// The four nibble tables in registers, and the 16-place test with them.
-struct alignas(16) TNibbleRegs {
+// The four nibble tables in registers, and the tests of 16 places with
+// them: per place, the groups whose pairs' first byte has the place's
+// byte's halves and whose second byte has the next byte's, as bits (p[0]
+// .. p[16] are read).
+struct TNibbleRegs {
     __m128i FirstLow, FirstHigh, SecondLow, SecondHigh;
 };
+
+__attribute__((target("ssse3"))) inline TNibbleRegs NibbleRegs(const std::uint8_t (&t)[4][16]) noexcept
+{
+    const auto row = [&t](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t[r])); };
+    return {row(0), row(1), row(2), row(3)};
+}
 
 __attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t, const unsigned char* p) noexcept
 {
@@ -598,42 +545,17 @@ __attribute__((target("ssse3"))) inline unsigned ZerosIn(const unsigned char* p)
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
 }
 
-// The places of m before the first zero byte that z names (all, without
-// one).
-inline unsigned BeforeZero(unsigned m, unsigned z) noexcept { return z == 0 ? m : m & ((z & (0u - z)) - 1); }
-
-}  // namespace
-
-// The same steps over a padded text from place i on: the last step's
-// places at or past n are masked off, so that nothing is compared there
-// (the bytes past the text are read only as the pairs' second bytes and the
-// masked places' bytes).
-__attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffle(const unsigned char* Text,
-                                                                                  std::size_t n,
-                                                                                  std::size_t i) const noexcept
-{
-    const auto row = [this](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(FNibbles[r])); };
-    const TNibbleRegs t{row(FirstLow), row(FirstHigh), row(SecondLow), row(SecondHigh)};
-    for (; i < n; i += 16) {
-        unsigned m = PlacesIn(t, Text + i);
-        if (n - i < 16)
-            m &= (1u << (n - i)) - 1;
-        const unsigned z = ZerosIn(Text + i);
-        if ((m | z) != 0) {
-            if (const unsigned char* x = NeedleAmong(Text, n, i, BeforeZero(m, z)))
-                return x;
-            if (z != 0)
-                return nullptr;
-        }
-    }
-    return nullptr;
-}
-
-namespace {
-
+// PlacesIn and ZerosIn for 32 places in AVX2's registers, each 128-bit
+// half of a table the same.
 struct TWideNibbleRegs {
     __m256i FirstLow, FirstHigh, SecondLow, SecondHigh;
 };
+
+__attribute__((target("avx2"))) inline TWideNibbleRegs WideNibbleRegs(const TNibbleRegs& t) noexcept
+{
+    return {_mm256_broadcastsi128_si256(t.FirstLow), _mm256_broadcastsi128_si256(t.FirstHigh),
+            _mm256_broadcastsi128_si256(t.SecondLow), _mm256_broadcastsi128_si256(t.SecondHigh)};
+}
 
 __attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t, const unsigned char* p) noexcept
 {
@@ -654,17 +576,78 @@ __attribute__((target("avx2"))) inline unsigned WideZerosIn(const unsigned char*
     return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
+// The places of m before the first zero byte that z names (all, without
+// one).
+inline unsigned BeforeZero(unsigned m, unsigned z) noexcept { return z == 0 ? m : m & ((z & (0u - z)) - 1); }
+
 }  // namespace
+
+// The first of the places from Text + At that the bits of Places name at
+// which a needle lies, or null (out of line: the steps keep their tables in
+// registers).
+__attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(const unsigned char* Text, std::size_t n,
+                                                                         std::size_t At, unsigned Places) const noexcept
+{
+    for (; Places != 0; Places &= Places - 1) {
+        const unsigned char* x = Text + At + static_cast<std::size_t>(__builtin_ctz(Places));
+        if (NeedleAt(Text, n, x))
+            return x;
+    }
+    return nullptr;
+}
+
+// The 16-place steps over an unpadded text, each place found compared in
+// full; i gets the first place not yet seen (the text's end, unless it is
+// shorter than 16 bytes).
+__attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned char* Text, std::size_t n,
+                                                                  std::size_t& i) const noexcept
+{
+    const TNibbleRegs t = NibbleRegs(FNibbles);
+    for (; i + 16 <= n; i += 16)
+        if (const unsigned m = PlacesIn(t, Text + i); m != 0 && NeedleAmong(Text, n, i, m) != nullptr)
+            return true;
+    if (i < n && n >= 16) {
+        // The last 16 places again, less those already seen.
+        const std::size_t from = n - 16;
+        const std::size_t seen = i - from;
+        i = n;
+        if (const unsigned m = PlacesIn(t, Text + from) >> seen << seen; m != 0)
+            return NeedleAmong(Text, n, from, m) != nullptr;
+    }
+    return false;
+}
+
+// The same steps over a padded text from place i on, up to its first zero
+// byte: the last step's places at or past n are masked off, so that nothing
+// is compared there (the bytes past the text are read only as the pairs'
+// second bytes and the masked places' bytes).
+__attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffle(const unsigned char* Text,
+                                                                                  std::size_t n,
+                                                                                  std::size_t i) const noexcept
+{
+    const TNibbleRegs t = NibbleRegs(FNibbles);
+    for (; i < n; i += 16) {
+        unsigned m = PlacesIn(t, Text + i);
+        if (n - i < 16)
+            m &= (1u << (n - i)) - 1;
+        const unsigned z = ZerosIn(Text + i);
+        if ((m | z) != 0) {
+            if (const unsigned char* x = NeedleAmong(Text, n, i, BeforeZero(m, z)))
+                return x;
+            if (z != 0)
+                return nullptr;
+        }
+    }
+    return nullptr;
+}
 
 // The same with 32 places a step while more than 16 are left, then one
 // 16-place step (so that no load reaches past the padding).
 __attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(const unsigned char* Text, std::size_t n,
                                                                             std::size_t i) const noexcept
 {
-    const auto row = [this](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(FNibbles[r])); };
-    const TNibbleRegs t{row(FirstLow), row(FirstHigh), row(SecondLow), row(SecondHigh)};
-    const TWideNibbleRegs wide{_mm256_broadcastsi128_si256(t.FirstLow), _mm256_broadcastsi128_si256(t.FirstHigh),
-                               _mm256_broadcastsi128_si256(t.SecondLow), _mm256_broadcastsi128_si256(t.SecondHigh)};
+    const TNibbleRegs t = NibbleRegs(FNibbles);
+    const TWideNibbleRegs wide = WideNibbleRegs(t);
     for (; i + 16 < n; i += 32) {
         unsigned m = WidePlacesIn(wide, Text + i);
         if (n - i < 32)
