@@ -106,7 +106,9 @@ private:
 
     static Slot NewEntry(std::string_view s);
     static void Release(Slot& s) noexcept;
-    static std::string_view ViewOf(const Slot& s) noexcept { return {s.p ? s.p : "", s.len}; }
+    // An empty slot views EmptyEntry, which keeps the padding too.
+    static constexpr char EmptyEntry[ReadPadding] = {};
+    static std::string_view ViewOf(const Slot& s) noexcept { return {s.p ? s.p : EmptyEntry, s.len}; }
     void WriteLines(TextFileWriter& Writer) const;
     class Block;
     void ParseLoadedBlock(char* data, std::size_t size);

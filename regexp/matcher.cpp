@@ -26,6 +26,7 @@
 #include "platform/mbcs.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -273,9 +274,11 @@ void TMatchRunner::StdRunsBytes(const Byte* text, const Byte*& ms, const Byte*& 
 void TMatchRunner::StdNearFactor(const char* Text, std::size_t Length, const unsigned char* Hit,
                                  const char*& MatchStart, const char*& MatchEnd) const noexcept
 {
-    // A pattern with a factor has no empty match, so its start state never
-    // accepts; the test keeps the runs' rule whole all the same.
-    if (FFactor->Lead() == TMatchFactor::Unbounded || FTables->Accepted(FTables->Start())) {
+    // A pattern with a factor has no empty match (every match holds a
+    // needle, and no needle is empty), so its start state never accepts and
+    // the windows' runs need not try the empty match at every position.
+    assert(!FTables->Accepted(FTables->Start()));
+    if (FFactor->Lead() == TMatchFactor::Unbounded) {
         StdAfterFactor(Text, true, MatchStart, MatchEnd);
         return;
     }
@@ -299,7 +302,10 @@ void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byt
     const std::size_t lead = FFactor->Lead();
     Restarts r(text, FWork, FReverse == nullptr);
     const Byte* p = text;
-    for (; hit != nullptr; hit = FFactor->FindPadded(text, n, static_cast<std::size_t>(hit - text) + 1)) {
+    // The next place is looked for from p: every start position before it
+    // was tried or lies in no window (p passed the last place found, or the
+    // reverse automaton put it at the leftmost match or the text's end).
+    for (; hit != nullptr; hit = FFactor->FindPadded(text, n, static_cast<std::size_t>(p - text))) {
         const Byte* from = hit - std::min(lead, static_cast<std::size_t>(hit - text));
         if (p < from)
             p = DBCSBoundaryAtOrBefore(p, from);

@@ -138,6 +138,28 @@ TEST(LightStrings, LineText)
     EXPECT_EQ(All(l), Entries{"a"});
 }
 
+// Every entry, empty ones too, however it came in, is followed by its zero
+// byte and padding up to ReadPadding bytes, which a search may read: the
+// bytes are read here, and the sanitizer build fails on a read past them
+// (an empty slot once viewed a one-byte literal).
+TEST(LightStrings, EveryEntryIsFollowedByItsPadding)
+{
+    TLightStrings l;
+    l.SetText("a\r\n\r\nbc\r\n");
+    l.Add("");
+    l.Add("xyz");
+    l.Insert(0, "");
+    l.SetCount(l.Count() + 2);  // empty slots
+    for (std::int32_t i = 0; i < l.Count(); ++i) {
+        const std::string_view e = l.View(i);
+        EXPECT_EQ(e.data()[e.size()], '\0') << i;
+        volatile char read = 0;
+        for (std::size_t k = 0; k < TLightStrings::ReadPadding; ++k)
+            read = e.data()[e.size() + k];
+        static_cast<void>(read);
+    }
+}
+
 TEST(LightStrings, TextsMayComeFromTheListItself)
 {
     TLightStrings l;
