@@ -11,16 +11,66 @@
 // first transition of the sorted list wins, keeps exactly that outcome.
 #include "regexp/match_tables.h"
 
-#include "regexp/interner.h"
-
 #include "platform/mbcs.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <span>
 
 namespace {
 
 bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
+
+// The numbers of the states met so far, by address: open addressing over a
+// flat table kept at most half full (a compile numbers a few dozen states,
+// a one-letter romaji expansion about a thousand).
+class TStateNumbers {
+public:
+    using State = TMatchTables::State;
+
+    // The number of s; a state not met before gets Fresh, and Added says so.
+    State Of(const TRE_DFAState* s, State Fresh, bool& Added)
+    {
+        if ((FCount + 1) * 2 > FSlots.size())
+            Grow();
+        for (std::size_t h = Hash(s);; h = (h + 1) & (FSlots.size() - 1)) {
+            Slot& slot = FSlots[h];
+            Added = slot.Key == nullptr;
+            if (Added) {
+                slot = {s, Fresh};
+                ++FCount;
+            }
+            if (slot.Key == s)
+                return slot.Number;
+        }
+    }
+
+private:
+    struct Slot {
+        const TRE_DFAState* Key = nullptr;
+        State Number = 0;
+    };
+    std::size_t Hash(const TRE_DFAState* s) const
+    {
+        // Fibonacci hashing: the product's top bits, as many as the table has.
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(s) * 0x9E3779B97F4A7C15ull) >> FShift);
+    }
+    void Grow()
+    {
+        std::vector<Slot> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        --FShift;
+        FCount = 0;
+        bool added = false;
+        for (const Slot& slot : old)
+            if (slot.Key != nullptr)
+                Of(slot.Key, slot.Number, added);
+    }
+
+    static constexpr int InitialBits = 6;  // 64 slots: most compiles never grow
+    std::vector<Slot> FSlots = std::vector<Slot>(std::size_t{1} << InitialBits);
+    int FShift = 64 - InitialBits;
+    std::size_t FCount = 0;
+};
 
 }  // namespace
 
@@ -30,41 +80,49 @@ TMatchTables::TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REC
     Number(StartState);
     CopyLists(LHeadCode, LTailCode);
     MarkDead();
-    BuildClasses(MaxTableEntries);
-    BuildCanBegin();
-    FStates.clear();
-    FStates.shrink_to_fit();
+    const std::vector<std::uint32_t> cuts = Cuts();
+    std::vector<std::uint16_t> intervalClass;
+    if ((cuts.size() - 1) * FAccepted.size() <= MaxTableEntries) {
+        intervalClass = BuildClasses(cuts);
+        BuildRows(cuts, intervalClass);
+    }
+    BuildCanBegin(cuts, intervalClass);
+    if (UsesTable()) {
+        // Only the list mode walks the lists once they are built.
+        FTrans = {};
+        FListStart = {};
+    }
 }
 
 // States are numbered in breadth-first order from the start state, which
-// becomes 0; only reachable states matter to a run.
+// becomes 0; only reachable states matter to a run. Each state's list is
+// copied as it is reached, so the lists lie in state order.
 void TMatchTables::Number(const TRE_DFAState* start)
 {
-    std::unordered_map<const TRE_DFAState*, State> index;
-    FStates.push_back(start);
-    index.emplace(start, 0);
-    for (std::size_t i = 0; i < FStates.size(); ++i) {
-        for (const TRE_DFATrans* t = FStates[i]->TransList; t != nullptr; t = t->Next) {
-            if (index.emplace(t->TransTo, static_cast<State>(FStates.size())).second)
-                FStates.push_back(t->TransTo);
+    std::vector<const TRE_DFAState*> states{start};
+    TStateNumbers numbers;
+    bool added = false;
+    numbers.Of(start, 0, added);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        FListStart.push_back(static_cast<std::uint32_t>(FTrans.size()));
+        FAccepted.push_back(states[i]->Accepted != 0);
+        for (const TRE_DFATrans* t = states[i]->TransList; t != nullptr; t = t->Next) {
+            const State to = numbers.Of(t->TransTo, static_cast<State>(states.size()), added);
+            if (added)
+                states.push_back(t->TransTo);
+            FTrans.push_back({t->CharBegin, t->CharEnd, to});
         }
     }
-    FLists.resize(FStates.size());
-    for (std::size_t i = 0; i < FStates.size(); ++i) {
-        for (const TRE_DFATrans* t = FStates[i]->TransList; t != nullptr; t = t->Next)
-            FLists[i].push_back({t->CharBegin, t->CharEnd, index.at(t->TransTo)});
-    }
+    FListStart.push_back(static_cast<std::uint32_t>(FTrans.size()));
 }
 
 void TMatchTables::CopyLists(REChar LHeadCode, REChar LTailCode)
 {
-    const std::size_t n = FStates.size();
-    FAccepted.resize(n);
+    const std::size_t n = FAccepted.size();
     FHasTail.resize(n);
     FHeadNext.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         const State s = static_cast<State>(i);
-        FAccepted[i] = FStates[i]->Accepted != 0;
         FHasTail[i] = ListNext(s, LTailCode) != None;
         FHeadNext[i] = ListNext(s, LHeadCode);
     }
@@ -76,11 +134,18 @@ void TMatchTables::CopyLists(REChar LHeadCode, REChar LTailCode)
 // stop as soon as it enters one; its targets are rewritten to `Dead`.
 void TMatchTables::MarkDead()
 {
-    const std::size_t n = FLists.size();
-    std::vector<std::vector<State>> into(n);
+    const std::size_t n = FAccepted.size();
+    // The transitions into each state, by source: into[intoStart[t] .. intoStart[t + 1]).
+    std::vector<std::uint32_t> intoStart(n + 1, 0);
+    for (const Trans& t : FTrans)
+        ++intoStart[static_cast<std::size_t>(t.Target) + 1];
     for (std::size_t i = 0; i < n; ++i)
-        for (const Trans& t : FLists[i])
-            into[t.Target].push_back(static_cast<State>(i));
+        intoStart[i + 1] += intoStart[i];
+    std::vector<State> into(FTrans.size());
+    std::vector<std::uint32_t> at(intoStart.begin(), intoStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::uint32_t j = FListStart[i]; j < FListStart[i + 1]; ++j)
+            into[at[static_cast<std::size_t>(FTrans[j].Target)]++] = static_cast<State>(i);
     std::vector<State> work;
     std::vector<std::uint8_t> dead(n, 1);  // until a live state is seen to follow
     for (std::size_t i = 0; i < n; ++i) {
@@ -90,27 +155,28 @@ void TMatchTables::MarkDead()
         }
     }
     while (!work.empty()) {
-        const State s = work.back();
+        const auto s = static_cast<std::size_t>(work.back());
         work.pop_back();
-        for (State from : into[s]) {
-            if (dead[from]) {
-                dead[from] = 0;
-                work.push_back(from);
+        for (std::uint32_t j = intoStart[s]; j < intoStart[s + 1]; ++j) {
+            if (dead[static_cast<std::size_t>(into[j])]) {
+                dead[static_cast<std::size_t>(into[j])] = 0;
+                work.push_back(into[j]);
             }
         }
     }
-    for (auto& list : FLists)
-        for (Trans& t : list)
-            if (t.Target >= 0 && dead[t.Target])
-                t.Target = Dead;
+    for (Trans& t : FTrans)
+        if (t.Target >= 0 && dead[static_cast<std::size_t>(t.Target)])
+            t.Target = Dead;
     for (State& h : FHeadNext)
-        if (h >= 0 && dead[h])
+        if (h >= 0 && dead[static_cast<std::size_t>(h)])
             h = None;  // a run from a dead state matches nothing
 }
 
 TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
 {
-    for (const Trans& t : FLists[s]) {
+    const auto i = static_cast<std::size_t>(s);
+    for (std::uint32_t j = FListStart[i]; j < FListStart[i + 1]; ++j) {
+        const Trans& t = FTrans[j];
         if (t.CharBegin > ch)
             return None;
         if (t.CharEnd >= ch)
@@ -128,7 +194,8 @@ TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
 // ask the list at every interval.
 void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<Cell>& Cells) const
 {
-    const std::vector<Trans>& list = FLists[s];
+    const auto i0 = static_cast<std::size_t>(s);
+    const std::span<const Trans> list(FTrans.data() + FListStart[i0], FListStart[i0 + 1] - FListStart[i0]);
     const std::size_t intervals = cuts.size() - 1;
     std::size_t m = 0;
     bool disjoint = true;
@@ -216,103 +283,123 @@ private:
 
 }  // namespace
 
-void TMatchTables::BuildClasses(std::size_t MaxTableEntries)
+std::vector<std::uint32_t> TMatchTables::Cuts() const
 {
-    std::vector<std::uint32_t> cuts{1, 0x100, RE_MaxTextCode + 1u};
-    for (const auto& list : FLists) {
-        for (const Trans& t : list) {
-            cuts.push_back(t.CharBegin);
-            cuts.push_back(std::uint32_t{t.CharEnd} + 1);
-        }
+    std::vector<std::uint32_t> cuts;
+    cuts.reserve(3 + 2 * FTrans.size());
+    cuts.insert(cuts.end(), {1, 0x100, RE_MaxTextCode + 1u});
+    for (const Trans& t : FTrans) {
+        cuts.push_back(t.CharBegin);
+        cuts.push_back(std::uint32_t{t.CharEnd} + 1);
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
                               [](std::uint32_t c) { return c < 1 || c > RE_MaxTextCode + 1u; }),
                cuts.end());
-    const std::size_t n = FLists.size();
-    const std::size_t intervals = cuts.size() - 1;
-    if (intervals * n > MaxTableEntries)
-        return;  // list mode
+    return cuts;
+}
 
+std::vector<std::uint16_t> TMatchTables::BuildClasses(const std::vector<std::uint32_t>& cuts)
+{
+    const std::size_t n = FAccepted.size();
+    const std::size_t intervals = cuts.size() - 1;
     std::vector<Cell> cells;
+    cells.reserve(FTrans.size());
     for (std::size_t s = 0; s < n; ++s)
         SweepState(static_cast<State>(s), cuts, cells);
-    const Columns columns(cells, intervals);
-    const std::vector<std::uint16_t>& intervalClass = columns.ClassOf;  // class of [cuts[k], cuts[k + 1])
+    Columns columns(cells, intervals);
     FClassCount = static_cast<std::int32_t>(columns.First.size());
-    // Codes are visited in ascending order, so the interval holding each one
-    // is found by walking on; cuts[0] is 1 and 0x100 is a cut.
-    std::size_t at = 0;
-    for (std::uint32_t b = 1; b < 256; ++b) {
-        while (cuts[at + 1] <= b)
-            ++at;
-        FSingleClass[b] = intervalClass[at];
-    }
+    // Codes are visited in ascending order; cuts[0] is 1 and 0x100 is a cut.
+    for (std::size_t k = 0; cuts[k] < 0x100; ++k)
+        std::fill(FSingleClass.begin() + cuts[k], FSingleClass.begin() + cuts[k + 1], columns.ClassOf[k]);
     FSingleClass[0] = FSingleClass[1];  // code 0 is never looked up
-    // A lead byte whose 256 codes lie in one interval has a uniform row;
-    // those are shared by class, the others by content.
+    const std::size_t k = static_cast<std::size_t>(FClassCount);
+    FNext.assign(n * k, None);
+    for (std::size_t c = 0; c < k; ++c)
+        for (auto p = columns.Begin(columns.First[c]); p != columns.End(columns.First[c]); ++p)
+            FNext[static_cast<std::size_t>(p->first) * k + c] = p->second;
+    return std::move(columns.ClassOf);
+}
+
+// The row of a lead byte whose 256 codes lie in one interval is uniform;
+// those are shared by class. Any other row is shared by content, found by its
+// runs of one class (the first trail byte of each run and its class), which
+// are equal exactly when the rows are; rows are numbered as first met.
+void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass)
+{
+    struct Row {
+        std::int32_t Uniform;  // its class, or -1 for a row of runs
+        std::uint32_t RunsBegin, RunsEnd;
+    };
+    std::vector<Row> rows;
+    std::vector<std::uint32_t> runs;  // first trail << 16 | class
     std::vector<std::int32_t> uniformRow(static_cast<std::size_t>(FClassCount), -1);
-    TREInterner<std::uint16_t> rows(256);
-    std::vector<std::int32_t> rowOfId;  // FRows index of an interned row
+    const auto equalRuns = [&runs](const Row& r, std::uint32_t begin, std::uint32_t end) {
+        return r.Uniform < 0 && std::equal(runs.begin() + r.RunsBegin, runs.begin() + r.RunsEnd, runs.begin() + begin,
+                                           runs.begin() + end);
+    };
+    std::size_t at = 0;
     for (std::uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
         if (!IsLead(lead))
             continue;
         const std::uint32_t lo = lead * 256;
         while (cuts[at + 1] <= lo)
             ++at;
-        std::size_t i = at;
-        if (cuts[i + 1] > lo + 255) {
-            std::int32_t& r = uniformRow[intervalClass[i]];
+        if (cuts[at + 1] > lo + 255) {
+            std::int32_t& r = uniformRow[intervalClass[at]];
             if (r < 0) {
-                r = static_cast<std::int32_t>(FRows.size());
-                FRows.emplace_back();
-                FRows.back().fill(intervalClass[i]);
+                r = static_cast<std::int32_t>(rows.size());
+                rows.push_back({intervalClass[at], 0, 0});
             }
             FRowOfLead[lead] = static_cast<std::uint16_t>(r);
             continue;
         }
-        std::array<std::uint16_t, 256> row{};
-        for (std::uint32_t t = 0; t < 256; ++t) {
-            while (cuts[i + 1] <= lo + t)
-                ++i;
-            row[t] = intervalClass[i];
-        }
-        const auto [id, added] = rows.Intern(row.data());
-        if (added) {
-            rowOfId.push_back(static_cast<std::int32_t>(FRows.size()));
-            FRows.push_back(row);
-        }
-        FRowOfLead[lead] = static_cast<std::uint16_t>(rowOfId[static_cast<std::size_t>(id)]);
+        const auto begin = static_cast<std::uint32_t>(runs.size());
+        for (std::size_t i = at; cuts[i] <= lo + 255; ++i)  // the last cut lies above every code
+            if (runs.size() == begin || (runs.back() & 0xFFFF) != intervalClass[i])
+                runs.push_back((std::max(cuts[i], lo) - lo) << 16 | intervalClass[i]);
+        const auto end = static_cast<std::uint32_t>(runs.size());
+        const auto same = static_cast<std::size_t>(
+            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return equalRuns(r, begin, end); }) -
+            rows.begin());
+        if (same < rows.size())
+            runs.resize(begin);
+        else
+            rows.push_back({-1, begin, end});
+        FRowOfLead[lead] = static_cast<std::uint16_t>(same);
     }
-    const std::size_t k = static_cast<std::size_t>(FClassCount);
-    FNext.assign(n * k, None);
-    for (std::size_t c = 0; c < k; ++c)
-        for (auto p = columns.Begin(columns.First[c]); p != columns.End(columns.First[c]); ++p)
-            FNext[static_cast<std::size_t>(p->first) * k + c] = p->second;
+    FRows.resize(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::array<std::uint16_t, 256>& row = FRows[r];
+        if (rows[r].Uniform >= 0) {
+            row.fill(static_cast<std::uint16_t>(rows[r].Uniform));
+            continue;
+        }
+        for (std::uint32_t j = rows[r].RunsBegin; j < rows[r].RunsEnd; ++j) {
+            const std::uint32_t to = j + 1 < rows[r].RunsEnd ? runs[j + 1] >> 16 : 256;
+            std::fill(row.begin() + (runs[j] >> 16), row.begin() + to, static_cast<std::uint16_t>(runs[j] & 0xFFFF));
+        }
+    }
 }
 
-void TMatchTables::BuildCanBegin()
+// From the intervals: a byte can begin a match when its single code leaves
+// the start state towards a live state, and a lead byte also when one of its
+// 255 characters with a trail byte does (it counts alone as well, as the
+// text's last byte).
+void TMatchTables::BuildCanBegin(const std::vector<std::uint32_t>& cuts,
+                                 const std::vector<std::uint16_t>& intervalClass)
 {
-    auto live = [this](std::uint32_t code) { return Next(Start(), static_cast<REChar>(code)) >= 0; };
-    // In table mode a row's answer is the same for every lead byte using it.
-    std::vector<std::int8_t> rowLive(FRows.size(), -1);
-    auto anyTrail = [&](std::uint32_t lead) {
-        if (!FNext.empty()) {
-            std::int8_t& r = rowLive[FRowOfLead[lead]];
-            if (r < 0) {
-                r = 0;
-                for (std::uint32_t t = 1; t < 256 && r == 0; ++t)
-                    r = FNext[FRows[FRowOfLead[lead]][t]] >= 0 ? 1 : 0;  // start state's row
-            }
-            return r != 0;
-        }
-        for (std::uint32_t t = 1; t < 256; ++t)
-            if (live(lead * 256 + t))
-                return true;
-        return false;
-    };
-    for (std::uint32_t b = 1; b < 256; ++b)
-        // A lead byte also counts alone, as the text's last byte.
-        FCanBegin[b] = live(b) || (IsLead(b) && anyTrail(b));
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        const State to = UsesTable() ? FNext[intervalClass[k]] : ListNext(Start(), static_cast<REChar>(cuts[k]));
+        if (to < 0)
+            continue;
+        const std::uint32_t first = cuts[k];
+        const std::uint32_t last = cuts[k + 1] - 1;
+        for (std::uint32_t b = first; b <= last && b < 0x100; ++b)
+            FCanBegin[b] = 1;
+        for (std::uint32_t lead = std::max(first, 0x100u) >> 8; lead <= (last >> 8); ++lead)
+            if (IsLead(lead) && std::max(first, lead * 256 + 1) <= std::min(last, lead * 256 + 255))
+                FCanBegin[lead] = 1;
+    }
 }

@@ -108,19 +108,26 @@ private:
     void Number(const TRE_DFAState* StartState);
     void CopyLists(REChar LHeadCode, REChar LTailCode);
     void MarkDead();
+    // The codes 1 .. 0xFCFF cut into intervals on which every state's list
+    // lookup is constant: interval k is [cuts[k], cuts[k + 1]).
+    std::vector<std::uint32_t> Cuts() const;
     // One target other than None: state S's on the codes of an interval.
     struct Cell {
         std::uint32_t Interval;
         State S, T;
     };
     void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<Cell>& Cells) const;
-    void BuildClasses(std::size_t MaxTableEntries);
-    void BuildCanBegin();
+    // The classes and the next-state table; hands back each interval's class.
+    std::vector<std::uint16_t> BuildClasses(const std::vector<std::uint32_t>& cuts);
+    void BuildRows(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
+    void BuildCanBegin(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
 
-    std::vector<const TRE_DFAState*> FStates;  // by number; used while building
     std::vector<std::uint8_t> FAccepted, FHasTail;
     std::vector<State> FHeadNext;
-    std::vector<std::vector<Trans>> FLists;  // per state, in list order
+    // Every state's transitions in list order, state after state: state s's
+    // are FTrans[FListStart[s] .. FListStart[s + 1]). Kept in list mode only.
+    std::vector<Trans> FTrans;
+    std::vector<std::uint32_t> FListStart;
 
     std::int32_t FClassCount = 0;
     std::array<std::uint16_t, 256> FSingleClass{};
