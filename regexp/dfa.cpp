@@ -13,72 +13,23 @@
 #include "regexp/messages.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
-
-// One move of the state being expanded: a label and the NFA states it
-// reaches (in the order met; sorted and made unique when it becomes a set).
-struct TRE_DFAMove {
-    REChar CharBegin;
-    REChar CharEnd;
-    std::vector<std::int32_t> Targets;
-};
 
 constexpr std::uint32_t LabelKey(REChar Begin, REChar End) noexcept
 {
     return (static_cast<std::uint32_t>(Begin) << 16) | End;
 }
 
-std::uint64_t HashSet(const TRE_NFAStateSet& Set) noexcept
+std::uint64_t HashSet(const std::vector<std::int32_t>& Set) noexcept
 {
     std::uint64_t h = 14695981039346656037ull;
-    for (std::int32_t m : Set.Members()) {
+    for (std::int32_t m : Set) {
         h ^= static_cast<std::uint32_t>(m);
         h *= 1099511628211ull;
     }
     return h;
-}
-
-// The moves of a state, in creation order (the list of the plain algorithm
-// holds them newest first). Work counts the NFA transitions read. A state
-// has few distinct labels, so a label is looked up by a walk over the moves
-// made so far, newest first as in the list; a hash takes over for states
-// with many labels.
-std::vector<TRE_DFAMove> ComputeMoves(const TRE_NFA& NFA, const TRE_DFAState& Q, std::int64_t& Work)
-{
-    constexpr std::size_t WalkLimit = 32;
-    std::vector<TRE_DFAMove> moves;
-    std::unordered_map<std::uint32_t, std::size_t> byLabel;
-    const auto find = [&moves, &byLabel](REChar Begin, REChar End) -> std::size_t {
-        if (moves.size() <= WalkLimit) {
-            for (std::size_t k = moves.size(); k-- > 0;) {
-                if (moves[k].CharBegin == Begin && moves[k].CharEnd == End)
-                    return k;
-            }
-            return moves.size();
-        }
-        const auto at = byLabel.find(LabelKey(Begin, End));
-        return at == byLabel.end() ? moves.size() : at->second;
-    };
-    for (std::int32_t i : Q.StateSet.Members()) {
-        for (const TRE_NFATrans* t = NFA.StateList()[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
-            ++Work;
-            if (t->CharBegin == RE_EmptyLabel)
-                continue;
-            const std::size_t k = find(t->CharBegin, t->CharEnd);
-            if (k == moves.size()) {
-                moves.push_back({t->CharBegin, t->CharEnd, {}});
-                if (moves.size() == WalkLimit + 1) {
-                    for (std::size_t m = 0; m < moves.size(); ++m)
-                        byLabel.emplace(LabelKey(moves[m].CharBegin, moves[m].CharEnd), m);
-                } else if (moves.size() > WalkLimit + 1) {
-                    byLabel.emplace(LabelKey(t->CharBegin, t->CharEnd), k);
-                }
-            }
-            moves[k].Targets.push_back(t->TransTo);
-        }
-    }
-    return moves;
 }
 
 // A stable merge sort of one transition list by CharBegin (unsigned).
@@ -147,43 +98,86 @@ void TRE_DFA::CountWork(std::int64_t Steps)
         TooComplex();
 }
 
+// The moves of Q, in creation order, into FMoves[0 .. count) (the list of
+// the plain algorithm holds them newest first); returns count. Work counts
+// the NFA transitions read. A state has few distinct labels, so a label is
+// looked up by a walk over the moves made so far, newest first as in the
+// list; a hash takes over for states with many labels.
+std::size_t TRE_DFA::ComputeMoves(const TRE_DFAState& Q, std::int64_t& Work)
+{
+    constexpr std::size_t WalkLimit = 32;
+    std::size_t count = 0;
+    std::unordered_map<std::uint32_t, std::size_t> byLabel;
+    const auto find = [this, &count, &byLabel](REChar Begin, REChar End) -> std::size_t {
+        if (count <= WalkLimit) {
+            for (std::size_t k = count; k-- > 0;) {
+                if (FMoves[k].CharBegin == Begin && FMoves[k].CharEnd == End)
+                    return k;
+            }
+            return count;
+        }
+        const auto at = byLabel.find(LabelKey(Begin, End));
+        return at == byLabel.end() ? count : at->second;
+    };
+    for (std::int32_t i : Q.StateSet.Members()) {
+        for (const TRE_NFATrans* t = FNFA->StateList()[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
+            ++Work;
+            if (t->CharBegin == RE_EmptyLabel)
+                continue;
+            const std::size_t k = find(t->CharBegin, t->CharEnd);
+            if (k == count) {
+                if (count == FMoves.size())
+                    FMoves.emplace_back();
+                FMoves[k].CharBegin = t->CharBegin;
+                FMoves[k].CharEnd = t->CharEnd;
+                FMoves[k].Targets.clear();
+                ++count;
+                if (count == WalkLimit + 1) {
+                    for (std::size_t m = 0; m < count; ++m)
+                        byLabel.emplace(LabelKey(FMoves[m].CharBegin, FMoves[m].CharEnd), m);
+                } else if (count > WalkLimit + 1) {
+                    byLabel.emplace(LabelKey(t->CharBegin, t->CharEnd), k);
+                }
+            }
+            FMoves[k].Targets.push_back(t->TransTo);
+        }
+    }
+    return count;
+}
+
 void TRE_DFA::ConvertNFAToDFA()
 {
-    const auto stateCount = static_cast<std::int32_t>(FNFA->StateList().size());
-    FMark.assign(static_cast<std::size_t>(stateCount), 0);
-    TRE_NFAStateSet start(stateCount);
-    start.Include(FNFA->EntryState());
-    EpsilonClosure(start);
-    FStartState = FindOrAddState(std::move(start));
+    FMark.assign(FNFA->StateList().size(), 0);
+    FSet.assign(1, FNFA->EntryState());
+    EpsilonClosure(FSet);
+    FStartState = FindOrAddState(FSet);
     while (TRE_DFAState* q = FetchUnvisited()) {
         q->Visited = 1;
         std::int64_t work = 0;
-        std::vector<TRE_DFAMove> moves = ComputeMoves(*FNFA, *q, work);
+        const std::size_t count = ComputeMoves(*q, work);
         CountWork(work);
-        for (auto move = moves.rbegin(); move != moves.rend(); ++move) {  // newest first
-            std::sort(move->Targets.begin(), move->Targets.end());
-            move->Targets.erase(std::unique(move->Targets.begin(), move->Targets.end()), move->Targets.end());
-            TRE_NFAStateSet set(stateCount);
-            set.AssignSorted(std::move(move->Targets));
-            EpsilonClosure(set);
+        for (std::size_t k = count; k-- > 0;) {  // newest first
+            Move& move = FMoves[k];
+            std::sort(move.Targets.begin(), move.Targets.end());
+            FSet.assign(move.Targets.begin(), std::unique(move.Targets.begin(), move.Targets.end()));
+            EpsilonClosure(FSet);
             if (TransitionCount() >= RE_MaxDFATransitions)
                 TooComplex();
             TRE_DFATrans& trans = FTransPool.emplace_back();
-            trans.CharBegin = move->CharBegin;
-            trans.CharEnd = move->CharEnd;
+            trans.CharBegin = move.CharBegin;
+            trans.CharEnd = move.CharEnd;
             trans.Next = q->TransList;
             q->TransList = &trans;
-            trans.TransTo = FindOrAddState(std::move(set));
+            trans.TransTo = FindOrAddState(FSet);
         }
     }
 }
 
 // Adds every state reachable over empty transitions (CharBegin 0xFFFF).
-// FPending and FReached are scratch lists kept between calls.
-void TRE_DFA::EpsilonClosure(TRE_NFAStateSet& Set)
+void TRE_DFA::EpsilonClosure(std::vector<std::int32_t>& Set)
 {
     const std::vector<TRE_NFATrans*>& states = FNFA->StateList();
-    FPending.assign(Set.Members().begin(), Set.Members().end());
+    FPending.assign(Set.begin(), Set.end());
     FReached.clear();
     for (std::int32_t m : FPending)
         FMark[static_cast<std::size_t>(m)] = 1;
@@ -203,29 +197,53 @@ void TRE_DFA::EpsilonClosure(TRE_NFAStateSet& Set)
         FMark[static_cast<std::size_t>(m)] = 0;
     CountWork(work);
     if (!FReached.empty()) {
-        std::vector<std::int32_t> all(FPending);
-        std::sort(all.begin(), all.end());
-        Set.AssignSorted(std::move(all));
+        Set.assign(FPending.begin(), FPending.end());
+        std::sort(Set.begin(), Set.end());
     }
 }
 
-TRE_DFAState* TRE_DFA::FindOrAddState(TRE_NFAStateSet&& Set)
+// A new state gets a copy of the set of its own, of exactly its size.
+TRE_DFAState* TRE_DFA::FindOrAddState(const std::vector<std::int32_t>& Set)
 {
     const std::uint64_t hash = HashSet(Set);
-    const auto [first, last] = FSetIndex.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        if (it->second->StateSet.Equals(Set))
-            return it->second;
+    if (FSetIndex.empty())
+        FSetIndex.resize(InitialIndexSlots);
+    std::size_t mask = FSetIndex.size() - 1;
+    std::size_t h = static_cast<std::size_t>(hash) & mask;
+    for (; FSetIndex[h].State != nullptr; h = (h + 1) & mask) {
+        const TRE_DFAState& s = *FSetIndex[h].State;
+        if (FSetIndex[h].Hash == hash && std::equal(Set.begin(), Set.end(), s.StateSet.Members().begin(),
+                                                    s.StateSet.Members().end()))
+            return FSetIndex[h].State;
     }
-    FSetMembers += static_cast<std::int64_t>(Set.Members().size());
+    FSetMembers += static_cast<std::int64_t>(Set.size());
     if (static_cast<std::int64_t>(FStateList.size()) >= RE_MaxDFAStates || FSetMembers > RE_MaxDFASetMembers)
         TooComplex();
-    const bool accepted = Set.Has(FNFA->ExitState());
-    TRE_DFAState& state = FStatePool.emplace_back(std::move(Set));
+    const bool accepted = std::binary_search(Set.begin(), Set.end(), FNFA->ExitState());
+    TRE_NFAStateSet set(static_cast<std::int32_t>(FNFA->StateList().size()));
+    set.AssignSorted(Set);
+    TRE_DFAState& state = FStatePool.emplace_back(std::move(set));
     state.Accepted = accepted ? 1 : 0;
     FStateList.push_back(&state);
-    FSetIndex.emplace(hash, &state);
+    FSetIndex[h] = {hash, &state};
+    if (FStateList.size() * 2 > FSetIndex.size())
+        GrowIndex();
     return &state;
+}
+
+void TRE_DFA::GrowIndex()
+{
+    std::vector<IndexSlot> slots(FSetIndex.size() * 2);
+    const std::size_t mask = slots.size() - 1;
+    for (const IndexSlot& slot : FSetIndex) {
+        if (slot.State == nullptr)
+            continue;
+        std::size_t h = static_cast<std::size_t>(slot.Hash) & mask;
+        while (slots[h].State != nullptr)
+            h = (h + 1) & mask;
+        slots[h] = slot;
+    }
+    FSetIndex = std::move(slots);
 }
 
 TRE_DFAState* TRE_DFA::FetchUnvisited() noexcept

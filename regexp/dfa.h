@@ -32,7 +32,6 @@
 #include <deque>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 // A set of NFA state numbers 0..StateMax. It keeps its members as an
@@ -97,9 +96,26 @@ public:
     std::int64_t TransitionCount() const noexcept { return static_cast<std::int64_t>(FTransPool.size()); }
 
 private:
+    // One move of the state being expanded: a label and the NFA states it
+    // reaches (in the order met; sorted and made unique when it becomes a set).
+    struct Move {
+        REChar CharBegin;
+        REChar CharEnd;
+        std::vector<std::int32_t> Targets;
+    };
+    static constexpr std::size_t InitialIndexSlots = 64;  // a typed query makes a few dozen states
+    // One slot of the index of states by their sets' hashes.
+    struct IndexSlot {
+        std::uint64_t Hash = 0;
+        TRE_DFAState* State = nullptr;  // null: a free slot
+    };
+
     void ConvertNFAToDFA();
-    void EpsilonClosure(TRE_NFAStateSet& Set);
-    TRE_DFAState* FindOrAddState(TRE_NFAStateSet&& Set);
+    std::size_t ComputeMoves(const TRE_DFAState& Q, std::int64_t& Work);
+    // Both take a set as its ascending members.
+    void EpsilonClosure(std::vector<std::int32_t>& Set);
+    TRE_DFAState* FindOrAddState(const std::vector<std::int32_t>& Set);
+    void GrowIndex();
     TRE_DFAState* FetchUnvisited() noexcept;
     void SortTransitions() noexcept;
     void CountWork(std::int64_t Steps);
@@ -114,12 +130,19 @@ private:
     std::deque<TRE_DFAState> FStatePool;  // owner of every state
     std::deque<TRE_DFATrans> FTransPool;  // owner of every transition
     // Index of FStateList by set hash, so FindOrAddState finds the same
-    // state the walk from the first state would (sets are never equal twice).
-    std::unordered_multimap<std::uint64_t, TRE_DFAState*> FSetIndex;
+    // state the walk from the first state would (sets are never equal twice):
+    // open addressing, at most half full.
+    std::vector<IndexSlot> FSetIndex;
     std::size_t FUnvisited = 0;  // every state before this one is visited
     std::int64_t FSetMembers = 0;
     std::int64_t FWork = 0;
-    std::vector<std::uint8_t> FMark;  // scratch of EpsilonClosure, per NFA state
+    // Scratch kept from state to state, so that expanding one allocates
+    // nothing once the construction has warmed up: the moves (their target
+    // lists keep their room), the set being formed, and EpsilonClosure's marks
+    // (per NFA state) and lists.
+    std::vector<Move> FMoves;
+    std::vector<std::int32_t> FSet;
+    std::vector<std::uint8_t> FMark;
     std::vector<std::int32_t> FPending;
     std::vector<std::int32_t> FReached;
 };
