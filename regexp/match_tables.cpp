@@ -27,6 +27,14 @@ class TStateNumbers {
 public:
     using State = TMatchTables::State;
 
+    // Room for Expected states without growing.
+    explicit TStateNumbers(std::size_t Expected)
+    {
+        while ((std::size_t{1} << (64 - FShift)) < 2 * Expected)
+            --FShift;
+        FSlots.resize(std::size_t{1} << (64 - FShift));
+    }
+
     // The number of s; a state not met before gets Fresh, and Added says so.
     State Of(const TRE_DFAState* s, State Fresh, bool& Added)
     {
@@ -66,24 +74,25 @@ private:
                 Of(slot.Key, slot.Number, added);
     }
 
-    static constexpr int InitialBits = 6;  // 64 slots: most compiles never grow
-    std::vector<Slot> FSlots = std::vector<Slot>(std::size_t{1} << InitialBits);
+    static constexpr int InitialBits = 6;  // 64 slots at least
+    std::vector<Slot> FSlots;
     int FShift = 64 - InitialBits;
     std::size_t FCount = 0;
 };
 
 }  // namespace
 
-TMatchTables::TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REChar LTailCode,
+TMatchTables::TMatchTables(const TRE_DFAState* StartState, Sizes Expected, REChar LHeadCode, REChar LTailCode,
                            std::size_t MaxTableEntries)
 {
-    Number(StartState);
+    Number(StartState, Expected);
     CopyLists(LHeadCode, LTailCode);
     MarkDead();
-    const std::vector<std::uint32_t> cuts = Cuts();
+    const Intervals in = Cut();
+    const std::vector<std::uint32_t>& cuts = in.Cuts;
     std::vector<std::uint16_t> intervalClass;
     if ((cuts.size() - 1) * FAccepted.size() <= MaxTableEntries) {
-        intervalClass = BuildClasses(cuts);
+        intervalClass = BuildClasses(in);
         BuildRows(cuts, intervalClass);
     }
     BuildCanBegin(cuts, intervalClass);
@@ -97,10 +106,15 @@ TMatchTables::TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REC
 // States are numbered in breadth-first order from the start state, which
 // becomes 0; only reachable states matter to a run. Each state's list is
 // copied as it is reached, so the lists lie in state order.
-void TMatchTables::Number(const TRE_DFAState* start)
+void TMatchTables::Number(const TRE_DFAState* start, Sizes Expected)
 {
-    std::vector<const TRE_DFAState*> states{start};
-    TStateNumbers numbers;
+    std::vector<const TRE_DFAState*> states;
+    states.reserve(Expected.States);
+    FAccepted.reserve(Expected.States);
+    FListStart.reserve(Expected.States + 1);
+    FTrans.reserve(Expected.Transitions);
+    states.push_back(start);
+    TStateNumbers numbers(Expected.States);
     bool added = false;
     numbers.Of(start, 0, added);
     for (std::size_t i = 0; i < states.size(); ++i) {
@@ -147,6 +161,7 @@ void TMatchTables::MarkDead()
         for (std::uint32_t j = FListStart[i]; j < FListStart[i + 1]; ++j)
             into[at[static_cast<std::size_t>(FTrans[j].Target)]++] = static_cast<State>(i);
     std::vector<State> work;
+    work.reserve(n);
     std::vector<std::uint8_t> dead(n, 1);  // until a live state is seen to follow
     for (std::size_t i = 0; i < n; ++i) {
         if (FAccepted[i] || FHasTail[i]) {
@@ -192,8 +207,9 @@ TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
 // compile's columns are mostly None, and an expression of thousands of
 // words has thousands of intervals. Other states (a literal "^" inside ".")
 // ask the list at every interval.
-void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<Cell>& Cells) const
+void TMatchTables::SweepState(State s, const Intervals& In, std::vector<Cell>& Cells) const
 {
+    const std::vector<std::uint32_t>& cuts = In.Cuts;
     const auto i0 = static_cast<std::size_t>(s);
     const std::span<const Trans> list(FTrans.data() + FListStart[i0], FListStart[i0 + 1] - FListStart[i0]);
     const std::size_t intervals = cuts.size() - 1;
@@ -210,12 +226,9 @@ void TMatchTables::SweepState(State s, const std::vector<std::uint32_t>& cuts, s
                 Cells.push_back({static_cast<std::uint32_t>(k), s, t});
         return;
     }
-    const auto first = [&cuts](std::uint32_t code) {
-        return static_cast<std::size_t>(std::lower_bound(cuts.begin(), cuts.end(), code) - cuts.begin());
-    };
-    for (std::size_t i = 0; i < m; ++i) {
-        const std::size_t end = std::min(first(std::uint32_t{list[i].CharEnd} + 1), intervals);
-        for (std::size_t k = first(list[i].CharBegin); k < end; ++k)
+    for (std::size_t i = 0, j = FListStart[i0]; i < m; ++i, ++j) {
+        const std::size_t end = std::min<std::size_t>(In.Bounds[2 * j + 1], intervals);
+        for (std::size_t k = In.Bounds[2 * j]; k < end; ++k)
             Cells.push_back({static_cast<std::uint32_t>(k), s, list[i].Target});
     }
 }
@@ -265,6 +278,7 @@ private:
             size *= 2;
         std::vector<std::int32_t> slots(size, -1);  // class numbers
         ClassOf.resize(intervals);
+        First.reserve(intervals);
         for (std::size_t k = 0; k < intervals; ++k) {
             for (std::size_t h = Hash(k) & (size - 1);; h = (h + 1) & (size - 1)) {
                 if (slots[h] < 0) {
@@ -283,31 +297,45 @@ private:
 
 }  // namespace
 
-std::vector<std::uint32_t> TMatchTables::Cuts() const
+// One sort of every label boundary, each with its place (code << 32 | what:
+// 2j or 2j + 1 for transition j's boundaries, Fixed for the cuts every
+// table has), gives both the cuts and each boundary's first cut at or above it.
+TMatchTables::Intervals TMatchTables::Cut() const
 {
-    std::vector<std::uint32_t> cuts;
-    cuts.reserve(3 + 2 * FTrans.size());
-    cuts.insert(cuts.end(), {1, 0x100, RE_MaxTextCode + 1u});
-    for (const Trans& t : FTrans) {
-        cuts.push_back(t.CharBegin);
-        cuts.push_back(std::uint32_t{t.CharEnd} + 1);
+    constexpr std::uint32_t Fixed = 0xFFFFFFFF;
+    std::vector<std::uint64_t> keys;
+    keys.reserve(3 + 2 * FTrans.size());
+    for (const std::uint64_t c : {1u, 0x100u, RE_MaxTextCode + 1u})
+        keys.push_back(c << 32 | Fixed);
+    for (std::size_t j = 0; j < FTrans.size(); ++j) {
+        keys.push_back(std::uint64_t{FTrans[j].CharBegin} << 32 | (2 * j));
+        keys.push_back((std::uint64_t{FTrans[j].CharEnd} + 1) << 32 | (2 * j + 1));
     }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    cuts.erase(std::remove_if(cuts.begin(), cuts.end(),
-                              [](std::uint32_t c) { return c < 1 || c > RE_MaxTextCode + 1u; }),
-               cuts.end());
-    return cuts;
+    std::sort(keys.begin(), keys.end());
+    Intervals in;
+    in.Cuts.reserve(keys.size());
+    in.Bounds.resize(2 * FTrans.size());
+    for (const std::uint64_t key : keys) {
+        const auto code = static_cast<std::uint32_t>(key >> 32);
+        const auto what = static_cast<std::uint32_t>(key);
+        if (code >= 1 && code <= RE_MaxTextCode + 1u && (in.Cuts.empty() || in.Cuts.back() != code))
+            in.Cuts.push_back(code);
+        if (what != Fixed)
+            in.Bounds[what] = static_cast<std::uint32_t>(
+                !in.Cuts.empty() && in.Cuts.back() == code ? in.Cuts.size() - 1 : in.Cuts.size());
+    }
+    return in;
 }
 
-std::vector<std::uint16_t> TMatchTables::BuildClasses(const std::vector<std::uint32_t>& cuts)
+std::vector<std::uint16_t> TMatchTables::BuildClasses(const Intervals& In)
 {
+    const std::vector<std::uint32_t>& cuts = In.Cuts;
     const std::size_t n = FAccepted.size();
     const std::size_t intervals = cuts.size() - 1;
     std::vector<Cell> cells;
     cells.reserve(FTrans.size());
     for (std::size_t s = 0; s < n; ++s)
-        SweepState(static_cast<State>(s), cuts, cells);
+        SweepState(static_cast<State>(s), In, cells);
     Columns columns(cells, intervals);
     FClassCount = static_cast<std::int32_t>(columns.First.size());
     // Codes are visited in ascending order; cuts[0] is 1 and 0x100 is a cut.
@@ -332,8 +360,11 @@ void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::
         std::int32_t Uniform;  // its class, or -1 for a row of runs
         std::uint32_t RunsBegin, RunsEnd;
     };
+    constexpr std::size_t LeadBytes = 60;  // 0x81-0x9F and 0xE0-0xFC: at most one row each
     std::vector<Row> rows;
+    rows.reserve(LeadBytes);
     std::vector<std::uint32_t> runs;  // first trail << 16 | class
+    runs.reserve(4 * LeadBytes);
     std::vector<std::int32_t> uniformRow(static_cast<std::size_t>(FClassCount), -1);
     const auto equalRuns = [&runs](const Row& r, std::uint32_t begin, std::uint32_t end) {
         return r.Uniform < 0 && std::equal(runs.begin() + r.RunsBegin, runs.begin() + r.RunsEnd, runs.begin() + begin,

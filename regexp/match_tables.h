@@ -43,13 +43,17 @@ public:
 
     TMatchTables(const TRE_DFA& DFA, REChar LHeadCode, REChar LTailCode,
                  std::size_t MaxTableEntries = DefaultMaxTableEntries)
-        : TMatchTables(DFA.StartState(), LHeadCode, LTailCode, MaxTableEntries)
+        : TMatchTables(DFA.StartState(), {DFA.StateList().size(), static_cast<std::size_t>(DFA.TransitionCount())},
+                       LHeadCode, LTailCode, MaxTableEntries)
     {
     }
     // From a start state and the states reachable from it (tests build such
     // records by hand).
     TMatchTables(const TRE_DFAState* StartState, REChar LHeadCode, REChar LTailCode,
-                 std::size_t MaxTableEntries = DefaultMaxTableEntries);
+                 std::size_t MaxTableEntries = DefaultMaxTableEntries)
+        : TMatchTables(StartState, {0, 0}, LHeadCode, LTailCode, MaxTableEntries)
+    {
+    }
 
     State Start() const noexcept { return 0; }
     std::int32_t StateCount() const noexcept { return static_cast<std::int32_t>(FAccepted.size()); }
@@ -98,6 +102,15 @@ public:
     }
 
 private:
+    // How many states and transitions the build will meet, where known (a
+    // whole DFA's, every state of which is reachable), so that its arrays
+    // are allocated once; zero where not.
+    struct Sizes {
+        std::size_t States, Transitions;
+    };
+    TMatchTables(const TRE_DFAState* StartState, Sizes Expected, REChar LHeadCode, REChar LTailCode,
+                 std::size_t MaxTableEntries);
+
     struct Trans {
         REChar CharBegin, CharEnd;
         State Target;
@@ -105,20 +118,25 @@ private:
 
     State ListNext(State s, REChar ch) const noexcept;
 
-    void Number(const TRE_DFAState* StartState);
+    void Number(const TRE_DFAState* StartState, Sizes Expected);
     void CopyLists(REChar LHeadCode, REChar LTailCode);
     void MarkDead();
     // The codes 1 .. 0xFCFF cut into intervals on which every state's list
-    // lookup is constant: interval k is [cuts[k], cuts[k + 1]).
-    std::vector<std::uint32_t> Cuts() const;
+    // lookup is constant: interval k is [Cuts[k], Cuts[k + 1]). Bounds[2j]
+    // and Bounds[2j + 1] are the first cut at or above transition j's first
+    // code and at or above the code after its last (Cuts.size() where none).
+    struct Intervals {
+        std::vector<std::uint32_t> Cuts, Bounds;
+    };
+    Intervals Cut() const;
     // One target other than None: state S's on the codes of an interval.
     struct Cell {
         std::uint32_t Interval;
         State S, T;
     };
-    void SweepState(State s, const std::vector<std::uint32_t>& cuts, std::vector<Cell>& Cells) const;
+    void SweepState(State s, const Intervals& In, std::vector<Cell>& Cells) const;
     // The classes and the next-state table; hands back each interval's class.
-    std::vector<std::uint16_t> BuildClasses(const std::vector<std::uint32_t>& cuts);
+    std::vector<std::uint16_t> BuildClasses(const Intervals& In);
     void BuildRows(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
     void BuildCanBegin(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
 
