@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -110,17 +109,18 @@ struct LeadKinds {
 
 LeadKinds FindLeadKinds(const TMatchTables& T)
 {
+    // A pattern has a few kinds, and there are 60 lead bytes: a walk over
+    // the kinds found so far finds each one.
     LeadKinds lk;
-    std::map<std::pair<std::uint16_t, std::uint16_t>, std::int32_t> index;
     for (std::uint32_t b = 1; b < 256; ++b) {
         if (!IsLead(b))
             continue;
         const auto lead = static_cast<unsigned char>(b);
         const std::pair<std::uint16_t, std::uint16_t> key{T.RowOfLead(lead), T.SingleClass(lead)};
-        auto [it, added] = index.emplace(key, static_cast<std::int32_t>(lk.Kinds.size()));
-        if (added)
+        const auto at = std::find(lk.Kinds.begin(), lk.Kinds.end(), key);
+        lk.KindOf[b] = static_cast<std::int32_t>(at - lk.Kinds.begin());
+        if (at == lk.Kinds.end())
             lk.Kinds.push_back(key);
-        lk.KindOf[b] = it->second;
     }
     return lk;
 }
