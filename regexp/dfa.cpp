@@ -60,6 +60,13 @@ TRE_DFATrans* MergeSortTrans(TRE_DFATrans* List, std::size_t Count) noexcept
     return MergeTrans(MergeSortTrans(List, firstCount), MergeSortTrans(second, Count - firstCount));
 }
 
+// Frees a vector's room (an assignment of {} would keep it).
+template <class T>
+void Release(std::vector<T>& v) noexcept
+{
+    std::vector<T>().swap(v);
+}
+
 }  // namespace
 
 // --- TRE_NFAStateSet ---------------------------------------------------------
@@ -84,6 +91,14 @@ void TRE_DFA::Build()
     FHasLTail = FNFA->HasLTail();
     ConvertNFAToDFA();
     SortTransitions();
+    // The DFA is kept with the compiled pattern; what only the
+    // construction reads goes.
+    Release(FSetIndex);
+    Release(FMoves);
+    Release(FSet);
+    Release(FMark);
+    Release(FPending);
+    Release(FReached);
 }
 
 void TRE_DFA::TooComplex() const

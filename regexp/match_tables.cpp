@@ -98,8 +98,8 @@ TMatchTables::TMatchTables(const TRE_DFAState* StartState, Sizes Expected, RECha
     BuildCanBegin(cuts, intervalClass);
     if (UsesTable()) {
         // Only the list mode walks the lists once they are built.
-        FTrans = {};
-        FListStart = {};
+        std::vector<Trans>().swap(FTrans);
+        std::vector<std::uint32_t>().swap(FListStart);
     }
 }
 
