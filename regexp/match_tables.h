@@ -12,9 +12,10 @@
 //           the component's cache entry, so matching never allocates.
 // Invariant: Next(s, ch) equals the list lookup of the DFA (walk the sorted
 //           transitions, stop at the first CharBegin above ch, take the first
-//           one whose CharEnd is not below ch) for every code 1 .. 0xFCFF,
-//           except that a target from which no accepting state and no
-//           line-tail transition can be reached is reported as `Dead`.
+//           one whose CharEnd is not below ch) for every code a text can give
+//           (1 .. 0xFF, and a lead byte * 256 + a trail byte), except that
+//           a target from which no accepting state and no line-tail
+//           transition can be reached is reported as `Dead`.
 // Tests:    tests/regexp/test_match.cpp (hand-built DFAs, table against list
 //           mode), tests/regexp/test_component.cpp (through TAWKStr),
 //           tests/regexp/test_match_plain.cpp (every fast path against the

@@ -5,6 +5,7 @@
 #include "regexp/awk_str.h"
 
 #include "platform/encoding.h"
+#include "platform/mbcs.h"
 
 #include "hex.h"
 #include "plain_matcher.h"
@@ -268,9 +269,14 @@ protected:
         TMatchTables list(start, RE_LineHeadCode, RE_LineTailCode, 0);
         EXPECT_TRUE(table.UsesTable());
         EXPECT_FALSE(list.UsesTable());
+        for (std::uint32_t b = 0; b < 256; ++b)
+            EXPECT_EQ(table.CanBegin(static_cast<unsigned char>(b)), list.CanBegin(static_cast<unsigned char>(b)))
+                << "byte " << b;
+        // Every code a text can give: a single byte, or a lead byte and its trail.
         for (TMatchTables::State s = 0; s < table.StateCount(); ++s)
             for (std::uint32_t ch = 1; ch <= RE_MaxTextCode; ++ch)
-                if (table.Next(s, static_cast<REChar>(ch)) != list.Next(s, static_cast<REChar>(ch))) {
+                if ((ch < 0x100 || IsDBCSLeadByte(static_cast<unsigned char>(ch >> 8))) &&
+                    table.Next(s, static_cast<REChar>(ch)) != list.Next(s, static_cast<REChar>(ch))) {
                     ADD_FAILURE() << "state " << s << " code " << ch;
                     return table;
                 }
@@ -330,6 +336,22 @@ TEST_F(HandDFA, DeadStatesAreMarked)
     EXPECT_EQ(t.Next(0, 'e'), TMatchTables::None);
     EXPECT_FALSE(t.CanBegin('a'));
     EXPECT_TRUE(t.CanBegin('c'));
+}
+
+// A lead byte begins a match through its codes with a trail byte, 1 to 255:
+// a label that reaches into it only at trail 0 gives it nothing, and a label
+// over several lead bytes gives each one whose trails it covers (the bytes
+// between 0x9F and 0xE0 are no lead bytes, and no single code is live).
+TEST_F(HandDFA, CanBeginAtTheEdgesOfALeadByte)
+{
+    TRE_DFAState* s0 = S(false);
+    TRE_DFAState* acc = S(true);
+    T(s0, 0x82FF, 0x8300, acc);
+    T(s0, 0x9FFF, 0xE001, acc);
+    T(s0, 0xE500, 0xE500, acc);
+    const TMatchTables t = Build(s0);
+    for (std::uint32_t b = 0; b < 256; ++b)
+        EXPECT_EQ(t.CanBegin(static_cast<unsigned char>(b)), b == 0x82 || b == 0x9F || b == 0xE0) << "byte " << b;
 }
 
 // A start position can begin a match by its first byte: a lead byte when
