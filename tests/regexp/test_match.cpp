@@ -338,24 +338,12 @@ TEST_F(HandDFA, DeadStatesAreMarked)
     EXPECT_TRUE(t.CanBegin('c'));
 }
 
-// A lead byte begins a match through its codes with a trail byte, 1 to 255:
-// a label that reaches into it only at trail 0 gives it nothing, and a label
-// over several lead bytes gives each one whose trails it covers (the bytes
-// between 0x9F and 0xE0 are no lead bytes, and no single code is live).
-TEST_F(HandDFA, CanBeginAtTheEdgesOfALeadByte)
-{
-    TRE_DFAState* s0 = S(false);
-    TRE_DFAState* acc = S(true);
-    T(s0, 0x82FF, 0x8300, acc);
-    T(s0, 0x9FFF, 0xE001, acc);
-    T(s0, 0xE500, 0xE500, acc);
-    const TMatchTables t = Build(s0);
-    for (std::uint32_t b = 0; b < 256; ++b)
-        EXPECT_EQ(t.CanBegin(static_cast<unsigned char>(b)), b == 0x82 || b == 0x9F || b == 0xE0) << "byte " << b;
-}
-
 // A start position can begin a match by its first byte: a lead byte when
-// any trail byte (or the lead byte alone, at the end) leads somewhere live.
+// any character it leads with a trail byte 1 to 255 (or the lead byte alone,
+// at the end) leads somewhere live. A label that reaches into a lead byte
+// only at trail 0 gives it nothing (0x85, 0xE5); one over several lead bytes
+// gives each whose trails it covers (0x9F, 0xE0; the bytes between them are
+// no lead bytes, and no single code among them is live).
 TEST_F(HandDFA, CanBeginByFirstByte)
 {
     TRE_DFAState* s0 = S(false);
@@ -363,12 +351,14 @@ TEST_F(HandDFA, CanBeginByFirstByte)
     T(s0, 0x41, 0x41, acc);
     T(s0, 0x83, 0x83, acc);
     T(s0, 0x82A0, 0x82A0, acc);
+    T(s0, 0x84FF, 0x8500, acc);
+    T(s0, 0x9FFF, 0xE001, acc);
+    T(s0, 0xE500, 0xE500, acc);
     const TMatchTables t = Build(s0);
-    EXPECT_TRUE(t.CanBegin(0x41));
-    EXPECT_TRUE(t.CanBegin(0x82));
-    EXPECT_TRUE(t.CanBegin(0x83));
-    EXPECT_FALSE(t.CanBegin(0x84));
-    EXPECT_FALSE(t.CanBegin(0x42));
+    for (std::uint32_t b = 0; b < 256; ++b)
+        EXPECT_EQ(t.CanBegin(static_cast<unsigned char>(b)),
+                  b == 0x41 || b == 0x82 || b == 0x83 || b == 0x84 || b == 0x9F || b == 0xE0)
+            << "byte " << b;
     EXPECT_EQ(t.Next(0, 0x8341), TMatchTables::None);  // "ア" is not the lone byte 0x83
     EXPECT_EQ(t.Next(0, 0x83), t.Next(0, 0x41));
 }
