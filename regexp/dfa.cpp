@@ -76,13 +76,6 @@ bool TRE_NFAStateSet::Has(std::int32_t Index) const noexcept
     return std::binary_search(FMembers.begin(), FMembers.end(), Index);
 }
 
-void TRE_NFAStateSet::Include(std::int32_t Index)
-{
-    const auto at = std::lower_bound(FMembers.begin(), FMembers.end(), Index);
-    if (at == FMembers.end() || *at != Index)
-        FMembers.insert(at, Index);
-}
-
 // --- TRE_DFA -----------------------------------------------------------------
 
 void TRE_DFA::Build()
@@ -223,7 +216,7 @@ TRE_DFAState* TRE_DFA::FindOrAddState(const std::vector<std::int32_t>& Set)
     const std::uint64_t hash = HashSet(Set);
     if (FSetIndex.empty())
         FSetIndex.resize(InitialIndexSlots);
-    std::size_t mask = FSetIndex.size() - 1;
+    const std::size_t mask = FSetIndex.size() - 1;
     std::size_t h = static_cast<std::size_t>(hash) & mask;
     for (; FSetIndex[h].State != nullptr; h = (h + 1) & mask) {
         const TRE_DFAState& s = *FSetIndex[h].State;

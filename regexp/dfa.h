@@ -44,9 +44,6 @@ public:
     explicit TRE_NFAStateSet(std::int32_t StateMax) : FStateMax(StateMax) {}
 
     bool Has(std::int32_t Index) const noexcept;
-    void Include(std::int32_t Index);
-    // Same members (both sets are made for the same NFA).
-    bool Equals(const TRE_NFAStateSet& Other) const noexcept { return FMembers == Other.FMembers; }
 
     std::int32_t StateMax() const noexcept { return FStateMax; }
     // The members in ascending order.

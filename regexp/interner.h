@@ -1,12 +1,14 @@
-// Numbering of fixed-width keys, for the build of the filter (sets of
-// states, byte signatures). Internal to that unit.
+// Numbering of fixed-width keys, for the builds of the match tables and the
+// filter (states by address, sets of states, byte signatures). Internal to
+// those two units.
 //
 // Takes:    keys of one fixed width, as pointers to their first element.
 // Hands on: each key's number, 0, 1, 2 ... in the order keys are first seen;
 //           Key(n) gives the key back.
 // Owns:     a flat copy of every key it has seen.
 // Invariant: equal keys get equal numbers, and a number never changes.
-// Tests:    through the filter (tests/regexp/test_filter.cpp).
+// Tests:    through the tables and the filter (tests/regexp/test_match.cpp,
+//           test_filter.cpp).
 #pragma once
 
 #include <algorithm>
@@ -17,8 +19,8 @@
 
 // Numbers distinct keys of one fixed width in the order they are first
 // seen: open addressing over a flat copy of the keys. Compiles intern a few
-// hundred sets and byte signatures; ordered maps of vectors cost most of a
-// compile there.
+// hundred states, sets and byte signatures; ordered maps of vectors cost
+// most of a compile there.
 template <class T>
 class TREInterner {
 public:

@@ -11,6 +11,8 @@
 // first transition of the sorted list wins, keeps exactly that outcome.
 #include "regexp/match_tables.h"
 
+#include "regexp/interner.h"
+
 #include "platform/mbcs.h"
 
 #include <algorithm>
@@ -19,66 +21,6 @@
 namespace {
 
 bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
-
-// The numbers of the states met so far, by address: open addressing over a
-// flat table kept at most half full (a compile numbers a few dozen states,
-// a one-letter romaji expansion about a thousand).
-class TStateNumbers {
-public:
-    using State = TMatchTables::State;
-
-    // Room for Expected states without growing.
-    explicit TStateNumbers(std::size_t Expected)
-    {
-        while ((std::size_t{1} << (64 - FShift)) < 2 * Expected)
-            --FShift;
-        FSlots.resize(std::size_t{1} << (64 - FShift));
-    }
-
-    // The number of s; a state not met before gets Fresh, and Added says so.
-    State Of(const TRE_DFAState* s, State Fresh, bool& Added)
-    {
-        if ((FCount + 1) * 2 > FSlots.size())
-            Grow();
-        for (std::size_t h = Hash(s);; h = (h + 1) & (FSlots.size() - 1)) {
-            Slot& slot = FSlots[h];
-            Added = slot.Key == nullptr;
-            if (Added) {
-                slot = {s, Fresh};
-                ++FCount;
-            }
-            if (slot.Key == s)
-                return slot.Number;
-        }
-    }
-
-private:
-    struct Slot {
-        const TRE_DFAState* Key = nullptr;
-        State Number = 0;
-    };
-    std::size_t Hash(const TRE_DFAState* s) const
-    {
-        // Fibonacci hashing: the product's top bits, as many as the table has.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(s) * 0x9E3779B97F4A7C15ull) >> FShift);
-    }
-    void Grow()
-    {
-        std::vector<Slot> old(FSlots.size() * 2);
-        old.swap(FSlots);
-        --FShift;
-        FCount = 0;
-        bool added = false;
-        for (const Slot& slot : old)
-            if (slot.Key != nullptr)
-                Of(slot.Key, slot.Number, added);
-    }
-
-    static constexpr int InitialBits = 6;  // 64 slots at least
-    std::vector<Slot> FSlots;
-    int FShift = 64 - InitialBits;
-    std::size_t FCount = 0;
-};
 
 }  // namespace
 
@@ -113,19 +55,21 @@ void TMatchTables::Number(const TRE_DFAState* start, Sizes Expected)
     FAccepted.reserve(Expected.States);
     FListStart.reserve(Expected.States + 1);
     FTrans.reserve(Expected.Transitions);
-    states.push_back(start);
-    TStateNumbers numbers(Expected.States);
-    bool added = false;
-    numbers.Of(start, 0, added);
+    // The states' addresses, numbered in the order first met.
+    TREInterner<std::uintptr_t> numbers(1);
+    const auto number = [&numbers, &states](const TRE_DFAState* s) {
+        const auto address = reinterpret_cast<std::uintptr_t>(s);
+        const auto [id, added] = numbers.Intern(&address);
+        if (added)
+            states.push_back(s);
+        return static_cast<State>(id);
+    };
+    number(start);
     for (std::size_t i = 0; i < states.size(); ++i) {
         FListStart.push_back(static_cast<std::uint32_t>(FTrans.size()));
         FAccepted.push_back(states[i]->Accepted != 0);
-        for (const TRE_DFATrans* t = states[i]->TransList; t != nullptr; t = t->Next) {
-            const State to = numbers.Of(t->TransTo, static_cast<State>(states.size()), added);
-            if (added)
-                states.push_back(t->TransTo);
-            FTrans.push_back({t->CharBegin, t->CharEnd, to});
-        }
+        for (const TRE_DFATrans* t = states[i]->TransList; t != nullptr; t = t->Next)
+            FTrans.push_back({t->CharBegin, t->CharEnd, number(t->TransTo)});
     }
     FListStart.push_back(static_cast<std::uint32_t>(FTrans.size()));
 }
