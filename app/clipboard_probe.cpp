@@ -129,7 +129,7 @@ private:
 TClipboardProbe::TClipboardProbe()
 {
     FConnection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(FConnection))
+    if (Broken())
         return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
     FWindow = xcb_generate_id(FConnection);

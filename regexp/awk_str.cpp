@@ -3,7 +3,6 @@
 
 #include "regexp/fuzzy_dic.h"
 
-
 TAWKStr::TAWKStr() { FuzzyCharDicList().push_back(&FuzzyCharDic()); }
 
 void TAWKStr::WriteRegExp(const std::string& Value)
@@ -46,5 +45,3 @@ std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t&
         (this->*FMatchProc)(S, start, end);
     return Report(S, start, end, MatchPos, MatchLen);
 }
-
-

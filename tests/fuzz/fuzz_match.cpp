@@ -91,9 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.size() <= 4096) {
         const auto plain = PlainMatch(re, text);
         Check(pos == plain.first && len == plain.second);
-        Check(RunnerMatch(re, text, ReverseAtOnce) == plain);
-        Check(ViewMatch(re, text) == plain);
-        Check(RunnerEntryMatch(re, text, ReverseAtOnce) == plain);
+        Check(PathsThatDisagree(re, text, plain).empty());
     }
 
     if (text.size() <= 64 && pattern.find_first_of("\\^$") == std::string::npos) {

@@ -333,11 +333,7 @@ TEST(Differential, ComponentEqualsReferenceMatcher)
             const std::pair<int, int> got{pos, len};
             const std::pair<int, int> expected = want ? *want : std::make_pair(0, 0);
             ASSERT_EQ(got, expected) << "pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(ViewMatch(re, text), expected) << "as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), expected)
-                << "reverse pass: pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(RunnerEntryMatch(re, text, ReverseAtOnce), expected)
-                << "reverse pass as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(PathsThatDisagree(re, text, expected), "") << "pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
 }

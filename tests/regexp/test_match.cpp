@@ -246,7 +246,7 @@ class HandDFA : public ::testing::Test {
 protected:
     TRE_DFAState* S(bool accepted)
     {
-        states.emplace_back(std::make_unique<TRE_DFAState>(TRE_NFAStateSet(0)));
+        states.emplace_back(std::make_unique<TRE_DFAState>(TRE_NFAStateSet{}));
         states.back()->Accepted = accepted ? 1 : 0;
         return states.back().get();
     }

@@ -178,8 +178,8 @@ TEST(Factor, AnEntrysSizePastAZeroByteChangesNoResult)
 // elements before the factor (their longest strings) and the needle's place
 // in its string; none past an element of unknown strings. An entry's runs
 // start only within it before each place found, so the matches at a later
-// needle, behind zero bytes and trail-byte fakes stay those of the
-// zero-terminated search.
+// needle, behind zero bytes and trail-byte fakes stay those of the plain
+// routines.
 TEST(Factor, TheLeadBoundsWhereTheRunsOfAnEntryStart)
 {
     const std::string tokyo = "\x93\x8C\x8B\x9E";  // 東京, its pair at 1
@@ -215,9 +215,10 @@ TEST(Factor, TheLeadBoundsWhereTheRunsOfAnEntryStart)
     for (const Case& c : cases) {
         TAWKStr re;
         re.SetRegExp(c.Pattern);
+        const std::pair<int, int> want = PlainMatch(re, c.Text);  // the routines as their definitions read
         std::int32_t pos = 0, len = 0;
         re.Match(c.Text.c_str(), pos, len);
-        const std::pair<int, int> want{pos, len};
+        EXPECT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
         EXPECT_EQ(ViewMatch(re, c.Text), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
         EXPECT_EQ(RunnerEntryMatch(re, c.Text, ReverseAtOnce), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
     }

@@ -58,12 +58,9 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
                 << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text)
                 << (k % 2 == 0 ? " CRLF" : " LF");
-            ASSERT_EQ(ViewMatch(re, text), want) << "as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), want)
-                << "reverse pass: pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text "
-                << Hex(text) << (k % 2 == 0 ? " CRLF" : " LF");
-            ASSERT_EQ(RunnerEntryMatch(re, text, ReverseAtOnce), want)
-                << "reverse pass as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(PathsThatDisagree(re, text, want), "")
+                << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text)
+                << (k % 2 == 0 ? " CRLF" : " LF");
             (pos != 0 ? matched : unmatched) += 1;
         }
     }
@@ -99,11 +96,7 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
             const std::pair<int, int> want = PlainMatch(re, text);
             ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
                 << "pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(ViewMatch(re, text), want) << "as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(RunnerMatch(re, text, ReverseAtOnce), want)
-                << "reverse pass: pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(RunnerEntryMatch(re, text, ReverseAtOnce), want)
-                << "reverse pass as an entry: pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(PathsThatDisagree(re, text, want), "") << "pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
     re.SetRegExp(patterns[0]);

@@ -14,16 +14,17 @@
 #include <string_view>
 #include <utility>
 
-// The 1-based position and length of the match, {0, 0} for none. With the
-// budget {0, 0} a search that does not find its match in its first run asks
-// the reverse automaton at once. Work, when given, gets what the runner
-// counts (the bytes its runs read, the work of its backward pass).
+// The runner as the component makes it, with the test's budget.
 inline TMatchRunner TestRunner(const TAWKStr& re, TMatchRunner::Budget budget)
 {
     return TMatchRunner({re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(), re.CurrentFactor()},
                         re.LineSeparator() == mcls_LF ? 10 : 13, re.HasLHead(), re.HasLTail(), budget);
 }
 
+// The 1-based position and length of the match, {0, 0} for none. With the
+// budget {0, 0} a search that does not find its match in its first run asks
+// the reverse automaton at once. Work, when given, gets what the runner
+// counts (the bytes its runs read, the work of its backward pass).
 inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text, TMatchRunner::Budget budget,
                                        std::uint64_t* work = nullptr)
 {
@@ -60,4 +61,20 @@ inline std::pair<int, int> ViewMatch(const TAWKStr& re, const std::string& text)
     std::int32_t pos = 0, len = 0;
     re.MatchEntry(entry.View(), pos, len);
     return {pos, len};
+}
+
+// The other ways to the match that give other than Want, each named with
+// what it gave: the text as an entry, the reverse pass at once, and both;
+// empty when they all agree.
+inline std::string PathsThatDisagree(const TAWKStr& re, const std::string& text, std::pair<int, int> Want)
+{
+    std::string out;
+    const auto check = [&](const char* way, std::pair<int, int> got) {
+        if (got != Want)
+            out += std::string(way) + " gave {" + std::to_string(got.first) + ", " + std::to_string(got.second) + "}; ";
+    };
+    check("as an entry", ViewMatch(re, text));
+    check("reverse pass", RunnerMatch(re, text, ReverseAtOnce));
+    check("reverse pass as an entry", RunnerEntryMatch(re, text, ReverseAtOnce));
+    return out;
 }
