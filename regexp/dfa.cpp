@@ -228,7 +228,7 @@ TRE_DFAState* TRE_DFA::FindOrAddState(const std::vector<std::int32_t>& Set)
     if (static_cast<std::int64_t>(FStateList.size()) >= RE_MaxDFAStates || FSetMembers > RE_MaxDFASetMembers)
         TooComplex();
     const bool accepted = std::binary_search(Set.begin(), Set.end(), FNFA->ExitState());
-    TRE_NFAStateSet set(static_cast<std::int32_t>(FNFA->StateList().size()));
+    TRE_NFAStateSet set;
     set.AssignSorted(Set);
     TRE_DFAState& state = FStatePool.emplace_back(std::move(set));
     state.Accepted = accepted ? 1 : 0;

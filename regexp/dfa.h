@@ -34,25 +34,21 @@
 #include <span>
 #include <vector>
 
-// A set of NFA state numbers 0..StateMax. It keeps its members as an
-// ascending list rather than a bit vector of StateMax / 8 + 1 bytes: every
+// A set of NFA state numbers. It keeps its members as an ascending list
+// rather than a bit vector of one bit per NFA state: every
 // DFA state keeps its set, and bit vectors would cost states x NFA size
 // (half a gigabyte for a 65,540-character literal pattern), where the sets
 // of real patterns hold a handful of states each.
 class TRE_NFAStateSet {
 public:
-    explicit TRE_NFAStateSet(std::int32_t StateMax) : FStateMax(StateMax) {}
-
     bool Has(std::int32_t Index) const noexcept;
 
-    std::int32_t StateMax() const noexcept { return FStateMax; }
     // The members in ascending order.
     std::span<const std::int32_t> Members() const noexcept { return FMembers; }
     // Replaces the members by an ascending list without repeats.
     void AssignSorted(std::vector<std::int32_t> Members) noexcept { FMembers = std::move(Members); }
 
 private:
-    std::int32_t FStateMax;
     std::vector<std::int32_t> FMembers;
 };
 

@@ -1,14 +1,14 @@
 // Numbering of fixed-width keys, for the builds of the match tables and the
-// filter (states by address, sets of states, byte signatures). Internal to
-// those two units.
+// filter (states by address, sets of states, byte signatures) and the parse
+// tree's index of leaves by range. Internal to those units.
 //
 // Takes:    keys of one fixed width, as pointers to their first element.
 // Hands on: each key's number, 0, 1, 2 ... in the order keys are first seen;
 //           Key(n) gives the key back.
 // Owns:     a flat copy of every key it has seen.
 // Invariant: equal keys get equal numbers, and a number never changes.
-// Tests:    through the tables and the filter (tests/regexp/test_match.cpp,
-//           test_filter.cpp).
+// Tests:    through the tables, the filter and the parser
+//           (tests/regexp/test_match.cpp, test_filter.cpp, test_parser.cpp).
 #pragma once
 
 #include <algorithm>
@@ -68,15 +68,15 @@ private:
     }
     void Grow()
     {
-        std::vector<std::int32_t> slots(FSlots.size() * 2, -1);
-        const std::size_t mask = slots.size() - 1;
+        std::vector<std::int32_t> table(FSlots.size() * 2, -1);
+        const std::size_t mask = table.size() - 1;
         for (std::int32_t id = 0; id < FCount; ++id) {
             std::size_t h = Hash(Key(id)) & mask;
-            while (slots[h] >= 0)
+            while (table[h] >= 0)
                 h = (h + 1) & mask;
-            slots[h] = id;
+            table[h] = id;
         }
-        FSlots = std::move(slots);
+        FSlots = std::move(table);
     }
 
     std::size_t FWidth;

@@ -37,7 +37,7 @@ TMatchTables::TMatchTables(const TRE_DFAState* StartState, Sizes Expected, RECha
         intervalClass = BuildClasses(in);
         BuildRows(cuts, intervalClass);
     }
-    BuildCanBegin(cuts, intervalClass);
+    BuildCanBegin(in);
     if (UsesTable()) {
         // Only the list mode walks the lists once they are built.
         std::vector<Trans>().swap(FTrans);
@@ -362,15 +362,16 @@ void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::
 // the start state towards a live state, and a lead byte also when one of its
 // 255 characters with a trail byte does (it counts alone as well, as the
 // text's last byte).
-void TMatchTables::BuildCanBegin(const std::vector<std::uint32_t>& cuts,
-                                 const std::vector<std::uint16_t>& intervalClass)
+void TMatchTables::BuildCanBegin(const Intervals& In)
 {
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        const State to = UsesTable() ? FNext[intervalClass[k]] : ListNext(Start(), static_cast<REChar>(cuts[k]));
-        if (to < 0)
+    const std::vector<std::uint32_t>& cuts = In.Cuts;
+    std::vector<Cell> cells;
+    SweepState(Start(), In, cells);
+    for (const Cell& c : cells) {
+        if (c.T < 0)
             continue;
-        const std::uint32_t first = cuts[k];
-        const std::uint32_t last = cuts[k + 1] - 1;
+        const std::uint32_t first = cuts[c.Interval];
+        const std::uint32_t last = cuts[c.Interval + 1] - 1;
         for (std::uint32_t b = first; b <= last && b < 0x100; ++b)
             FCanBegin[b] = 1;
         for (std::uint32_t lead = std::max(first, 0x100u) >> 8; lead <= (last >> 8); ++lead)

@@ -139,7 +139,7 @@ private:
     // The classes and the next-state table; hands back each interval's class.
     std::vector<std::uint16_t> BuildClasses(const Intervals& In);
     void BuildRows(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
-    void BuildCanBegin(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
+    void BuildCanBegin(const Intervals& In);
 
     std::vector<std::uint8_t> FAccepted, FHasTail;
     std::vector<State> FHeadNext;

@@ -49,68 +49,13 @@ void SubtractRange(TREParseTree& Universe, const TRE_Node& R)
 
 }  // namespace
 
-// --- TRELeafIndex ------------------------------------------------------------
-
-const TRELeafIndex::Slot* TRELeafIndex::Probe(std::uint32_t Key) const noexcept
+// The slot of a range's leaf, made (null) on its first look-up.
+TRE_Node*& TREParseTree::LeafSlot(std::uint32_t Key)
 {
-    if (FSlots.empty())
-        return nullptr;
-    const std::size_t mask = FSlots.size() - 1;
-    // Fibonacci hashing: the product's top bits, as many as the table has.
-    for (std::size_t h = static_cast<std::size_t>((Key * 0x9E3779B97F4A7C15ull) >> FShift);; h = (h + 1) & mask) {
-        const Slot& slot = FSlots[h];
-        if (!slot.Used || slot.Key == Key)
-            return &slot;
-    }
-}
-
-TRELeafIndex::Slot* TRELeafIndex::Probe(std::uint32_t Key) noexcept
-{
-    return const_cast<Slot*>(static_cast<const TRELeafIndex*>(this)->Probe(Key));
-}
-
-TRE_Node* TRELeafIndex::Find(std::uint32_t Key) const noexcept
-{
-    const Slot* slot = Probe(Key);
-    return slot != nullptr && slot->Used ? slot->Leaf : nullptr;
-}
-
-void TRELeafIndex::Insert(std::uint32_t Key, TRE_Node* Leaf)
-{
-    if ((FUsed + 1) * 2 > FSlots.size())
-        Grow();
-    Slot& slot = *Probe(Key);
-    if (!slot.Used)
-        ++FUsed;
-    slot = {Key, true, Leaf};
-}
-
-void TRELeafIndex::Erase(std::uint32_t Key) noexcept
-{
-    if (Slot* slot = Probe(Key); slot != nullptr && slot->Used)
-        slot->Leaf = nullptr;
-}
-
-void TRELeafIndex::Clear() noexcept
-{
-    FSlots.clear();
-    FShift = 64;
-    FUsed = 0;
-}
-
-void TRELeafIndex::Grow()
-{
-    const int bits = FSlots.empty() ? InitialBits : 64 - FShift + 1;
-    std::vector<Slot> old(std::size_t{1} << bits);
-    old.swap(FSlots);
-    FShift = 64 - bits;
-    FUsed = 0;
-    for (const Slot& slot : old) {
-        if (slot.Used && slot.Leaf != nullptr) {
-            *Probe(slot.Key) = slot;
-            ++FUsed;
-        }
-    }
+    const auto id = static_cast<std::size_t>(FLeafKeys.Intern(&Key).first);
+    if (id >= FLeafOfKey.size())
+        FLeafOfKey.resize(id + 1, nullptr);
+    return FLeafOfKey[id];
 }
 
 // --- TREParseTree ------------------------------------------------------------
@@ -120,7 +65,8 @@ void TREParseTree::DisposeTree() noexcept
     FHeadNode = nullptr;
     FNodeList.clear();
     FLeafList.clear();
-    FLeafIndex.Clear();
+    FLeafKeys = TREInterner<std::uint32_t>(1);
+    FLeafOfKey.clear();
     FPool.clear();
     FWork = 0;
 }
@@ -143,17 +89,18 @@ TRE_Node* TREParseTree::MakeInternalNode(TREOperation Op, TRE_Node* Left, TRE_No
 TRE_Node* TREParseTree::MakeLeaf(REChar CharBegin, REChar CharEnd)
 {
     const std::uint32_t key = RangeKey(CharBegin, CharEnd);
-    if (TRE_Node* found = FLeafIndex.Find(key))
-        return found;
+    TRE_Node*& slot = LeafSlot(key);
+    if (slot != nullptr)
+        return slot;
     TRE_Node* leaf = NewRecord();
     leaf->Op = reop_Char;
     leaf->CharBegin = CharBegin;
     leaf->CharEnd = CharEnd;
-    FLeafIndex.Insert(key, leaf);
+    slot = leaf;
     try {
         FLeafList.push_back(leaf);
     } catch (...) {
-        FLeafIndex.Erase(key);
+        slot = nullptr;
         throw;
     }
     return leaf;
@@ -189,14 +136,14 @@ void TREParseTree::RemoveFromLeafList(TRE_Node* Leaf)
     const auto at = std::find(FLeafList.begin(), FLeafList.end(), Leaf);
     if (at == FLeafList.end())
         return;
-    FLeafIndex.Erase(RangeKey(Leaf->CharBegin, Leaf->CharEnd));
+    LeafSlot(RangeKey(Leaf->CharBegin, Leaf->CharEnd)) = nullptr;
     FLeafList.erase(at);
 }
 
 void TREParseTree::DeleteLeaf(std::size_t Index)
 {
     TRE_Node* leaf = FLeafList.at(Index);
-    FLeafIndex.Erase(RangeKey(leaf->CharBegin, leaf->CharEnd));
+    LeafSlot(RangeKey(leaf->CharBegin, leaf->CharEnd)) = nullptr;
     FLeafList.erase(FLeafList.begin() + static_cast<std::ptrdiff_t>(Index));
 }
 

@@ -26,6 +26,8 @@
 
 #include "regexp/scanner.h"
 
+#include "regexp/interner.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -51,35 +53,6 @@ struct TRE_Node {
     REChar CharEnd = 0;
     TRE_Node* Left = nullptr;
     TRE_Node* Right = nullptr;
-};
-
-// Index of a tree's current leaves by range (CharBegin << 16 | CharEnd):
-// open addressing over a flat table kept at most half full. A range taken
-// out keeps its slot, emptied, so that a range has one slot at most and
-// probes pass over it; a growth drops such slots.
-class TRELeafIndex {
-public:
-    // The leaf with this key, or nil.
-    TRE_Node* Find(std::uint32_t Key) const noexcept;
-    // Key must have no leaf. Raises only out-of-memory, before any change.
-    void Insert(std::uint32_t Key, TRE_Node* Leaf);
-    void Erase(std::uint32_t Key) noexcept;
-    void Clear() noexcept;
-
-private:
-    struct Slot {
-        std::uint32_t Key = 0;
-        bool Used = false;  // holds Key, with its leaf or emptied
-        TRE_Node* Leaf = nullptr;
-    };
-    Slot* Probe(std::uint32_t Key) noexcept;
-    const Slot* Probe(std::uint32_t Key) const noexcept;
-    void Grow();
-
-    static constexpr int InitialBits = 6;  // 64 slots: a typed query has a few dozen ranges
-    std::vector<Slot> FSlots;
-    int FShift = 64;               // 64 - log2 of the table's size
-    std::size_t FUsed = 0;         // slots in use, emptied ones included
 };
 
 class TREParseTree {
@@ -146,7 +119,10 @@ private:
     std::deque<TRE_Node> FPool;
     // Index of FLeafList by range: exactly the leaf the linear search from
     // the front would find, since a range is in FLeafList at most once.
-    TRELeafIndex FLeafIndex;
+    // Ranges are numbered once; a range's leaf, null while it has none.
+    TREInterner<std::uint32_t> FLeafKeys{1};
+    std::vector<TRE_Node*> FLeafOfKey;
+    TRE_Node*& LeafSlot(std::uint32_t Key);
     std::int64_t FWork = 0;  // pair tests so far, bounded by RE_MaxLeafWork
     int FErrorPos = 0;
 };
