@@ -12,6 +12,9 @@
 //                 with the same widened pattern (see GrepFiles)
 //   Floor         the same entries visited once each (strlen per entry), and
 //                 every byte read once (memchr over one buffer of them all)
+//   Pass          the query's required factor looked for in every entry of
+//                 the 1,000,000 as Scan/qcard's entries are handed over, and
+//                 nothing else: what any answer after the pass starts from
 //   Enter         the window's fuzzy Enter on 100,000 entries with the query
 //                 cached: flag write, assignment, Match until the last entry.
 // Before the runs the heap held by a component whose cache is full of
@@ -258,6 +261,24 @@ void ScanQcard(benchmark::State& state, std::string q, std::size_t n)
     });
 }
 
+// The required factor's pass alone on every entry (each needle found is
+// compared, no automaton runs), for a query that has a factor.
+void PassQcard(benchmark::State& state, std::string q, std::size_t n)
+{
+    TAWKStr re;
+    re.SetUseFuzzyCharDic(true);
+    re.SetRegExp(q);
+    const TMatchFactor* factor = re.CurrentFactor();
+    if (factor == nullptr) {
+        state.SkipWithError("the query has no required factor");
+        return;
+    }
+    const NeedleEntry needle(q);
+    ScanLoop(state, ListOf(n).Cp932, needle.View(), [&](std::string_view e) {
+        return factor->FindPadded(reinterpret_cast<const unsigned char*>(e.data()), e.size()) != nullptr;
+    });
+}
+
 void ScanPcre2(benchmark::State& state, std::string utf8, std::size_t n, std::string needle)
 {
     const Pcre2 re(utf8);
@@ -453,8 +474,8 @@ public:
     {
         const double entryFloor = Time("Floor/entries/1000000"), bufferFloor = Time("Floor/buffer/1000000");
         std::printf("\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median ms)\n");
-        std::printf("%-16s %9s %9s %9s %9s %8s %8s %8s %8s\n", "query", "q_card", "grep -E", "PCRE2", "RE2",
-                    "/grep", "/PCRE2", "/RE2", "/floor");
+        std::printf("%-16s %9s %9s %9s %9s %8s %8s %8s %8s %11s\n", "query", "q_card", "grep -E", "PCRE2", "RE2",
+                    "/grep", "/PCRE2", "/RE2", "/floor", "pass/floor");
         double logSum = 0, worstGrep = 0, worstFloor = 0;
         int n = 0;
         for (const Query& q : Queries) {
@@ -463,8 +484,11 @@ public:
             const double p = Time("Scan/pcre2jit/" + tail), r = Time("Scan/re2longest/" + tail);
             if (t <= 0 || g <= 0 || p <= 0 || r <= 0 || entryFloor <= 0)
                 continue;
-            std::printf("%-16s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f %8.2f\n", q.Label, t * 1e3, g * 1e3,
+            std::printf("%-16s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f %8.2f", q.Label, t * 1e3, g * 1e3,
                         p * 1e3, r * 1e3, t / g, t / p, t / r, t / entryFloor);
+            if (const double f = Time("Pass/qcard/" + tail); f > 0)
+                std::printf(" %11.2f", f / entryFloor);
+            std::printf("\n");
             logSum += std::log(t / p);
             worstGrep = std::max(worstGrep, t / g);
             worstFloor = std::max(worstFloor, t / entryFloor);
@@ -515,8 +539,8 @@ public:
             if (at == std::string::npos)
                 continue;
             const std::string head = name.substr(0, at), tail = name.substr(at + prefix.size());
-            if (head == "Enter/")
-                continue;  // no peer does the window's Enter
+            if (head == "Enter/" || head == "Pass/")
+                continue;  // no peer does the window's Enter or has the pass
             std::printf("%-44s", (head + tail).c_str());
             for (const char* peer : {"pcre2jit/", "re2longest/", "onigsjis/", "grep/"}) {
                 const double p = Time(head + peer + tail);
@@ -567,6 +591,8 @@ void RegisterAll()
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+        benchmark::RegisterBenchmark(("Pass/qcard/" + L + "/1000000").c_str(), PassQcard, cp932, 1000000)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Enter/qcard/" + L).c_str(), EnterQcard, cp932)
             ->Unit(benchmark::kMillisecond);
     }
