@@ -12,7 +12,9 @@
 #include "platform/mbcs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -376,71 +378,67 @@ TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Nee
 #endif
 }
 
-// Needle k's pair into the tables of the group whose bit is Bit.
-void TMatchFactor::AddPair(const Needle& k, std::uint8_t Bit)
-{
-    const auto first = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt]);
-    FFirstOf[first] |= Bit;
-    FNibbles[FirstLow][first & 0x0F] |= Bit;
-    FNibbles[FirstHigh][first >> 4] |= Bit;
-    if (k.AnchorAt + 1 < k.Bytes.size()) {
-        const auto second = static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1]);
-        FSecondOf[second] |= Bit;
-        FNibbles[SecondLow][second & 0x0F] |= Bit;
-        FNibbles[SecondHigh][second >> 4] |= Bit;
-    } else {  // a one-byte needle: any second byte, the terminator too
-        for (std::uint8_t& b : FSecondOf)
-            b |= Bit;
-        for (std::size_t h = 0; h < 16; ++h) {
-            FNibbles[SecondLow][h] |= Bit;
-            FNibbles[SecondHigh][h] |= Bit;
-        }
-    }
-}
-
 namespace {
 
 // The byte pairs a group's bit lets through in the 16-place steps: every
 // first byte whose halves are among its first bytes' halves, with every
-// such second byte (a one-byte needle's second byte is any).
+// such second byte (a one-byte needle's second byte is any). Halves[t]
+// holds the halves of nibble table t (FirstLow .. SecondHigh) as bits.
 struct PairSet {
-    std::uint16_t FirstLow = 0, FirstHigh = 0, SecondLow = 0, SecondHigh = 0;
+    std::array<std::uint16_t, 4> Halves{};
 
     static PairSet Of(const TMatchFactor::Needle& k)
     {
         PairSet s;
         const auto first = static_cast<unsigned char>(k.Bytes[k.AnchorAt]);
-        s.FirstLow = static_cast<std::uint16_t>(1u << (first & 0x0F));
-        s.FirstHigh = static_cast<std::uint16_t>(1u << (first >> 4));
+        s.Halves[0] = static_cast<std::uint16_t>(1u << (first & 0x0F));
+        s.Halves[1] = static_cast<std::uint16_t>(1u << (first >> 4));
         if (k.AnchorAt + 1 < k.Bytes.size()) {
             const auto second = static_cast<unsigned char>(k.Bytes[k.AnchorAt + 1]);
-            s.SecondLow = static_cast<std::uint16_t>(1u << (second & 0x0F));
-            s.SecondHigh = static_cast<std::uint16_t>(1u << (second >> 4));
+            s.Halves[2] = static_cast<std::uint16_t>(1u << (second & 0x0F));
+            s.Halves[3] = static_cast<std::uint16_t>(1u << (second >> 4));
         } else {
-            s.SecondLow = s.SecondHigh = 0xFFFF;
+            s.Halves[2] = s.Halves[3] = 0xFFFF;
         }
         return s;
     }
     bool operator==(const PairSet&) const = default;
     PairSet With(const PairSet& o) const
     {
-        return {static_cast<std::uint16_t>(FirstLow | o.FirstLow), static_cast<std::uint16_t>(FirstHigh | o.FirstHigh),
-                static_cast<std::uint16_t>(SecondLow | o.SecondLow),
-                static_cast<std::uint16_t>(SecondHigh | o.SecondHigh)};
+        PairSet s;
+        for (std::size_t t = 0; t < Halves.size(); ++t)
+            s.Halves[t] = static_cast<std::uint16_t>(Halves[t] | o.Halves[t]);
+        return s;
     }
-    int Area() const { return Bits(FirstLow) * Bits(FirstHigh) * Bits(SecondLow) * Bits(SecondHigh); }
-    // The bits set in x (std::popcount calls a library routine where the
-    // processor's instruction is not assumed).
-    static int Bits(std::uint16_t x)
+    int Area() const
     {
-        unsigned v = x - ((x >> 1) & 0x5555u);
-        v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
-        v = (v + (v >> 4)) & 0x0F0Fu;
-        return static_cast<int>((v + (v >> 8)) & 0x1Fu);
+        int area = 1;
+        for (std::uint16_t h : Halves)
+            area *= std::popcount(h);
+        return area;
     }
 };
 
 }  // namespace
+
+// Needle k's pair into the tables of the group whose bit is Bit: its exact
+// bytes, and its halves as the group's pair set has them.
+void TMatchFactor::AddPair(const Needle& k, std::uint8_t Bit)
+{
+    FFirstOf[static_cast<std::uint8_t>(k.Bytes[k.AnchorAt])] |= Bit;
+    if (k.AnchorAt + 1 < k.Bytes.size()) {
+        FSecondOf[static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1])] |= Bit;
+    } else {  // a one-byte needle: any second byte, the terminator too
+        for (std::uint8_t& b : FSecondOf)
+            b |= Bit;
+    }
+    const PairSet set = PairSet::Of(k);
+    static_assert(FirstLow == 0 && FirstHigh == 1 && SecondLow == 2 && SecondHigh == 3);
+    for (std::size_t t = 0; t < set.Halves.size(); ++t)
+        for (std::size_t h = 0; h < 16; ++h)
+            if ((set.Halves[t] >> h & 1) != 0)
+                FNibbles[t][h] |= Bit;
+}
 
 // One group per needle where they fit; else first one per pair of bytes
 // (needles with the same pair share it), and then, again and again, the two
@@ -462,11 +460,11 @@ void TMatchFactor::Group()
     }
     while (groups.size() > MaxGroups) {
         std::size_t bi = 0, bj = 1;
-        int bestCost = 0;
+        int bestCost = std::numeric_limits<int>::max();
         for (std::size_t i = 0; i < groups.size(); ++i)
             for (std::size_t j = i + 1; j < groups.size(); ++j) {
                 const int cost = sets[i].With(sets[j]).Area() - sets[i].Area() - sets[j].Area();
-                if ((i == 0 && j == 1) || cost < bestCost) {
+                if (cost < bestCost) {
                     bi = i, bj = j;
                     bestCost = cost;
                 }
@@ -525,16 +523,20 @@ __attribute__((target("ssse3"))) inline TNibbleRegs NibbleRegs(const std::uint8_
     return {row(0), row(1), row(2), row(3)};
 }
 
-__attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t, const unsigned char* p) noexcept
+// Per byte of x, the groups whose byte there has x's low half (by Low)
+// and x's high half (by High).
+__attribute__((target("ssse3"))) inline __m128i Lookup(__m128i Low, __m128i High, __m128i x) noexcept
 {
     const __m128i nibble = _mm_set1_epi8(0x0F);
+    return _mm_and_si128(_mm_shuffle_epi8(Low, _mm_and_si128(x, nibble)),
+                         _mm_shuffle_epi8(High, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+}
+
+__attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t, const unsigned char* p) noexcept
+{
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i first = _mm_and_si128(_mm_shuffle_epi8(t.FirstLow, _mm_and_si128(v, nibble)),
-                                        _mm_shuffle_epi8(t.FirstHigh, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
-    const __m128i second = _mm_and_si128(_mm_shuffle_epi8(t.SecondLow, _mm_and_si128(w, nibble)),
-                                         _mm_shuffle_epi8(t.SecondHigh, _mm_and_si128(_mm_srli_epi16(w, 4), nibble)));
-    const __m128i hit = _mm_and_si128(first, second);
+    const __m128i hit = _mm_and_si128(Lookup(t.FirstLow, t.FirstHigh, v), Lookup(t.SecondLow, t.SecondHigh, w));
     return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
 }
 
@@ -557,16 +559,19 @@ __attribute__((target("avx2"))) inline TWideNibbleRegs WideNibbleRegs(const TNib
             _mm256_broadcastsi128_si256(t.SecondLow), _mm256_broadcastsi128_si256(t.SecondHigh)};
 }
 
-__attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t, const unsigned char* p) noexcept
+__attribute__((target("avx2"))) inline __m256i WideLookup(__m256i Low, __m256i High, __m256i x) noexcept
 {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return _mm256_and_si256(_mm256_shuffle_epi8(Low, _mm256_and_si256(x, nibble)),
+                            _mm256_shuffle_epi8(High, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+}
+
+__attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t, const unsigned char* p) noexcept
+{
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i first = _mm256_and_si256(_mm256_shuffle_epi8(t.FirstLow, _mm256_and_si256(v, nibble)),
-                                           _mm256_shuffle_epi8(t.FirstHigh, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
-    const __m256i second = _mm256_and_si256(_mm256_shuffle_epi8(t.SecondLow, _mm256_and_si256(w, nibble)),
-                                            _mm256_shuffle_epi8(t.SecondHigh, _mm256_and_si256(_mm256_srli_epi16(w, 4), nibble)));
-    const __m256i hit = _mm256_and_si256(first, second);
+    const __m256i hit =
+        _mm256_and_si256(WideLookup(t.FirstLow, t.FirstHigh, v), WideLookup(t.SecondLow, t.SecondHigh, w));
     return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
 }
 
@@ -617,6 +622,21 @@ __attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned 
     return false;
 }
 
+// The end of a padded text's search at the step from place i, whose places
+// are m and whose zero bytes are z, the places at or past n left out: true,
+// with x the needle found there, or null where a zero byte ends the text
+// before one.
+inline bool TMatchFactor::StepEnds(const unsigned char* Text, std::size_t n, std::size_t i, unsigned m, unsigned z,
+                                   const unsigned char*& x) const noexcept
+{
+    if (n - i < 32)
+        m &= (1u << (n - i)) - 1;
+    if ((m | z) == 0)
+        return false;
+    x = NeedleAmong(Text, n, i, BeforeZero(m, z));
+    return x != nullptr || z != 0;
+}
+
 // The same steps over a padded text from place i on, up to its first zero
 // byte: the last step's places at or past n are masked off, so that nothing
 // is compared there (the bytes past the text are read only as the pairs'
@@ -626,18 +646,10 @@ __attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffl
                                                                                   std::size_t i) const noexcept
 {
     const TNibbleRegs t = NibbleRegs(FNibbles);
-    for (; i < n; i += 16) {
-        unsigned m = PlacesIn(t, Text + i);
-        if (n - i < 16)
-            m &= (1u << (n - i)) - 1;
-        const unsigned z = ZerosIn(Text + i);
-        if ((m | z) != 0) {
-            if (const unsigned char* x = NeedleAmong(Text, n, i, BeforeZero(m, z)))
-                return x;
-            if (z != 0)
-                return nullptr;
-        }
-    }
+    const unsigned char* x = nullptr;
+    for (; i < n; i += 16)
+        if (StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x))
+            return x;
     return nullptr;
 }
 
@@ -648,25 +660,13 @@ __attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(cons
 {
     const TNibbleRegs t = NibbleRegs(FNibbles);
     const TWideNibbleRegs wide = WideNibbleRegs(t);
-    for (; i + 16 < n; i += 32) {
-        unsigned m = WidePlacesIn(wide, Text + i);
-        if (n - i < 32)
-            m &= (1u << (n - i)) - 1;
-        const unsigned z = WideZerosIn(Text + i);
-        if ((m | z) != 0) {
-            if (const unsigned char* x = NeedleAmong(Text, n, i, BeforeZero(m, z)))
-                return x;
-            if (z != 0)
-                return nullptr;
-        }
-    }
-    if (i < n) {
-        const unsigned m = PlacesIn(t, Text + i) & ((1u << (n - i)) - 1);
-        const unsigned z = ZerosIn(Text + i);
-        if ((m | z) != 0)
-            return NeedleAmong(Text, n, i, BeforeZero(m, z));
-    }
-    return nullptr;
+    const unsigned char* x = nullptr;
+    for (; i + 16 < n; i += 32)
+        if (StepEnds(Text, n, i, WidePlacesIn(wide, Text + i), WideZerosIn(Text + i), x))
+            return x;
+    if (i < n)
+        StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x);
+    return x;
 }
 #endif
 

@@ -175,4 +175,6 @@ private:
     const unsigned char* FindWide(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
     const unsigned char* NeedleAmong(const unsigned char* Text, std::size_t n, std::size_t At,
                                      unsigned Places) const noexcept;
+    bool StepEnds(const unsigned char* Text, std::size_t n, std::size_t i, unsigned m, unsigned z,
+                  const unsigned char*& x) const noexcept;
 };
