@@ -16,8 +16,7 @@ void TClipboardMonitor::Changed() noexcept
 // one wait when that clipboard arrives.
 bool TClipboardMonitor::ReadDue() noexcept
 {
-    if (!FChanged)
-        return false;
+    if (!FChanged) return false;
     if (FRetryIn > 0) {
         --FRetryIn;
         return false;
@@ -34,8 +33,8 @@ void TClipboardMonitor::Answered(bool answered) noexcept
 
 QString TClipboardMonitor::CaptionPart(const QString& text)
 {
-    if (text.size() <= MaxCaptionClip)
-        return text;
-    const qsizetype cut = text[MaxCaptionClip - 1].isHighSurrogate() ? MaxCaptionClip - 1 : MaxCaptionClip;
+    if (text.size() <= MaxCaptionClip) return text;
+    const qsizetype cut =
+        text[MaxCaptionClip - 1].isHighSurrogate() ? MaxCaptionClip - 1 : MaxCaptionClip;
     return text.left(cut) + QChar(0x2026);
 }

@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 
 #ifdef QCARD_HAVE_XCB
+#include <poll.h>
+#include <xcb/xcb.h>
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,9 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <poll.h>
-#include <xcb/xcb.h>
 #endif
 
 #ifdef QCARD_HAVE_XCB
@@ -41,9 +40,13 @@ constexpr std::size_t MostFormats = 1024;
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
 };
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
-int EventType(const xcb_generic_event_t* event) { return event->response_type & 0x7f; }
+int EventType(const xcb_generic_event_t* event)
+{
+    return event->response_type & 0x7f;
+}
 
 std::string Bytes(const xcb_get_property_reply_t& value)
 {
@@ -53,7 +56,10 @@ std::string Bytes(const xcb_get_property_reply_t& value)
 
 // Whether the reply holds the property's whole value, and whether that is
 // empty (as the last piece of a text sent in pieces is).
-bool Whole(const xcb_get_property_reply_t& value) { return value.bytes_after == 0; }
+bool Whole(const xcb_get_property_reply_t& value)
+{
+    return value.bytes_after == 0;
+}
 bool Empty(const xcb_get_property_reply_t& value)
 {
     return Whole(value) && xcb_get_property_value_length(&value) == 0;
@@ -64,12 +70,16 @@ std::size_t WholeUtf8(const std::string& bytes)
 {
     std::size_t end = bytes.size();
     std::size_t back = 0;  // continuation bytes at the end
-    while (back < 3 && back < end && (static_cast<unsigned char>(bytes[end - 1 - back]) & 0xC0) == 0x80)
+    while (back < 3 && back < end &&
+           (static_cast<unsigned char>(bytes[end - 1 - back]) & 0xC0) == 0x80)
         ++back;
-    if (back == end)
-        return end;
+    if (back == end) return end;
     const auto lead = static_cast<unsigned char>(bytes[end - 1 - back]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const std::size_t length = lead < 0x80    ? 1
+                               : lead >= 0xF0 ? 4
+                               : lead >= 0xE0 ? 3
+                               : lead >= 0xC0 ? 2
+                                              : 1;
     return length > back + 1 ? end - 1 - back : end;
 }
 
@@ -101,7 +111,8 @@ private:
         XcbReply<xcb_get_property_reply_t> Value;
     };
 
-    template <class Wanted> XcbReply<xcb_generic_event_t> WaitFor(Wanted wanted, const QElapsedTimer& clock);
+    template <class Wanted>
+    XcbReply<xcb_generic_event_t> WaitFor(Wanted wanted, const QElapsedTimer& clock);
     void Pump();
     void Dispatch(const xcb_generic_event_t* event);
     XcbReply<xcb_get_property_reply_t> TakeProperty(xcb_atom_t property, std::size_t most);
@@ -112,8 +123,10 @@ private:
     Transfer* TransferOf(xcb_atom_t property);
     QString Decode(xcb_atom_t format, const std::string& bytes, bool whole) const;
     TClipboardText ReadFormats(qsizetype Enough, const QElapsedTimer& clock);
-    std::optional<TClipboardText> ReadText(xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock);
-    TClipboardText ReadPieces(Transfer& t, xcb_atom_t format, std::size_t enoughBytes, const QElapsedTimer& clock);
+    std::optional<TClipboardText> ReadText(xcb_atom_t format, qsizetype Enough,
+                                           const QElapsedTimer& clock);
+    TClipboardText ReadPieces(Transfer& t, xcb_atom_t format, std::size_t enoughBytes,
+                              const QElapsedTimer& clock);
     xcb_atom_t Atom(const char* name);
 
     xcb_connection_t* FConnection = nullptr;
@@ -129,20 +142,21 @@ private:
 TClipboardProbe::TClipboardProbe()
 {
     FConnection = xcb_connect(nullptr, nullptr);
-    if (Broken())
-        return;
+    if (Broken()) return;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
     FWindow = xcb_generate_id(FConnection);
     // Property changes tell when the next piece of a text has come.
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
     FClipboard = Atom("CLIPBOARD");
     FTargets = Atom("TARGETS");
     FIncr = Atom("INCR");
     FUtf8 = Atom("UTF8_STRING");
     FTextFormats = {FUtf8, Atom("text/plain;charset=utf-8"), XCB_ATOM_STRING, Atom("text/plain")};
-    const char* const names[TransferCount] = {"Q_CARD_TEXT0", "Q_CARD_TEXT1", "Q_CARD_TEXT2", "Q_CARD_TEXT3"};
+    const char* const names[TransferCount] = {"Q_CARD_TEXT0", "Q_CARD_TEXT1", "Q_CARD_TEXT2",
+                                              "Q_CARD_TEXT3"};
     FUsable = FClipboard && FTargets && FIncr && FUtf8;
     for (std::size_t i = 0; i < TransferCount; ++i) {
         FTransfers[i].Property = Atom(names[i]);
@@ -164,7 +178,8 @@ xcb_atom_t TClipboardProbe::Atom(const char* name)
 {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(FConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(FConnection, cookie, nullptr));
+    const XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(FConnection, cookie, nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -176,13 +191,10 @@ XcbReply<xcb_generic_event_t> TClipboardProbe::WaitFor(Wanted wanted, const QEla
 {
     for (;;) {
         XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)};
-        if (event && wanted(event.get()))
-            return event;
-        if (event)
-            Dispatch(event.get());
+        if (event && wanted(event.get())) return event;
+        if (event) Dispatch(event.get());
         const qint64 left = OwnerAnswerMs - clock.elapsed();
-        if (left <= 0 || Broken())
-            return nullptr;
+        if (left <= 0 || Broken()) return nullptr;
         if (!event) {
             pollfd fd{xcb_get_file_descriptor(FConnection), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(left));
@@ -195,24 +207,24 @@ void TClipboardProbe::Pump()
     while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)})
         Dispatch(event.get());
     // A broken connection reads as ready for good: nothing more comes on it.
-    if (Broken() && FNotifier)
-        FNotifier->setEnabled(false);
+    if (Broken() && FNotifier) FNotifier->setEnabled(false);
 }
 
 TClipboardProbe::Transfer* TClipboardProbe::TransferOf(xcb_atom_t property)
 {
     for (Transfer& t : FTransfers)
-        if (t.Property == property)
-            return &t;
+        if (t.Property == property) return &t;
     return nullptr;
 }
 
 // The property's value, its first `most` bytes (in whole 4-byte units) of
 // it at most, so that no owner can fill the memory; the property is deleted
 // all the same, which tells an owner that sends pieces to send the next.
-XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeProperty(xcb_atom_t property, std::size_t most)
+XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeProperty(xcb_atom_t property,
+                                                                 std::size_t most)
 {
-    const auto units = static_cast<std::uint32_t>(std::min<std::size_t>((most + 3) / 4, UINT32_MAX / 4));
+    const auto units =
+        static_cast<std::uint32_t>(std::min<std::size_t>((most + 3) / 4, UINT32_MAX / 4));
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(FConnection, 0, FWindow, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units);
     xcb_delete_property(FConnection, FWindow, property);
@@ -242,8 +254,7 @@ void TClipboardProbe::Dispatch(const xcb_generic_event_t* event)
         Transfer* t = TransferOf(change->atom);
         if (t != nullptr && t->At == Stage::Pieces && change->state == XCB_PROPERTY_NEW_VALUE) {
             const auto piece = TakeProperty(t->Property, 0);
-            if (!piece || Empty(*piece))
-                t->At = Stage::Free;
+            if (!piece || Empty(*piece)) t->At = Stage::Free;
         }
     }
 }
@@ -257,8 +268,7 @@ TClipboardProbe::Transfer& TClipboardProbe::Begin()
             chosen = &t;
             break;
         }
-        if (t.Since < chosen->Since)
-            chosen = &t;
+        if (t.Since < chosen->Since) chosen = &t;
     }
     chosen->At = Stage::Converting;
     chosen->Since = FReads;
@@ -268,7 +278,8 @@ TClipboardProbe::Transfer& TClipboardProbe::Begin()
 // Asks the owner for the clipboard in `target` on a transfer of its own,
 // and takes the first `most` bytes of the answer. A transfer whose answer
 // is late is left to Dispatch.
-TClipboardProbe::Answer TClipboardProbe::Convert(xcb_atom_t target, std::size_t most, const QElapsedTimer& clock)
+TClipboardProbe::Answer TClipboardProbe::Convert(xcb_atom_t target, std::size_t most,
+                                                 const QElapsedTimer& clock)
 {
     Transfer& t = Begin();
     xcb_convert_selection(FConnection, FWindow, FClipboard, target, t.Property, XCB_CURRENT_TIME);
@@ -277,12 +288,13 @@ TClipboardProbe::Answer TClipboardProbe::Convert(xcb_atom_t target, std::size_t 
         [&t, target](const xcb_generic_event_t* e) {
             const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
             return EventType(e) == XCB_SELECTION_NOTIFY &&
-                   (a->property == t.Property || (a->property == XCB_ATOM_NONE && a->target == target));
+                   (a->property == t.Property ||
+                    (a->property == XCB_ATOM_NONE && a->target == target));
         },
         clock);
-    if (!event)
-        return Answer{Answer::Late, &t, nullptr};
-    if (reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property == XCB_ATOM_NONE) {
+    if (!event) return Answer{Answer::Late, &t, nullptr};
+    if (reinterpret_cast<const xcb_selection_notify_event_t*>(event.get())->property ==
+        XCB_ATOM_NONE) {
         t.At = Stage::Free;
         return Answer{Answer::Refused, &t, nullptr};
     }
@@ -293,25 +305,24 @@ TClipboardProbe::Answer TClipboardProbe::Convert(xcb_atom_t target, std::size_t 
 // the two usual ones.
 std::vector<xcb_atom_t> TClipboardProbe::Formats(const Answer& list) const
 {
-    if (list.How == Answer::Refused)
-        return {FUtf8, XCB_ATOM_STRING};
-    if (!list.Value || list.Value->type != XCB_ATOM_ATOM || list.Value->format != 32)
-        return {};
+    if (list.How == Answer::Refused) return {FUtf8, XCB_ATOM_STRING};
+    if (!list.Value || list.Value->type != XCB_ATOM_ATOM || list.Value->format != 32) return {};
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(list.Value.get()));
-    return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(list.Value.get()) / 4);
+    return std::vector<xcb_atom_t>(atoms,
+                                   atoms + xcb_get_property_value_length(list.Value.get()) / 4);
 }
 
 QString TClipboardProbe::Decode(xcb_atom_t format, const std::string& bytes, bool whole) const
 {
     if (format == XCB_ATOM_STRING)
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(whole ? bytes.size() : WholeUtf8(bytes)));
+    return QString::fromUtf8(bytes.data(),
+                             static_cast<qsizetype>(whole ? bytes.size() : WholeUtf8(bytes)));
 }
 
 std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough, const QElapsedTimer& clock)
 {
-    if (!FUsable || Broken())
-        return std::nullopt;
+    if (!FUsable || Broken()) return std::nullopt;
     ++FReads;
     Pump();
     const TClipboardText text = ReadFormats(Enough, clock);
@@ -325,8 +336,7 @@ std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough, const QEla
 TClipboardText TClipboardProbe::ReadFormats(qsizetype Enough, const QElapsedTimer& clock)
 {
     const Answer list = Convert(FTargets, 4 * MostFormats, clock);
-    if (list.How == Answer::Late)
-        return TClipboardText{false, {}};
+    if (list.How == Answer::Late) return TClipboardText{false, {}};
     const std::vector<xcb_atom_t> formats = Formats(list);
     for (xcb_atom_t wanted : FTextFormats)
         if (std::find(formats.begin(), formats.end(), wanted) != formats.end())
@@ -339,18 +349,15 @@ TClipboardText TClipboardProbe::ReadFormats(qsizetype Enough, const QElapsedTime
 // than Enough characters (a character takes at most four bytes); the empty
 // text when it does not come in time; null when the owner refuses the
 // format.
-std::optional<TClipboardText> TClipboardProbe::ReadText(xcb_atom_t format, qsizetype Enough, const QElapsedTimer& clock)
+std::optional<TClipboardText> TClipboardProbe::ReadText(xcb_atom_t format, qsizetype Enough,
+                                                        const QElapsedTimer& clock)
 {
     const std::size_t enoughBytes = 4 * (static_cast<std::size_t>(Enough) + 1);
     const Answer text = Convert(format, enoughBytes, clock);
-    if (text.How == Answer::Late)
-        return TClipboardText{true, {}};
-    if (text.How == Answer::Refused)
-        return std::nullopt;
-    if (text.On->At == Stage::Pieces)
-        return ReadPieces(*text.On, format, enoughBytes, clock);
-    if (!text.Value)
-        return TClipboardText{true, {}};
+    if (text.How == Answer::Late) return TClipboardText{true, {}};
+    if (text.How == Answer::Refused) return std::nullopt;
+    if (text.On->At == Stage::Pieces) return ReadPieces(*text.On, format, enoughBytes, clock);
+    if (!text.Value) return TClipboardText{true, {}};
     return TClipboardText{true, Decode(format, Bytes(*text.Value), Whole(*text.Value))};
 }
 
@@ -369,8 +376,7 @@ TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, std::
                        c->state == XCB_PROPERTY_NEW_VALUE;
             },
             clock);
-        if (!change)
-            return TClipboardText{true, {}};  // not in time: nothing rather than a part
+        if (!change) return TClipboardText{true, {}};  // not in time: nothing rather than a part
         const auto piece = TakeProperty(t.Property, enoughBytes - bytes.size());
         if (!piece || Empty(*piece)) {
             t.At = Stage::Free;
@@ -387,14 +393,14 @@ TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, std::
 TClipboardText ReadClipboardText(qsizetype Enough)
 {
 #ifdef QCARD_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && !QGuiApplication::clipboard()->ownsClipboard()) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        !QGuiApplication::clipboard()->ownsClipboard()) {
         QElapsedTimer clock;  // the first read's set-up counts too
         clock.start();
         // Made at the first read, and again after its connection broke
         // (its hidden window killed, say).
         static std::unique_ptr<TClipboardProbe> probe;
-        if (!probe || probe->Broken())
-            probe = std::make_unique<TClipboardProbe>();
+        if (!probe || probe->Broken()) probe = std::make_unique<TClipboardProbe>();
         if (std::optional<TClipboardText> text = probe->Read(Enough, clock))
             return *std::move(text);
     }

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QStyleHints>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,7 +29,9 @@ TKeyRepeat DesktopKeyRepeat()
     repeat.intervalMs = 1000 / std::max(1, QGuiApplication::styleHints()->keyboardAutoRepeatRate());
 #ifdef QCARD_ASK_XKB
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11 && QGuiApplication::platformName() == QLatin1String("xcb")
+                                       ? x11->connection()
+                                       : nullptr;
     if (connection) {
         xcb_xkb_get_controls_reply_t* controls = xcb_xkb_get_controls_reply(
             connection, xcb_xkb_get_controls(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr);
@@ -57,11 +58,9 @@ TCtrlRepeat::TCtrlRepeat(std::function<void()> step, QObject* parent)
 void TCtrlRepeat::Pressed(bool platformRepeat)
 {
     Stop();
-    if (platformRepeat)
-        return;  // the platform repeats this key itself
+    if (platformRepeat) return;  // the platform repeats this key itself
     const TKeyRepeat repeat = DesktopKeyRepeat();
-    if (!repeat.on)
-        return;
+    if (!repeat.on) return;
     FIntervalMs = repeat.intervalMs;
     FTimer.start(repeat.delayMs);
 }

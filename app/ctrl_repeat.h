@@ -19,7 +19,6 @@
 
 #include <QObject>
 #include <QTimer>
-
 #include <functional>
 
 class TCtrlRepeat : public QObject {

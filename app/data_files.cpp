@@ -1,10 +1,10 @@
 #include "app/data_files.h"
 
-#include "platform/data_folder.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include "platform/data_folder.h"
 
 QString DataFolder()
 {

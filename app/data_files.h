@@ -12,7 +12,6 @@
 #pragma once
 
 #include <QString>
-
 #include <string>
 
 inline constexpr char DataFileName[] = "q_data.txt";

@@ -26,8 +26,7 @@ QString ToDisplayTextSlow(std::string_view cp932)
 QString ToWidgetText(std::string_view cp932, const char* refusal)
 {
     std::string utf8;
-    if (!TryCp932ToUtf8(cp932, utf8))
-        throw EConvertError(refusal);
+    if (!TryCp932ToUtf8(cp932, utf8)) throw EConvertError(refusal);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
@@ -50,9 +49,9 @@ bool FitsCp932(const QString& text)
     // A lone surrogate half is no character at all; QString::toUtf8 would
     // turn it into U+FFFD and let it through.
     for (const QChar c : text)
-        if (c.isSurrogate())
-            return false;
+        if (c.isSurrogate()) return false;
     const QByteArray utf8 = text.toUtf8();
     std::string cp932;
-    return TryUtf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), cp932);
+    return TryUtf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                          cp932);
 }

@@ -5,18 +5,16 @@
 // Invariants: `ToWidgetText` and `ToListText` are exact or raise
 // EConvertError, so a text that goes into the edit box, onto the clipboard or
 // into the list never changes silently; `ToWidgetText` raises with the
-// caller's `refusal`, which tells the user what could not be done; `ToDisplayText` is for the eye only
-// (the result panel) and shows a byte sequence that CP932 does not define as
-// U+FFFD instead of failing.
-// Tests: tests/app/test_form_commands.cpp (entries with Japanese text).
+// caller's `refusal`, which tells the user what could not be done; `ToDisplayText` is for the eye
+// only (the result panel) and shows a byte sequence that CP932 does not define as U+FFFD instead of
+// failing. Tests: tests/app/test_form_commands.cpp (entries with Japanese text).
 #pragma once
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 
 QString ToWidgetText(std::string_view cp932, const char* refusal);  // raises EConvertError
-std::string ToListText(const QString& text);      // raises EConvertError
-QString ToDisplayText(std::string_view cp932);    // never raises
+std::string ToListText(const QString& text);                        // raises EConvertError
+QString ToDisplayText(std::string_view cp932);                      // never raises
 bool FitsCp932(const QString& text);

@@ -1,12 +1,11 @@
 #include "edit_box.h"
 
+#include <QValidator>
+#include <limits>
+
 #include "display_text.h"
 #include "one_line.h"
 #include "refusal.h"
-
-#include <QValidator>
-
-#include <limits>
 
 namespace {
 
@@ -42,8 +41,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 void TEdit::SetText(const QString& text)
 {
     const QString line = OneLine(text);
-    if (line == this->text())
-        return;
+    if (line == this->text()) return;
     setText(line);
     FModified = false;
 }

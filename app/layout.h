@@ -11,7 +11,6 @@
 
 #include <QRect>
 #include <QSize>
-
 #include <algorithm>
 
 // Where the window stands before FormCreate reads the settings file, which

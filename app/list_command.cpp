@@ -1,28 +1,26 @@
 #include "app/list_command.h"
 
-#include "app/data_files.h"
-#include "app/single_instance.h"
-#include "app/toolkit_translation.h"
-
-#include "entries/light_strings.h"
-#include "entries/list_transfer.h"
-#include "platform/exception.h"
-#include "platform/instance_lock.h"
-#include "platform/text_file.h"
-
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sysexits.h>
 #include <unistd.h>
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <cerrno>
 #include <iostream>
 #include <string>
+
+#include "app/data_files.h"
+#include "app/single_instance.h"
+#include "app/toolkit_translation.h"
+#include "entries/light_strings.h"
+#include "entries/list_transfer.h"
+#include "platform/exception.h"
+#include "platform/instance_lock.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -39,9 +37,15 @@ struct TCommandError {
     std::string Message;
 };
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
+std::string Utf8(const QString& s)
+{
+    return s.toStdString();
+}
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 class TListCommandLine {
 public:
@@ -77,34 +81,48 @@ private:
     void CheckUsage() const;
     bool NamesAnOption(const QString& word) const;
     [[noreturn]] void UsageError(const QString& what) const;
-    TTextEncoding Encoding() const { return Parser.isSet(Cp932) ? TTextEncoding::Cp932 : TTextEncoding::Utf8; }
+    TTextEncoding Encoding() const
+    {
+        return Parser.isSet(Cp932) ? TTextEncoding::Cp932 : TTextEncoding::Utf8;
+    }
 
     QCommandLineParser Parser;
-    const QCommandLineOption Import{QStringLiteral("import"),
-                                    Text("FILE (UTF-8、BOM 可) の行のうち一覧にないものを、ファイルの順に一覧の末尾へ加えます。"),
-                                    QStringLiteral("FILE")};
-    const QCommandLineOption Export{QStringLiteral("export"), Text("一覧を UTF-8 で、1 項目 1 行 (改行は LF) で書き出します。")};
-    const QCommandLineOption Replace{QStringLiteral("replace"), Text("--import で、一覧をファイルの行で置き換えます。")};
-    const QCommandLineOption Cp932{QStringLiteral("cp932"),
-                                   Text("ファイルを UTF-8 でなく CP932 で読みます (--import)。項目のバイトをそのまま書き出します (--export)。")};
-    const QCommandLineOption Crlf{QStringLiteral("crlf"), Text("--export で、改行を CR LF にします。")};
-    const QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")}, Text("この使い方を表示します。")};
-    const QCommandLineOption Version{{QStringLiteral("v"), QStringLiteral("version")}, Text("版を表示します。")};
+    const QCommandLineOption Import{
+        QStringLiteral("import"),
+        Text("FILE (UTF-8、BOM 可) "
+             "の行のうち一覧にないものを、ファイルの順に一覧の末尾へ加えます。"),
+        QStringLiteral("FILE")};
+    const QCommandLineOption Export{
+        QStringLiteral("export"),
+        Text("一覧を UTF-8 で、1 項目 1 行 (改行は LF) で書き出します。")};
+    const QCommandLineOption Replace{QStringLiteral("replace"),
+                                     Text("--import で、一覧をファイルの行で置き換えます。")};
+    const QCommandLineOption Cp932{
+        QStringLiteral("cp932"),
+        Text("ファイルを UTF-8 でなく CP932 で読みます "
+             "(--import)。項目のバイトをそのまま書き出します (--export)。")};
+    const QCommandLineOption Crlf{QStringLiteral("crlf"),
+                                  Text("--export で、改行を CR LF にします。")};
+    const QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
+                                  Text("この使い方を表示します。")};
+    const QCommandLineOption Version{{QStringLiteral("v"), QStringLiteral("version")},
+                                     Text("版を表示します。")};
     bool Parsed = false;
 };
 
 bool TListCommandLine::NamesAnOption(const QString& word) const
 {
-    for (const QCommandLineOption* option : {&Import, &Export, &Replace, &Cp932, &Crlf, &Help, &Version})
+    for (const QCommandLineOption* option :
+         {&Import, &Export, &Replace, &Cp932, &Crlf, &Help, &Version})
         for (const QString& name : option->names())
-            if (word == QLatin1Char('-') + name || word == QLatin1String("--") + name)
-                return true;
+            if (word == QLatin1Char('-') + name || word == QLatin1String("--") + name) return true;
     return false;
 }
 
 void TListCommandLine::UsageError(const QString& what) const
 {
-    throw TCommandError{EX_USAGE, "q_card: " + Utf8(what) + "\n使い方は q_card --help で表示します。"};
+    throw TCommandError{EX_USAGE,
+                        "q_card: " + Utf8(what) + "\n使い方は q_card --help で表示します。"};
 }
 
 void TListCommandLine::CheckUsage() const
@@ -113,12 +131,14 @@ void TListCommandLine::CheckUsage() const
         const QStringList unknown = Parser.unknownOptionNames();
         if (!unknown.isEmpty()) {
             QStringList shown;
-            for (const QString& name : unknown) shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            for (const QString& name : unknown)
+                shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
             UsageError(Text("知らないオプションです: ") + shown.join(QStringLiteral(", ")));
         }
         // The toolkit's two other faults, in the program's language.
         static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-        static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+        static const QRegularExpression unexpected(
+            QStringLiteral("^Unexpected value after '(.*)'\\.$"));
         const QString error = Parser.errorText();
         if (const auto m = missing.match(error); m.hasMatch())
             UsageError(m.captured(1) + Text(" の後にファイル名が必要です。"));
@@ -130,11 +150,14 @@ void TListCommandLine::CheckUsage() const
     if (import == exp) UsageError(Text("--import か --export のどちらか一つを指定してください。"));
     // "--import --replace FILE": the parser takes the option for the file.
     if (import && NamesAnOption(Parser.value(Import)))
-        UsageError(Text("--import の後にファイル名が必要です (--import FILE のように、すぐ後に書きます)。"));
-    if (Parser.isSet(Replace) && !import) UsageError(Text("--replace は --import とだけ使えます。"));
+        UsageError(Text(
+            "--import の後にファイル名が必要です (--import FILE のように、すぐ後に書きます)。"));
+    if (Parser.isSet(Replace) && !import)
+        UsageError(Text("--replace は --import とだけ使えます。"));
     if (Parser.isSet(Crlf) && !exp) UsageError(Text("--crlf は --export とだけ使えます。"));
     const qsizetype files = Parser.positionalArguments().size();
-    if (import && files > 0) UsageError(Text("--import のファイルは --import FILE の形で一つだけ指定します。"));
+    if (import && files > 0)
+        UsageError(Text("--import のファイルは --import FILE の形で一つだけ指定します。"));
     if (exp && files > 1) UsageError(Text("--export の書き出し先は一つだけです。"));
 }
 
@@ -184,8 +207,11 @@ void TakeLock(const TDataFiles& data, TInstanceLock& lock)
         throw TCommandError{EX_CANTCREAT, "q_card: 一覧のフォルダに書き込めません: " + e.Message()};
     }
     if (!free)
-        throw TCommandError{EX_TEMPFAIL, "q_card: q_card のウィンドウがこの一覧 (" + data.List +
-                                             ") を開いています。ウィンドウを閉じてから取り込んでください。一覧は変えていません。"};
+        throw TCommandError{
+            EX_TEMPFAIL,
+            "q_card: q_card のウィンドウがこの一覧 (" + data.List +
+                ") "
+                "を開いています。ウィンドウを閉じてから取り込んでください。一覧は変えていません。"};
 }
 
 // The lines of the file to import, or ends the command, listing the lines
@@ -201,8 +227,11 @@ void ReadLines(const std::string& file, TTextEncoding encoding, TLightStrings& l
     const TRefusals refused = ReadImportText(text, encoding, lines);
     if (!refused.Empty())
         ReportRefusals(refused,
-                       "一覧に入れられない行が " + std::to_string(refused.Count) + " 行あるため、何も取り込みませんでした:",
-                       encoding == TTextEncoding::Utf8 ? "CP932 のファイルなら --cp932 を付けてください。" : "");
+                       "一覧に入れられない行が " + std::to_string(refused.Count) +
+                           " 行あるため、何も取り込みませんでした:",
+                       encoding == TTextEncoding::Utf8
+                           ? "CP932 のファイルなら --cp932 を付けてください。"
+                           : "");
 }
 
 // Saves `list` as the data file, or ends the command.
@@ -212,12 +241,14 @@ void Save(TLightStrings& list, const TDataFiles& data)
     try {
         side = list.SaveToFile(data.List);
     } catch (const EInOutError& e) {
-        throw TCommandError{EX_CANTCREAT, "q_card: 一覧を書き込めません (元の一覧はそのままです): " + e.Message()};
+        throw TCommandError{
+            EX_CANTCREAT, "q_card: 一覧を書き込めません (元の一覧はそのままです): " + e.Message()};
     }
     if (!side.empty())
-        throw TCommandError{EX_TEMPFAIL, "q_card: 取り込みの間に別のプログラムが一覧 (" + data.List +
-                                             ") を書き換えたため、一覧はそのままにして、取り込んだ結果を " + side +
-                                             " に書きました。"};
+        throw TCommandError{
+            EX_TEMPFAIL, "q_card: 取り込みの間に別のプログラムが一覧 (" + data.List +
+                             ") を書き換えたため、一覧はそのままにして、取り込んだ結果を " + side +
+                             " に書きました。"};
 }
 
 int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
@@ -256,10 +287,13 @@ void WriteToStandardOutput(const std::string& text)
 // device or a pipe is written as it is, never renamed over.
 void WriteToFile(const std::string& file, const std::string& dataFile, const std::string& text)
 {
-    struct stat target {}, data {};
+    struct stat target {
+    }, data{};
     const bool exists = ::stat(file.c_str(), &target) == 0;
-    if (exists && ::stat(dataFile.c_str(), &data) == 0 && target.st_dev == data.st_dev && target.st_ino == data.st_ino)
-        throw TCommandError{EX_CANTCREAT, "q_card: 書き出し先が一覧のファイルそのものです: " + file};
+    if (exists && ::stat(dataFile.c_str(), &data) == 0 && target.st_dev == data.st_dev &&
+        target.st_ino == data.st_ino)
+        throw TCommandError{EX_CANTCREAT,
+                            "q_card: 書き出し先が一覧のファイルそのものです: " + file};
     try {
         if (!exists || S_ISREG(target.st_mode)) {
             WriteWholeFile(file, text);
@@ -289,8 +323,11 @@ int RunExport(const QStringList& targets, TTextEncoding encoding, TLineEnd lineE
     const TRefusals refused = WriteExportText(list, encoding, lineEnd, text);
     if (!refused.Empty())
         ReportRefusals(refused,
-                       "書き出せない項目が " + std::to_string(refused.Count) + " 件あるため、何も書き出しませんでした:",
-                       encoding == TTextEncoding::Utf8 ? "CP932 の文字でないバイトは、--cp932 を付けるとそのまま書き出せます。" : "");
+                       "書き出せない項目が " + std::to_string(refused.Count) +
+                           " 件あるため、何も書き出しませんでした:",
+                       encoding == TTextEncoding::Utf8
+                           ? "CP932 の文字でないバイトは、--cp932 を付けるとそのまま書き出せます。"
+                           : "");
     const QString target = targets.isEmpty() ? QStringLiteral("-") : targets.first();
     if (target == QLatin1String("-")) {
         WriteToStandardOutput(text);
@@ -300,7 +337,8 @@ int RunExport(const QStringList& targets, TTextEncoding encoding, TLineEnd lineE
         std::cout << std::to_string(list.Count()) + " 件を書き出しました: " + file << '\n';
     }
     if (windowOpen)
-        std::cerr << "q_card: q_card のウィンドウが開いています。ウィンドウでのまだ保存されていない変更は、"
+        std::cerr << "q_card: q_card "
+                     "のウィンドウが開いています。ウィンドウでのまだ保存されていない変更は、"
                      "書き出した一覧に入っていません。\n";
     return EX_OK;
 }
@@ -317,7 +355,8 @@ int TListCommandLine::Run() const
     }
     CheckUsage();
     if (Parser.isSet(Import))
-        return RunImport(QFile::encodeName(Parser.value(Import)).toStdString(), Encoding(), Parser.isSet(Replace));
+        return RunImport(QFile::encodeName(Parser.value(Import)).toStdString(), Encoding(),
+                         Parser.isSet(Replace));
     return RunExport(Parser.positionalArguments(), Encoding(),
                      Parser.isSet(Crlf) ? TLineEnd::CRLF : TLineEnd::LF);
 }

@@ -13,22 +13,21 @@
 // nobody: a save that fails then is reported on the standard error output
 // and the program exits with status 1. The signal handler only writes a
 // byte to a pipe that the event loop watches.
-#include "data_files.h"
-#include "list_command.h"
-#include "single_instance.h"
-#include "toolkit_translation.h"
-#include "unit1.h"
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QSocketNotifier>
-
 #include <cstdio>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
+#include "data_files.h"
+#include "list_command.h"
+#include "single_instance.h"
+#include "toolkit_translation.h"
+#include "unit1.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ extern "C" void OnTerminationSignal(int)
 // Closes `window` on SIGTERM, SIGHUP or SIGINT, without asking anyone.
 void CloseOnTerminationSignals(TForm1& window)
 {
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char buffer[64];
@@ -56,8 +54,7 @@ void CloseOnTerminationSignals(TForm1& window)
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
 }
 
 QIcon ApplicationIcon()
@@ -72,8 +69,7 @@ QIcon ApplicationIcon()
 
 int main(int argc, char* argv[])
 {
-    if (const std::optional<int> status = RunListCommand(argc, argv))
-        return *status;
+    if (const std::optional<int> status = RunListCommand(argc, argv)) return *status;
     QApplication application(argc, argv);
     InstallToolkitTranslation(application);  // without the file, the toolkit stays English
     QApplication::setApplicationName(QStringLiteral("q_card"));
@@ -83,12 +79,14 @@ int main(int argc, char* argv[])
     const QString dataFolder = DataFolder();
     TSingleInstance instance(dataFolder);
     switch (instance.Claim()) {
-    case TSingleInstance::TClaim::Own: break;
-    case TSingleInstance::TClaim::HandedOver: return 0;
-    case TSingleInstance::TClaim::Refused:
-        std::fprintf(stderr, "q_card: %s\n", instance.Message().toLocal8Bit().constData());
-        QMessageBox::critical(nullptr, QStringLiteral("q_card"), instance.Message());
-        return 1;
+        case TSingleInstance::TClaim::Own:
+            break;
+        case TSingleInstance::TClaim::HandedOver:
+            return 0;
+        case TSingleInstance::TClaim::Refused:
+            std::fprintf(stderr, "q_card: %s\n", instance.Message().toLocal8Bit().constData());
+            QMessageBox::critical(nullptr, QStringLiteral("q_card"), instance.Message());
+            return 1;
     }
 
     TForm1 Form1(dataFolder);

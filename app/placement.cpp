@@ -1,13 +1,12 @@
 #include "placement.h"
 
-#include "layout.h"
-
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include "layout.h"
 
 namespace {
 
@@ -25,7 +24,8 @@ constexpr int EdgeSlack = 8;
 
 bool ShowsEnough(const QRect& outer, const QRect& area)
 {
-    const QRect seen = outer.intersected(area.adjusted(-EdgeSlack, -EdgeSlack, EdgeSlack, EdgeSlack));
+    const QRect seen =
+        outer.intersected(area.adjusted(-EdgeSlack, -EdgeSlack, EdgeSlack, EdgeSlack));
     return !seen.isEmpty() && seen.width() >= std::min(GrabSide, (outer.width() + 1) / 2) &&
            seen.height() >= std::min(GrabSide, (outer.height() + 1) / 2);
 }
@@ -54,13 +54,11 @@ QRect FittedInto(QRect outer, const QRect& area)
 // screen cannot be reached at all.
 QRect OnScreen(const QRect& outer, const std::vector<TScreenArea>& screens)
 {
-    if (screens.empty())
-        return outer;
+    if (screens.empty()) return outer;
     QRect nearest;
     std::int64_t nearestDistance = std::numeric_limits<std::int64_t>::max();
     for (const TScreenArea& screen : screens) {
-        if (ShowsEnough(outer, screen.Geometry))
-            return outer;
+        if (ShowsEnough(outer, screen.Geometry)) return outer;
         const std::int64_t distance = SquaredDistance(outer.center(), screen.Available);
         if (distance < nearestDistance) {
             nearestDistance = distance;
@@ -82,14 +80,17 @@ std::vector<TScreenArea> ScreenAreas()
 
 QRect StoredOuter(int left, int top, int width, int height)
 {
-    return QRect(std::clamp(left, -FarCoordinate, FarCoordinate), std::clamp(top, -FarCoordinate, FarCoordinate),
+    return QRect(std::clamp(left, -FarCoordinate, FarCoordinate),
+                 std::clamp(top, -FarCoordinate, FarCoordinate),
                  std::clamp(width, -1, MaxTrackWidth), std::clamp(height, -1, MaxTrackHeight));
 }
 
 QSize InnerSize(QSize outer, const QMargins& frame, QSize minInner, QSize maxInner)
 {
-    return QSize(std::clamp(outer.width() - frame.left() - frame.right(), minInner.width(), maxInner.width()),
-                 std::clamp(outer.height() - frame.top() - frame.bottom(), minInner.height(), maxInner.height()));
+    return QSize(std::clamp(outer.width() - frame.left() - frame.right(), minInner.width(),
+                            maxInner.width()),
+                 std::clamp(outer.height() - frame.top() - frame.bottom(), minInner.height(),
+                            maxInner.height()));
 }
 
 QSize MaxInnerSize(const QMargins& frame)

@@ -27,7 +27,6 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
-
 #include <vector>
 
 struct TScreenArea {

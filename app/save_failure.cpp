@@ -19,14 +19,13 @@ TSaveChoice AskAfterFailedSave(QWidget* parent, const QString& fault)
                     QMessageBox::NoButton, parent);
     box.setInformativeText(fault + QStringLiteral("\n\n") + QString::fromUtf8(Choices));
     QPushButton* retry = box.addButton(QString::fromUtf8("再試行(&R)"), QMessageBox::AcceptRole);
-    QPushButton* discard = box.addButton(QString::fromUtf8("保存せずに終了(&D)"), QMessageBox::DestructiveRole);
+    QPushButton* discard =
+        box.addButton(QString::fromUtf8("保存せずに終了(&D)"), QMessageBox::DestructiveRole);
     QPushButton* stay = box.addButton(QString::fromUtf8("終了しない(&C)"), QMessageBox::RejectRole);
     box.setDefaultButton(retry);
     box.setEscapeButton(stay);
     box.exec();
-    if (box.clickedButton() == retry)
-        return TSaveChoice::Retry;
-    if (box.clickedButton() == discard)
-        return TSaveChoice::CloseWithoutSaving;
+    if (box.clickedButton() == retry) return TSaveChoice::Retry;
+    if (box.clickedButton() == discard) return TSaveChoice::CloseWithoutSaving;
     return TSaveChoice::StayOpen;
 }

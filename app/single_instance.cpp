@@ -1,6 +1,8 @@
 #include "single_instance.h"
 
-#include "platform/exception.h"
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,12 +10,9 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QThread>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/exception.h"
 
 namespace {
 
@@ -33,7 +32,10 @@ constexpr int ConnectRetryMs = 100;
 // two); a holder that hangs is reported after this.
 constexpr int AnswerWithinMs = 10000;
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 // A folder of this user's that no one else may enter. `tighten`: a folder
 // of the user's own with wider permissions is narrowed to 0700 (only for a
@@ -41,7 +43,8 @@ QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 bool IsPrivateFolder(const QString& path, bool tighten)
 {
     struct stat st {};
-    if (::lstat(Native(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    if (::lstat(Native(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::getuid())
         return false;
     if ((st.st_mode & 077) == 0) return true;
     return tighten && ::chmod(Native(path).constData(), 0700) == 0;
@@ -69,9 +72,10 @@ QString SocketPathFor(const QString& dataDir)
 
 bool PeerIsThisUser(const QLocalSocket& socket)
 {
-    ucred peer {};
+    ucred peer{};
     socklen_t size = sizeof peer;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                        &size) == 0 &&
            peer.uid == ::getuid();
 }
 
@@ -87,8 +91,8 @@ bool AskToRaise(const QString& socketPath)
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(ConnectRetryMs)) {
             socket.write(RaiseRequest);
-            return socket.waitForBytesWritten(AnswerWithinMs) && socket.waitForReadyRead(AnswerWithinMs) &&
-                   socket.readLine() == RaisedAnswer;
+            return socket.waitForBytesWritten(AnswerWithinMs) &&
+                   socket.waitForReadyRead(AnswerWithinMs) && socket.readLine() == RaisedAnswer;
         }
         if (clock.elapsed() >= ConnectForMs) return false;
         QThread::msleep(ConnectRetryMs);
@@ -118,16 +122,20 @@ TSingleInstance::TClaim TSingleInstance::Claim()
         // window may show it. Anywhere else a second window could overwrite
         // the first one's changes.
         if (::access(Native(FDataDir).constData(), W_OK) != 0) return TClaim::Own;
-        FMessage = QStringLiteral("このフォルダーのロックファイルを使えません。\n%1\n\n"
-                                  "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
-                       .arg(QString::fromStdString(e.Message()));
+        FMessage =
+            QStringLiteral(
+                "このフォルダーのロックファイルを使えません。\n%1\n\n"
+                "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
+                .arg(QString::fromStdString(e.Message()));
         return TClaim::Refused;
     }
     if (AskToRaise(FSocketPath)) return TClaim::HandedOver;
-    FMessage = QStringLiteral("このフォルダーの一覧は別のプロセスがロックしていますが、q_card のウィンドウが応答しません。\n"
-                              "ロックファイル: %1\n\n"
-                              "別のユーザーやプログラムがこのファイルをロックしていないか確かめてください。"
-                              "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
+    FMessage = QStringLiteral(
+                   "このフォルダーの一覧は別のプロセスがロックしていますが、q_card "
+                   "のウィンドウが応答しません。\n"
+                   "ロックファイル: %1\n\n"
+                   "別のユーザーやプログラムがこのファイルをロックしていないか確かめてください。"
+                   "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
                    .arg(lockPath);
     return TClaim::Refused;
 }
@@ -137,8 +145,9 @@ TSingleInstance::TClaim TSingleInstance::Claim()
 void TSingleInstance::Listen()
 {
     if (FSocketPath.isEmpty()) {
-        std::fprintf(stderr, "q_card: ソケット用の自分だけのフォルダーを用意できません。"
-                             "二つ目の起動はこのウィンドウを前面に出せません。\n");
+        std::fprintf(stderr,
+                     "q_card: ソケット用の自分だけのフォルダーを用意できません。"
+                     "二つ目の起動はこのウィンドウを前面に出せません。\n");
         return;
     }
     QLocalServer::removeServer(FSocketPath);  // a socket left by a holder that died
@@ -166,7 +175,8 @@ void TSingleInstance::AnswerPeers()
             continue;
         }
         QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-        QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] { Answer(*client); });
+        QObject::connect(client, &QLocalSocket::readyRead, client,
+                         [this, client] { Answer(*client); });
         Answer(*client);  // the request may be there already
     }
 }

@@ -17,12 +17,12 @@
 // Tests: tests/e2e/run_single_instance.sh, tests/e2e/run_other_user.sh.
 #pragma once
 
-#include "platform/instance_lock.h"
-
 #include <QLocalServer>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "platform/instance_lock.h"
 
 class QLocalSocket;
 

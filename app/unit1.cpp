@@ -1,24 +1,5 @@
 #include "unit1.h"
 
-#include "clipboard_probe.h"
-#include "ctrl_repeat.h"
-#include "data_files.h"
-#include "display_text.h"
-#include "edit_box.h"
-#include "layout.h"
-#include "placement.h"
-#include "refusal.h"
-
-#include "entries/lookup.h"
-
-#include "platform/comma_text.h"
-#include "platform/exception.h"
-#include "platform/ini_file.h"
-#include "platform/text_file.h"
-
-#include "regexp/awk_str.h"
-#include "romaji/romaji_expander.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -33,10 +14,25 @@
 #include <QProxyStyle>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+
+#include "clipboard_probe.h"
+#include "ctrl_repeat.h"
+#include "data_files.h"
+#include "display_text.h"
+#include "edit_box.h"
+#include "entries/lookup.h"
+#include "layout.h"
+#include "placement.h"
+#include "platform/comma_text.h"
+#include "platform/exception.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "refusal.h"
+#include "regexp/awk_str.h"
+#include "romaji/romaji_expander.h"
 
 namespace {
 
@@ -65,11 +61,14 @@ constexpr int HintPauseMs = 1000;
 // What the window could not do with an entry or a field that holds bytes
 // which are no characters of code page 932 (the list keeps them as they are).
 const char* const EntryNotForClipboard =
-    "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられません";
+    "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられませ"
+    "ん";
 const char* const FieldNotForEditBox =
-    "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボードに入れられません";
+    "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボード"
+    "に入れられません";
 const char* const EntryNotForEditBox =
-    "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目は一覧に残してあります";
+    "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目は一"
+    "覧に残してあります";
 const char* const NoListRefusal = "一覧を読み込めなかったため、登録できません";
 const char* const OutOfMemory = "メモリが足りません";
 const char* const UnknownFault = "不明なエラーが起きました";
@@ -80,8 +79,7 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
-        if (hint == SH_ToolTip_WakeUpDelay)
-            return HintPauseMs;
+        if (hint == SH_ToolTip_WakeUpDelay) return HintPauseMs;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
@@ -90,13 +88,19 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event)
 {
     const int key = event.key();
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    default: break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        default:
+            break;
     }
     // Letters and digits have the same codes in both worlds.
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
@@ -109,15 +113,16 @@ std::uint16_t VirtualKeyOf(const QKeyEvent& event)
 std::optional<char16_t> CharacterOf(const QKeyEvent& event)
 {
     switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Ctrl+Enter gives a line feed, which is no search.
-        return event.modifiers() & Qt::ControlModifier ? ChLineFeed : ChEnter;
-    case Qt::Key_Escape: return ChEscape;
-    default: break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Ctrl+Enter gives a line feed, which is no search.
+            return event.modifiers() & Qt::ControlModifier ? ChLineFeed : ChEnter;
+        case Qt::Key_Escape:
+            return ChEscape;
+        default:
+            break;
     }
-    if (event.text().isEmpty())
-        return std::nullopt;
+    if (event.text().isEmpty()) return std::nullopt;
     return event.text().front().unicode();
 }
 
@@ -127,8 +132,7 @@ bool AsksForMenuByKeyboard(const QEvent& event)
 {
     if (event.type() == QEvent::ContextMenu)
         return static_cast<const QContextMenuEvent&>(event).reason() == QContextMenuEvent::Keyboard;
-    if (event.type() != QEvent::KeyPress)
-        return false;
+    if (event.type() != QEvent::KeyPress) return false;
     const auto& key = static_cast<const QKeyEvent&>(event);
     return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
 }
@@ -149,8 +153,9 @@ QFont MonospaceFont()
 }  // namespace
 
 TForm1::TForm1(QString baseDir, TMessageSink sink, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       FBaseDir(baseDir.isEmpty() ? DataFolder() : std::move(baseDir)),
       FMessageSink(std::move(sink))
 {
@@ -221,7 +226,8 @@ void TForm1::CreateComponents()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(Timer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1Timer(); }); });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FClipMonitor.Changed(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { FClipMonitor.Changed(); });
 
     // The stored settings: CR LF lines, both dictionaries off.
     AWKStr1 = std::make_unique<TAWKStr>();
@@ -262,8 +268,9 @@ void TForm1::CreateMenuActions()
     // Whether romaji search can be had is seen when the menu opens (no
     // dictionary is read for it); a disabled item says why in its tooltip.
     PopupMenu1->setToolTipsVisible(true);
-    connect(PopupMenu1, &QMenu::aboutToShow, this,
-            [this] { Guard([this] { OfferRomajiSearch(QString::fromStdString(FRomaji->Unavailable())); }); });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        Guard([this] { OfferRomajiSearch(QString::fromStdString(FRomaji->Unavailable())); });
+    });
     Panel2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel2, &QWidget::customContextMenuRequested, this, &TForm1::PopupOptions);
 }
@@ -278,7 +285,8 @@ void TForm1::PopupOptions(const QPoint& pos)
 namespace {
 
 // The message of the fault that `handler` raised, if it raised one.
-template <class F> std::optional<QString> FaultOf(F&& handler)
+template <class F>
+std::optional<QString> FaultOf(F&& handler)
 {
     try {
         handler();
@@ -296,10 +304,10 @@ template <class F> std::optional<QString> FaultOf(F&& handler)
 
 }  // namespace
 
-template <class F> void TForm1::Guard(F&& handler)
+template <class F>
+void TForm1::Guard(F&& handler)
 {
-    if (const std::optional<QString> fault = FaultOf(std::forward<F>(handler)))
-        Report(*fault);
+    if (const std::optional<QString> fault = FaultOf(std::forward<F>(handler))) Report(*fault);
 }
 
 // A fault's message for the user; on the standard error output when nobody
@@ -307,10 +315,8 @@ template <class F> void TForm1::Guard(F&& handler)
 // box away unread (the message may say where a list went).
 void TForm1::Report(const QString& message)
 {
-    if (!Unattended())
-        FMessageSink(message);
-    if (Unattended())
-        std::fprintf(stderr, "q_card: %s\n", message.toLocal8Bit().constData());
+    if (!Unattended()) FMessageSink(message);
+    if (Unattended()) std::fprintf(stderr, "q_card: %s\n", message.toLocal8Bit().constData());
 }
 
 // Each step that can fail is guarded on its own: a settings file that cannot
@@ -370,18 +376,15 @@ void TForm1::LoadEntries()
     // it and it is never written back over the file.
     auto list = std::make_unique<TLightStrings>();
     list->LoadFromFile(path);
-    if (list->LoadComplete())
-        FEntries = std::move(list);
+    if (list->LoadComplete()) FEntries = std::move(list);
 }
 
 // False when the list could not be saved and the user keeps the window
 // open: then nothing is freed and the window goes on as before.
 bool TForm1::FormDestroy()
 {
-    if (FDestroyed)
-        return true;
-    if (!SaveAtExit())
-        return false;
+    if (FDestroyed) return true;
+    if (!SaveAtExit()) return false;
     FDestroyed = true;
     FEntries.reset();
     FPendingOuter.reset();
@@ -399,21 +402,20 @@ bool TForm1::SaveAtExit()
         const std::optional<QString> settingsFault = FaultOf([this] { SaveSettings(); });
         const std::optional<QString> listFault = FaultOf([this] { SaveEntries(); });
         if (!listFault) {
-            if (settingsFault)
-                Report(*settingsFault);
+            if (settingsFault) Report(*settingsFault);
             return true;
         }
-        const QString fault = settingsFault ? *settingsFault + QLatin1Char('\n') + *listFault : *listFault;
-        const TSaveChoice choice = Unattended() ? TSaveChoice::CloseWithoutSaving : FSaveFailureAsker(fault);
+        const QString fault =
+            settingsFault ? *settingsFault + QLatin1Char('\n') + *listFault : *listFault;
+        const TSaveChoice choice =
+            Unattended() ? TSaveChoice::CloseWithoutSaving : FSaveFailureAsker(fault);
         if (Unattended()) {  // also when a signal came while the box was open
-            if (settingsFault)
-                Report(*settingsFault);
+            if (settingsFault) Report(*settingsFault);
             Report(*listFault);
             FSaveFailedUnattended = true;
             return true;
         }
-        if (choice != TSaveChoice::Retry)
-            return choice == TSaveChoice::CloseWithoutSaving;
+        if (choice != TSaveChoice::Retry) return choice == TSaveChoice::CloseWithoutSaving;
     }
 }
 
@@ -433,15 +435,15 @@ void TForm1::SaveSettings()
 // both are (on the standard error output when nobody is there to answer).
 void TForm1::SaveEntries()
 {
-    if (!FEntries || FChanged.empty())
-        return;
+    if (!FEntries || FChanged.empty()) return;
     const QString path = FilePath(DataFileName);
     const std::string side = FEntries->SaveToFile(NativePath(path));
     if (!side.empty())
-        Report(QStringLiteral("データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
-                              "上書きしませんでした。\n"
-                              "書き換えられたファイル: %1\n"
-                              "このウィンドウの一覧の保存先: %2")
+        Report(QStringLiteral(
+                   "データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
+                   "上書きしませんでした。\n"
+                   "書き換えられたファイル: %1\n"
+                   "このウィンドウの一覧の保存先: %2")
                    .arg(path, QFile::decodeName(QByteArray::fromStdString(side))));
 }
 
@@ -460,8 +462,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::CloseUnattended()
 {
     FNobodyToAsk = true;
-    if (QWidget* box = QApplication::activeModalWidget())
-        box->close();
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
     close();
 }
 
@@ -477,7 +478,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == Edit1 && event->type() == QEvent::KeyPress)
         return RouteKeyPress(*static_cast<QKeyEvent*>(event));
-    if (watched == Edit1 && (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut))
+    if (watched == Edit1 &&
+        (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut))
         FCtrlRepeat->Stop();
     if (watched == Panel2 && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -501,8 +503,7 @@ bool TForm1::RouteKeyPress(QKeyEvent& event)
     std::uint16_t virtualKey = VirtualKeyOf(event);
     Guard([&] { Edit1KeyDown(virtualKey); });
     const std::optional<char16_t> character = CharacterOf(event);
-    if (!character)
-        return false;
+    if (!character) return false;
     char16_t key = *character;
     Guard([&] { Edit1KeyPress(key); });
     return key == 0;
@@ -510,12 +511,9 @@ bool TForm1::RouteKeyPress(QKeyEvent& event)
 
 void TForm1::Edit1KeyDown(std::uint16_t& Key)
 {
-    if (Key == VK_CONTROL && !FPanel2Caption.empty())
-        Edit1KeyDownCtrl();
-    if (Key == VK_PRIOR && !Edit1->text().isEmpty())
-        Edit1KeyDownPageUp();
-    if (Key == VK_NEXT && !FPanel2Caption.empty())
-        Edit1KeyDownPageDown();
+    if (Key == VK_CONTROL && !FPanel2Caption.empty()) Edit1KeyDownCtrl();
+    if (Key == VK_PRIOR && !Edit1->text().isEmpty()) Edit1KeyDownPageUp();
+    if (Key == VK_NEXT && !FPanel2Caption.empty()) Edit1KeyDownPageDown();
 }
 
 // A held Ctrl's repeat is its key-down once more.
@@ -536,8 +534,7 @@ void TForm1::Edit1KeyDownCtrl()
     } else if (++FFieldIndex > static_cast<std::int32_t>(fields.size()) - 1) {
         FFieldIndex = 0;
     }
-    if (fields.empty())
-        return;  // a caption of blanks only has no field: nothing to show
+    if (fields.empty()) return;  // a caption of blanks only has no field: nothing to show
     Edit1->SetText(ToWidgetText(fields[static_cast<std::size_t>(FFieldIndex)], FieldNotForEditBox));
     Edit1->selectAll();
     SetClipboardText(Edit1->text());
@@ -563,8 +560,7 @@ void TForm1::Edit1KeyDownPageUp()
 // stays in the list.
 void TForm1::Edit1KeyDownPageDown()
 {
-    if (!FEntries)
-        return;
+    if (!FEntries) return;
     const QString text = ToWidgetText(FEntries->View(0), EntryNotForEditBox);
     Edit1->Clear();
     Edit1->SetText(text);
@@ -577,14 +573,12 @@ void TForm1::Edit1KeyDownPageDown()
 
 void TForm1::Panel2DblClick()
 {
-    if (!FPanel2Caption.empty())
-        Edit1KeyDownPageDown();
+    if (!FPanel2Caption.empty()) Edit1KeyDownPageDown();
 }
 
 void TForm1::Edit1Change()
 {
-    if (Edit1->text().isEmpty())
-        SetPanel2Caption({});
+    if (Edit1->text().isEmpty()) SetPanel2Caption({});
 }
 
 // Esc closes the window; Enter searches. The whole text stays selected after
@@ -592,15 +586,11 @@ void TForm1::Edit1Change()
 // while typing or a click into the text makes the next Enter a new search.
 void TForm1::Edit1KeyPress(char16_t& Key)
 {
-    if (Key == ChEscape)
-        close();
-    if (Key != ChEnter)
-        return;
+    if (Key == ChEscape) close();
+    if (Key != ChEnter) return;
     Key = 0;  // every Enter, set first so that not even a failed search lets it through
-    if (Edit1->text().isEmpty() || !FEntries)
-        return;
-    if (!Edit1->hasSelectedText())
-        Edit1->SetModified(true);
+    if (Edit1->text().isEmpty() || !FEntries) return;
+    if (!Edit1->hasSelectedText()) Edit1->SetModified(true);
     if (Edit1->Modified()) {
         FSearchIndex = 0;
         Edit1->SetModified(false);
@@ -630,9 +620,12 @@ void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::stri
         // The list keeps the bytes after each entry that MatchEntry reads.
         static_assert(TLightStrings::ReadPadding >= TAWKStr::EntryPadding);
         AssignPattern(Text);
-        hit = FindEntry(List, [this](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
-            return AWKStr1->MatchEntry(Entry, MatchPos, MatchLen) != 0;
-        }, StartIndex);
+        hit = FindEntry(
+            List,
+            [this](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
+                return AWKStr1->MatchEntry(Entry, MatchPos, MatchLen) != 0;
+            },
+            StartIndex);
     } else {
         hit = FindEntry(List, Text, StartIndex);
     }
@@ -686,8 +679,7 @@ void TForm1::OfferRomajiSearch(const QString& unavailable)
 {
     K4->setEnabled(unavailable.isEmpty());
     K4->setToolTip(unavailable);
-    if (!unavailable.isEmpty())
-        K4->setChecked(false);
+    if (!unavailable.isEmpty()) K4->setChecked(false);
 }
 
 // ---- popup menu and clipboard monitor -----------------------------------------
@@ -716,8 +708,7 @@ void TForm1::K2Click()
 void TForm1::K4Click()
 {
     K4->setChecked(!K4->isChecked());
-    if (K4->isChecked())
-        FRomaji->Prepare();
+    if (K4->isChecked()) FRomaji->Prepare();
 }
 
 void TForm1::K3Click()
@@ -742,17 +733,15 @@ void TForm1::K3Click()
 // holding the window longer than its time limit.
 void TForm1::Timer1Timer()
 {
-    if (!FClipMonitor.ReadDue())
-        return;
+    if (!FClipMonitor.ReadDue()) return;
     const TClipboardText read = ReadClipboardText(TClipboardMonitor::MaxCaptionClip);
     FClipMonitor.Answered(read.Answered);
     const QString& text = read.Text;
     const std::string utf8 = text.toStdString();
-    if (utf8 == FLastClip)
-        return;
+    if (utf8 == FLastClip) return;
     FLastClip = utf8;
-    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") + TClipboardMonitor::CaptionPart(text) +
-                   QLatin1Char('\''));
+    setWindowTitle(QString::fromUtf8(Caption) + QStringLiteral(" '") +
+                   TClipboardMonitor::CaptionPart(text) + QLatin1Char('\''));
 }
 
 // ---- widgets and files -------------------------------------------------------
@@ -762,8 +751,9 @@ void TForm1::SetPanel2Caption(const std::string& caption)
     FPanel2Caption = caption;
     const QString text = ToDisplayText(caption);
     Panel2->setText(text);
-    Panel2->setAccessibleName(text.isEmpty() ? QString::fromUtf8(Panel2Name)
-                                             : QString::fromUtf8(Panel2Name) + QLatin1Char(' ') + text);
+    Panel2->setAccessibleName(text.isEmpty()
+                                  ? QString::fromUtf8(Panel2Name)
+                                  : QString::fromUtf8(Panel2Name) + QLatin1Char(' ') + text);
 }
 
 void TForm1::SetClipboardText(const QString& text)
@@ -782,7 +772,8 @@ QString TForm1::FilePath(const char* name) const
 // frame is known only once the window manager has framed it.
 void TForm1::ApplyOuter(const QRect& outer)
 {
-    const QRect placed = PlacedOuter(outer, FFrameMargins, minimumSize(), maximumSize(), ScreenAreas());
+    const QRect placed =
+        PlacedOuter(outer, FFrameMargins, minimumSize(), maximumSize(), ScreenAreas());
     move(placed.topLeft());
     resize(InnerSize(placed.size(), FFrameMargins, minimumSize(), maximumSize()));
 }
@@ -790,8 +781,7 @@ void TForm1::ApplyOuter(const QRect& outer)
 void TForm1::FollowFrameMargins()
 {
     const QWindow* window = windowHandle();
-    if (!window || window->frameMargins() == FFrameMargins)
-        return;
+    if (!window || window->frameMargins() == FFrameMargins) return;
     FFrameMargins = window->frameMargins();
     const QSize maxInner = MaxInnerSize(FFrameMargins);
     setMinimumSize(0, 0);  // so that no limit ever crosses the other

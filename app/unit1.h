@@ -53,16 +53,14 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "entries/light_strings.h"
-
 #include "clipboard_monitor.h"
+#include "entries/light_strings.h"
 #include "save_failure.h"
 
 class QAction;
@@ -136,7 +134,8 @@ private:
     void Edit1KeyDownCtrlRepeat();
     void Edit1KeyDownPageUp();
     void Edit1KeyDownPageDown();
-    void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found, std::int32_t StartIndex);
+    void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found,
+                     std::int32_t StartIndex);
     bool FuzzySearch() const;
     bool RomajiSearch() const;
     void AssignPattern(const std::string& Text);
@@ -151,7 +150,8 @@ private:
     void ApplyOuter(const QRect& outer);
     void FollowFrameMargins();
 
-    template <class F> void Guard(F&& handler);
+    template <class F>
+    void Guard(F&& handler);
 
     // Components, by their form names.
     QFrame* Panel1 = nullptr;
@@ -175,7 +175,7 @@ private:
     std::int32_t FSearchIndex = 0;
     std::string FFieldSource;
     std::int32_t FFieldIndex = 0;
-    std::string FLastClip;  // UTF-8: it goes to the caption, never into the list
+    std::string FLastClip;           // UTF-8: it goes to the caption, never into the list
     TClipboardMonitor FClipMonitor;  // when Timer1Timer reads the clipboard
 
     std::string FPanel2Caption;  // the caption as CP932 bytes
@@ -183,8 +183,8 @@ private:
     TMessageSink FMessageSink;
     TSaveFailureAsker FSaveFailureAsker;
     bool FDestroyed = false;
-    bool FNobodyToAsk = false;   // a termination signal, or the window goes away
-    bool FSessionEnding = false; // the desktop session ends, unless a key comes
+    bool FNobodyToAsk = false;    // a termination signal, or the window goes away
+    bool FSessionEnding = false;  // the desktop session ends, unless a key comes
     bool FSaveFailedUnattended = false;
     // The outer geometry asked for before the frame was known; applied again
     // once the window manager reports its frame.

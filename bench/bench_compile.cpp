@@ -8,17 +8,16 @@
 // widened pattern's length and the automata's sizes are printed as counters.
 // Also two long patterns that the size bounds must leave compiling: 65,540
 // literal characters and the fuzzy expansion of 2,000 kana.
-#include "naive_dfa.h"
-
-#include "platform/encoding.h"
-#include "regexp/dfa.h"
-#include "regexp/fuzzy_dic.h"
-#include "regexp/preprocessor.h"
-
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
+
+#include "naive_dfa.h"
+#include "platform/encoding.h"
+#include "regexp/dfa.h"
+#include "regexp/fuzzy_dic.h"
+#include "regexp/preprocessor.h"
 
 namespace {
 
@@ -49,11 +48,9 @@ std::string PatternOf(const Query& q)
     } else if (!q.Fuzzy) {
         text.assign(65540, 'a');
     } else {
-        while (text.size() < 4000)
-            text += Utf8ToCp932("かな");
+        while (text.size() < 4000) text += Utf8ToCp932("かな");
     }
-    if (!q.Fuzzy)
-        return text;
+    if (!q.Fuzzy) return text;
     TREPreProcessor pre;
     pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     pre.SetUseFuzzyCharDic(true);
@@ -122,11 +119,15 @@ int Register()
 {
     for (const Query& q : Queries) {
         const std::string name = q.Label;
-        benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, q)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("NFA/" + name).c_str(), NFA, q)->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("DFA/" + name).c_str(), DFA, q)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, q)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("NFA/" + name).c_str(), NFA, q)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("DFA/" + name).c_str(), DFA, q)
+            ->Unit(benchmark::kMicrosecond);
         if (q.Utf8 != nullptr)  // the plain construction is quadratic on the long ones
-            benchmark::RegisterBenchmark(("Plain/" + name).c_str(), Plain, q)->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark(("Plain/" + name).c_str(), Plain, q)
+                ->Unit(benchmark::kMicrosecond);
     }
     return 0;
 }

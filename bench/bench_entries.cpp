@@ -8,13 +8,6 @@
 //   ReadImportText (UTF-8)         vs  one iconv conversion of the whole text
 //   WriteExportText (UTF-8)        vs  the same, the other way
 //   AppendNewEntries, nothing new  (a hash set over 1,000,000 entries)
-#include "bench/entry_gen.h"
-#include "bench/median_reporter.h"
-#include "entries/light_strings.h"
-#include "entries/list_transfer.h"
-#include "platform/encoding.h"
-#include "platform/text_file.h"
-
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,6 +19,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+
+#include "bench/entry_gen.h"
+#include "bench/median_reporter.h"
+#include "entries/light_strings.h"
+#include "entries/list_transfer.h"
+#include "platform/encoding.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -80,8 +80,14 @@ void RawRead(benchmark::State& state, bool fresh)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-void BM_RawRead(benchmark::State& state) { RawRead(state, false); }
-void BM_RawReadFreshMemory(benchmark::State& state) { RawRead(state, true); }
+void BM_RawRead(benchmark::State& state)
+{
+    RawRead(state, false);
+}
+void BM_RawReadFreshMemory(benchmark::State& state)
+{
+    RawRead(state, true);
+}
 
 void BM_LoadFromFile(benchmark::State& state)
 {
@@ -161,8 +167,14 @@ void FindTextNoMatch(benchmark::State& state, const char* text)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
 }
-void BM_FindTextNoMatch(benchmark::State& state) { FindTextNoMatch(state, "zzq"); }
-void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state) { FindTextNoMatch(state, "abq"); }
+void BM_FindTextNoMatch(benchmark::State& state)
+{
+    FindTextNoMatch(state, "zzq");
+}
+void BM_FindTextNoMatchCommonFirstByte(benchmark::State& state)
+{
+    FindTextNoMatch(state, "abq");
+}
 
 // The same search by grep as a whole process, over the same file.
 void BM_GrepFixedIgnoreCase(benchmark::State& state)
@@ -218,7 +230,8 @@ void BM_WriteExportText(benchmark::State& state)
 {
     std::string text;
     for (auto _ : state)
-        benchmark::DoNotOptimize(WriteExportText(F().list, TTextEncoding::Utf8, TLineEnd::LF, text).Count);
+        benchmark::DoNotOptimize(
+            WriteExportText(F().list, TTextEncoding::Utf8, TLineEnd::LF, text).Count);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * F().bytes.size()));
 }
 
@@ -257,7 +270,8 @@ public:
         TMedianReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const bool sample = r.run_type == Run::RT_Iteration || r.aggregate_name == "median";
-            if (sample && r.run_name.function_name == "BM_LoadFromFile" && r.counters.count("memory_per_file_byte") != 0)
+            if (sample && r.run_name.function_name == "BM_LoadFromFile" &&
+                r.counters.count("memory_per_file_byte") != 0)
                 FMemory = r.counters.at("memory_per_file_byte");
             // With --benchmark_report_aggregates_only only the medians come.
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
@@ -276,7 +290,8 @@ public:
         };
         const Row rows[] = {
             {"save / raw safe write", "BM_SaveToFile", "BM_RawWrite", "<= 1.5"},
-            {"load / raw read, fresh memory", "BM_LoadFromFile", "BM_RawReadFreshMemory", "no worse"},
+            {"load / raw read, fresh memory", "BM_LoadFromFile", "BM_RawReadFreshMemory",
+             "no worse"},
             {"plain search / entry visit", "BM_FindTextNoMatch", "BM_MemchrScan", "no worse"},
         };
         std::printf("\nThe entry list, 1,000,000 entries (median ms)\n");
@@ -284,10 +299,13 @@ public:
         for (const Row& r : rows) {
             const double t = Median(r.Figure), b = Median(r.Baseline);
             if (t > 0 && b > 0)
-                std::printf("%-32s %10.1f %10.1f %8.2f %10s\n", r.What, t * 1e3, b * 1e3, t / b, r.Goal);
+                std::printf("%-32s %10.1f %10.1f %8.2f %10s\n", r.What, t * 1e3, b * 1e3, t / b,
+                            r.Goal);
         }
         if (FMemory > 0)
-            std::printf("memory of the loaded list per byte of file: %.2f (goal: no worse than 1.35)\n", FMemory);
+            std::printf(
+                "memory of the loaded list per byte of file: %.2f (goal: no worse than 1.35)\n",
+                FMemory);
     }
 
 private:

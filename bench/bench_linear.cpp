@@ -14,10 +14,6 @@
 //   bench_linear --quick   texts of at most 80 KB for the restarting
 //                          patterns and 1 MB for the plain search: what a
 //                          search that restarts everywhere gets through
-#include "bench/median_reporter.h"
-#include "entries/light_strings.h"
-#include "regexp/awk_str.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,6 +21,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "bench/median_reporter.h"
+#include "entries/light_strings.h"
+#include "regexp/awk_str.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ struct Case {
 };
 std::vector<Case> Cases;
 
-void RegexCase(benchmark::State& state, std::string pattern, bool fuzzy, std::string text, std::int32_t wantPos)
+void RegexCase(benchmark::State& state, std::string pattern, bool fuzzy, std::string text,
+               std::int32_t wantPos)
 {
     TAWKStr re;
     re.SetUseFuzzyCharDic(fuzzy);
@@ -46,8 +47,7 @@ void RegexCase(benchmark::State& state, std::string pattern, bool fuzzy, std::st
         re.Match(text, pos, len);
         benchmark::DoNotOptimize(pos);
     }
-    if (pos != wantPos)
-        state.SkipWithError("unexpected match position");
+    if (pos != wantPos) state.SkipWithError("unexpected match position");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -62,8 +62,7 @@ void PlainCase(benchmark::State& state, std::size_t entryBytes, std::size_t need
         found = list.FindText(needle, index, pos);
         benchmark::DoNotOptimize(found);
     }
-    if (found)
-        state.SkipWithError("the needle was found");
+    if (found) state.SkipWithError("the needle was found");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * entryBytes));
 }
 
@@ -82,7 +81,8 @@ void RegisterAll(bool quick)
     }
     for (bool fuzzy : {false, true}) {
         for (std::size_t n : lengths) {
-            const std::string name = std::string("Regex/a*d|c") + (fuzzy ? "/fuzzy/" : "/") + std::to_string(n);
+            const std::string name =
+                std::string("Regex/a*d|c") + (fuzzy ? "/fuzzy/" : "/") + std::to_string(n);
             const std::string text = std::string(n, 'a') + "c";
             Add(name, static_cast<double>(text.size()),
                 benchmark::RegisterBenchmark(name.c_str(), RegexCase, "a*d|c", fuzzy, text,
@@ -99,14 +99,16 @@ void RegisterAll(bool quick)
         for (std::size_t literal : {4001, 5001, 10001}) {
             const std::string name = "Regex/literal" + std::to_string(literal) + "/1048576";
             Add(name, MB,
-                benchmark::RegisterBenchmark(name.c_str(), RegexCase, std::string(literal - 1, 'a') + "b", false,
+                benchmark::RegisterBenchmark(name.c_str(), RegexCase,
+                                             std::string(literal - 1, 'a') + "b", false,
                                              std::string(1 << 20, 'a'), 0));
         }
     }
     const std::size_t entry = quick ? (1 << 20) : (100 << 20);
     for (std::size_t k : {100, 1000, 10000}) {
         const std::string name = "Plain/x" + std::to_string(k) + "y/" + std::to_string(entry);
-        Add(name, static_cast<double>(entry), benchmark::RegisterBenchmark(name.c_str(), PlainCase, entry, k));
+        Add(name, static_cast<double>(entry),
+            benchmark::RegisterBenchmark(name.c_str(), PlainCase, entry, k));
     }
 }
 
@@ -130,8 +132,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
             --argc;
             break;
         }

@@ -34,11 +34,11 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <oniguruma.h>
 #include <pcre2.h>
 #include <re2/re2.h>
-
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +49,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -65,8 +64,11 @@ struct Query {
 };
 
 const Query Queries[] = {
-    {"gaido", "がいど"},           {"gaido_halfwidth", "ｶﾞｲﾄﾞ"}, {"ABC", "ABC"},
-    {"party", "パーティー"},       {"tokyo_tower", "東京タワー"},
+    {"gaido", "がいど"},
+    {"gaido_halfwidth", "ｶﾞｲﾄﾞ"},
+    {"ABC", "ABC"},
+    {"party", "パーティー"},
+    {"tokyo_tower", "東京タワー"},
     {"mixed10", "Tel東京タワーあ1"},  // ten characters, ASCII and Japanese
 };
 
@@ -109,8 +111,7 @@ const Lists& ListOf(std::size_t n)
             ends.push_back(l->Utf8Bytes.size());
         }
         l->List.SetText(text);
-        for (std::int32_t i = 0; i < l->List.Count(); ++i)
-            l->Cp932.push_back(l->List.View(i));
+        for (std::int32_t i = 0; i < l->List.Count(); ++i) l->Cp932.push_back(l->List.View(i));
         for (std::size_t i = 0, from = 0; i < ends.size(); from = ends[i++])
             l->Utf8.push_back(std::string_view(l->Utf8Bytes).substr(from, ends[i] - from));
         it = lists.emplace(n, std::move(l)).first;
@@ -138,10 +139,9 @@ struct Pcre2 {
     {
         int err = 0;
         PCRE2_SIZE off = 0;
-        Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), PCRE2_UTF, &err, &off,
-                             nullptr);
-        if (Code == nullptr)
-            throw std::runtime_error("pcre2_compile failed");
+        Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), PCRE2_UTF,
+                             &err, &off, nullptr);
+        if (Code == nullptr) throw std::runtime_error("pcre2_compile failed");
         if (pcre2_jit_compile(Code, PCRE2_JIT_COMPLETE) != 0)
             throw std::runtime_error("pcre2_jit_compile failed");
         Data = pcre2_match_data_create_from_pattern(Code, nullptr);
@@ -153,7 +153,8 @@ struct Pcre2 {
     }
     bool Match(std::string_view s) const
     {
-        return pcre2_jit_match(Code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, Data, nullptr) >= 0;
+        return pcre2_jit_match(Code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, Data,
+                               nullptr) >= 0;
     }
 };
 
@@ -163,8 +164,7 @@ std::unique_ptr<RE2> MakeRe2(const std::string& utf8)
     o.set_longest_match(true);
     o.set_log_errors(false);
     auto re = std::make_unique<RE2>(utf8, o);
-    if (!re->ok())
-        throw std::runtime_error("RE2: " + re->error());
+    if (!re->ok()) throw std::runtime_error("RE2: " + re->error());
     return re;
 }
 
@@ -181,8 +181,8 @@ struct Onig {
     {
         OnigErrorInfo info;
         const auto* p = reinterpret_cast<const OnigUChar*>(cp932.data());
-        if (onig_new(&Reg, p, p + cp932.size(), ONIG_OPTION_NONE, ONIG_ENCODING_SJIS, ONIG_SYNTAX_DEFAULT,
-                     &info) != ONIG_NORMAL)
+        if (onig_new(&Reg, p, p + cp932.size(), ONIG_OPTION_NONE, ONIG_ENCODING_SJIS,
+                     ONIG_SYNTAX_DEFAULT, &info) != ONIG_NORMAL)
             throw std::runtime_error("onig_new failed");
     }
     ~Onig()
@@ -211,35 +211,34 @@ void AssignCached(benchmark::State& state, std::string q)
     }
 }
 
-void CompileQcard(benchmark::State& state, std::string q) { TimeFreshCompile(state, q, true); }
+void CompileQcard(benchmark::State& state, std::string q)
+{
+    TimeFreshCompile(state, q, true);
+}
 
 void CompilePcre2(benchmark::State& state, std::string utf8)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Pcre2(utf8).Code);
+    for (auto _ : state) benchmark::DoNotOptimize(Pcre2(utf8).Code);
 }
 
 void CompileRe2(benchmark::State& state, std::string utf8)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MakeRe2(utf8).get());
+    for (auto _ : state) benchmark::DoNotOptimize(MakeRe2(utf8).get());
 }
 
 void CompileOnig(benchmark::State& state, std::string cp932)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Onig(cp932).Reg);
+    for (auto _ : state) benchmark::DoNotOptimize(Onig(cp932).Reg);
 }
 
 template <class MatchFn>
-void ScanLoop(benchmark::State& state, const std::vector<std::string_view>& list, std::string_view needle,
-              MatchFn match)
+void ScanLoop(benchmark::State& state, const std::vector<std::string_view>& list,
+              std::string_view needle, MatchFn match)
 {
     std::size_t matches = 0;
     for (auto _ : state) {
         matches = 0;
-        for (std::string_view e : list)
-            matches += match(e) ? 1 : 0;
+        for (std::string_view e : list) matches += match(e) ? 1 : 0;
         matches += match(needle) ? 1 : 0;
         benchmark::DoNotOptimize(matches);
     }
@@ -275,7 +274,8 @@ void PassQcard(benchmark::State& state, std::string q, std::size_t n)
     }
     const NeedleEntry needle(q);
     ScanLoop(state, ListOf(n).Cp932, needle.View(), [&](std::string_view e) {
-        return factor->FindPadded(reinterpret_cast<const unsigned char*>(e.data()), e.size()) != nullptr;
+        return factor->FindPadded(reinterpret_cast<const unsigned char*>(e.data()), e.size()) !=
+               nullptr;
     });
 }
 
@@ -348,8 +348,7 @@ private:
 int RunGrep(const std::vector<std::string>& Args, const char* Out)
 {
     std::vector<char*> argv;
-    for (const std::string& a : Args)
-        argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     char locale[] = "LC_ALL=C";
     char* envp[] = {locale, nullptr};
@@ -364,23 +363,23 @@ int RunGrep(const std::vector<std::string>& Args, const char* Out)
     return status;
 }
 
-void ScanGrep(benchmark::State& state, std::string label, std::string widenedUtf8, std::size_t n, std::string needle)
+void ScanGrep(benchmark::State& state, std::string label, std::string widenedUtf8, std::size_t n,
+              std::string needle)
 {
     GrepFiles& files = GrepFiles::Get();
     const std::string pattern = files.Write(label + ".pattern", widenedUtf8 + "\n");
     const std::string needleFile = files.Write(label + ".needle", needle + "\n");
     // -c -h: a count per file, no names; the sum is the matching entries.
-    const std::vector<std::string> args{"grep", "-c", "-h", "-E", "-f", pattern, files.List(n), needleFile};
+    const std::vector<std::string> args{"grep", "-c",    "-h",          "-E",
+                                        "-f",   pattern, files.List(n), needleFile};
     const std::string counts = files.Write(label + ".counts", "");
     RunGrep(args, counts.c_str());
     std::ifstream in(counts);
     double matches = 0;
-    for (double c = 0; in >> c;)
-        matches += c;
+    for (double c = 0; in >> c;) matches += c;
     // Into a file: grep takes output to /dev/null as -q and stops at the
     // first match.
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunGrep(args, counts.c_str()));
+    for (auto _ : state) benchmark::DoNotOptimize(RunGrep(args, counts.c_str()));
     state.counters["matches"] = matches;
 }
 
@@ -391,8 +390,7 @@ void FloorEntries(benchmark::State& state, std::size_t n)
     const std::vector<std::string_view>& list = ListOf(n).Cp932;
     for (auto _ : state) {
         std::size_t bytes = 0;
-        for (std::string_view e : list)
-            bytes += std::strlen(e.data());
+        for (std::string_view e : list) bytes += std::strlen(e.data());
         benchmark::DoNotOptimize(bytes);
     }
 }
@@ -404,8 +402,7 @@ void FloorBuffer(benchmark::State& state, std::size_t n)
         all += e;
         all += '\0';
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(std::memchr(all.data(), 0x01, all.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(std::memchr(all.data(), 0x01, all.size()));
 }
 
 // The window's fuzzy Enter with the query already cached: the flag write
@@ -429,8 +426,7 @@ void EnterQcard(benchmark::State& state, std::string q)
                 found = i;
                 break;
             }
-        if (found == list.size())
-            found += re.MatchEntry(needle.View(), pos, len) != 0 ? 0 : 1;
+        if (found == list.size()) found += re.MatchEntry(needle.View(), pos, len) != 0 ? 0 : 1;
         benchmark::DoNotOptimize(found);
     }
     state.counters["found_at"] = static_cast<double>(found);
@@ -442,10 +438,35 @@ void EnterQcard(benchmark::State& state, std::string q)
 // both widths, katakana loan words, mixed ASCII. がいど and ｶﾞｲﾄﾞ widen to one
 // key, so these 30 texts make the 29 keys that fill the cache.
 const char* const TypicalQueries[] = {
-    "がいど", "ｶﾞｲﾄﾞ", "ABC", "パーティー", "東京タワー", "Tel東京タワーあ1", "とうきょうとちよだく",
-    "ヴァイオリン教室", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ", "やまだたろう", "さとう", "メールアドレス", "でんわばんごう",
-    "090-1234", "info@", "コーヒー", "しんじゅくえき", "ﾊﾟｽﾜｰﾄﾞ", "ぎんこう", "びょういん", "レストラン",
-    "しゅくだい", "ちゅうおうく", "ファックス", "じゅうしょ", "Windows", "おおさか", "プリンター", "ざいこ",
+    "がいど",
+    "ｶﾞｲﾄﾞ",
+    "ABC",
+    "パーティー",
+    "東京タワー",
+    "Tel東京タワーあ1",
+    "とうきょうとちよだく",
+    "ヴァイオリン教室",
+    "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ",
+    "やまだたろう",
+    "さとう",
+    "メールアドレス",
+    "でんわばんごう",
+    "090-1234",
+    "info@",
+    "コーヒー",
+    "しんじゅくえき",
+    "ﾊﾟｽﾜｰﾄﾞ",
+    "ぎんこう",
+    "びょういん",
+    "レストラン",
+    "しゅくだい",
+    "ちゅうおうく",
+    "ファックス",
+    "じゅうしょ",
+    "Windows",
+    "おおさか",
+    "プリンター",
+    "ざいこ",
     "きっさてん",
 };
 
@@ -456,8 +477,7 @@ std::size_t CacheHeapBytes()
     const std::size_t before = mallinfo2().uordblks;
     auto re = std::make_unique<TAWKStr>();
     re->SetUseFuzzyCharDic(true);
-    for (const char* q : TypicalQueries)
-        re->SetRegExp(Utf8ToCp932(q));
+    for (const char* q : TypicalQueries) re->SetRegExp(Utf8ToCp932(q));
     const std::size_t after = mallinfo2().uordblks;
     if (re->CacheCount() != re->DFACacheMax())
         throw std::runtime_error("the typical queries do not fill the cache");
@@ -472,20 +492,21 @@ class RatioReporter : public TMedianReporter {
 public:
     void PrintScanGoal() const
     {
-        const double entryFloor = Time("Floor/entries/1000000"), bufferFloor = Time("Floor/buffer/1000000");
-        std::printf("\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median ms)\n");
-        std::printf("%-16s %9s %9s %9s %9s %8s %8s %8s %8s %11s\n", "query", "q_card", "grep -E", "PCRE2", "RE2",
-                    "/grep", "/PCRE2", "/RE2", "/floor", "pass/floor");
+        const double entryFloor = Time("Floor/entries/1000000"),
+                     bufferFloor = Time("Floor/buffer/1000000");
+        std::printf(
+            "\nGoal 1: fuzzy lookup over 1,000,000 entries, needle at the end (median ms)\n");
+        std::printf("%-16s %9s %9s %9s %9s %8s %8s %8s %8s %11s\n", "query", "q_card", "grep -E",
+                    "PCRE2", "RE2", "/grep", "/PCRE2", "/RE2", "/floor", "pass/floor");
         double logSum = 0, worstGrep = 0, worstFloor = 0;
         int n = 0;
         for (const Query& q : Queries) {
             const std::string tail = std::string(q.Label) + "/1000000";
             const double t = Time("Scan/qcard/" + tail), g = Time("Scan/grep/" + tail);
             const double p = Time("Scan/pcre2jit/" + tail), r = Time("Scan/re2longest/" + tail);
-            if (t <= 0 || g <= 0 || p <= 0 || r <= 0 || entryFloor <= 0)
-                continue;
-            std::printf("%-16s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f %8.2f", q.Label, t * 1e3, g * 1e3,
-                        p * 1e3, r * 1e3, t / g, t / p, t / r, t / entryFloor);
+            if (t <= 0 || g <= 0 || p <= 0 || r <= 0 || entryFloor <= 0) continue;
+            std::printf("%-16s %9.1f %9.1f %9.1f %9.1f %8.2f %8.2f %8.2f %8.2f", q.Label, t * 1e3,
+                        g * 1e3, p * 1e3, r * 1e3, t / g, t / p, t / r, t / entryFloor);
             if (const double f = Time("Pass/qcard/" + tail); f > 0)
                 std::printf(" %11.2f", f / entryFloor);
             std::printf("\n");
@@ -494,50 +515,57 @@ public:
             worstFloor = std::max(worstFloor, t / entryFloor);
             ++n;
         }
-        std::printf("floors: every entry visited once (strlen each) %.1f ms, every byte read once (memchr) %.1f ms\n",
-                    entryFloor * 1e3, bufferFloor * 1e3);
+        std::printf(
+            "floors: every entry visited once (strlen each) %.1f ms, every byte read once (memchr) "
+            "%.1f ms\n",
+            entryFloor * 1e3, bufferFloor * 1e3);
         if (n > 0)
-            std::printf("q_card / grep -E at most %.2f (goal < 1); q_card / PCRE2-JIT geometric mean %.2f "
-                        "(goal <= 0.5); q_card / entry floor at most %.2f (goal <= 2.5)\n",
-                        worstGrep, std::exp(logSum / n), worstFloor);
+            std::printf(
+                "q_card / grep -E at most %.2f (goal < 1); q_card / PCRE2-JIT geometric mean %.2f "
+                "(goal <= 0.5); q_card / entry floor at most %.2f (goal <= 2.5)\n",
+                worstGrep, std::exp(logSum / n), worstFloor);
     }
     void PrintGoals(std::size_t cacheBytes) const
     {
         PrintScanGoal();
-        std::printf("\nGoal 2: a new fuzzy query (preprocess + compile) and a cached one (median)\n");
-        std::printf("%-16s %12s %12s %10s %14s\n", "query", "q_card us", "RE2 us", "ratio", "cached us");
+        std::printf(
+            "\nGoal 2: a new fuzzy query (preprocess + compile) and a cached one (median)\n");
+        std::printf("%-16s %12s %12s %10s %14s\n", "query", "q_card us", "RE2 us", "ratio",
+                    "cached us");
         for (const Query& q : Queries) {
             const double t = Time(std::string("Compile/qcard/") + q.Label);
             const double r = Time(std::string("Compile/re2longest/") + q.Label);
             const double c = Time(std::string("AssignCached/qcard/") + q.Label);
-            if (t <= 0 || r <= 0)
-                continue;
-            std::printf("%-16s %12.2f %12.2f %10.2f %14.3f\n", q.Label, t * 1e6, r * 1e6, t / r, c * 1e6);
+            if (t <= 0 || r <= 0) continue;
+            std::printf("%-16s %12.2f %12.2f %10.2f %14.3f\n", q.Label, t * 1e6, r * 1e6, t / r,
+                        c * 1e6);
         }
         std::printf("goal: ratio <= 1.0 for the 10-character query (mixed10); cached < 1 us\n");
 
         std::printf("\nGoal 5: the compiled-pattern cache full of typical fuzzy queries\n");
-        std::printf("heap held by one component after %zu typical queries (a full cache): %.2f MB (goal < 5 MB)\n",
-                    std::size(TypicalQueries), static_cast<double>(cacheBytes) / (1024.0 * 1024.0));
+        std::printf(
+            "heap held by one component after %zu typical queries (a full cache): %.2f MB (goal < "
+            "5 MB)\n",
+            std::size(TypicalQueries), static_cast<double>(cacheBytes) / (1024.0 * 1024.0));
 
-        std::printf("\nGoal 6: fuzzy Enter, cached, on 100,000 entries, the last one matching (median)\n");
+        std::printf(
+            "\nGoal 6: fuzzy Enter, cached, on 100,000 entries, the last one matching (median)\n");
         std::printf("%-16s %12s %12s\n", "query", "ms", "frames");
         for (const Query& q : Queries) {
             const double t = Time(std::string("Enter/qcard/") + q.Label);
-            if (t > 0)
-                std::printf("%-16s %12.2f %12.2f\n", q.Label, t * 1e3, t / (1.0 / 60.0));
+            if (t > 0) std::printf("%-16s %12.2f %12.2f\n", q.Label, t * 1e3, t / (1.0 / 60.0));
         }
         std::printf("goal: within one frame (16.7 ms at 60 Hz)\n");
     }
     void PrintRatios() const
     {
         std::printf("\nq_card time / peer time, every run (below 1: q_card is faster)\n");
-        std::printf("%-44s %10s %10s %10s %10s\n", "work", "PCRE2-JIT", "RE2-long", "Onig-SJIS", "grep -E");
+        std::printf("%-44s %10s %10s %10s %10s\n", "work", "PCRE2-JIT", "RE2-long", "Onig-SJIS",
+                    "grep -E");
         for (const auto& [name, v] : samples) {
             const std::string prefix = "qcard/";
             const auto at = name.find(prefix);
-            if (at == std::string::npos)
-                continue;
+            if (at == std::string::npos) continue;
             const std::string head = name.substr(0, at), tail = name.substr(at + prefix.size());
             if (head == "Enter/" || head == "Pass/")
                 continue;  // no peer does the window's Enter or has the pass
@@ -558,8 +586,10 @@ void RegisterAll()
 {
     for (std::size_t n : ListSizes) {
         const std::string N = std::to_string(n);
-        benchmark::RegisterBenchmark(("Floor/entries/" + N).c_str(), FloorEntries, n)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Floor/buffer/" + N).c_str(), FloorBuffer, n)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/entries/" + N).c_str(), FloorEntries, n)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/buffer/" + N).c_str(), FloorBuffer, n)
+            ->Unit(benchmark::kMillisecond);
     }
     for (const Query& q : Queries) {
         const std::string cp932 = Utf8ToCp932(q.Utf8);
@@ -569,8 +599,10 @@ void RegisterAll()
         // A cached assignment is compared with each peer's compile, the work
         // it saves.
         benchmark::RegisterBenchmark(("AssignCached/qcard/" + L).c_str(), AssignCached, cp932);
-        benchmark::RegisterBenchmark(("AssignCached/pcre2jit/" + L).c_str(), CompilePcre2, widenedUtf8);
-        benchmark::RegisterBenchmark(("AssignCached/re2longest/" + L).c_str(), CompileRe2, widenedUtf8);
+        benchmark::RegisterBenchmark(("AssignCached/pcre2jit/" + L).c_str(), CompilePcre2,
+                                     widenedUtf8);
+        benchmark::RegisterBenchmark(("AssignCached/re2longest/" + L).c_str(), CompileRe2,
+                                     widenedUtf8);
         benchmark::RegisterBenchmark(("AssignCached/onigsjis/" + L).c_str(), CompileOnig, widened);
         benchmark::RegisterBenchmark(("Compile/qcard/" + L).c_str(), CompileQcard, cp932);
         benchmark::RegisterBenchmark(("Compile/pcre2jit/" + L).c_str(), CompilePcre2, widenedUtf8);
@@ -580,18 +612,21 @@ void RegisterAll()
             std::string N = "/";
             N += std::to_string(n);  // appended, not "/" + ...: g++ 12 warns falsely
             auto unit = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
-            unit(benchmark::RegisterBenchmark(("Scan/qcard/" + L + N).c_str(), ScanQcard, cp932, n));
-            unit(benchmark::RegisterBenchmark(("Scan/pcre2jit/" + L + N).c_str(), ScanPcre2, widenedUtf8, n,
-                                              std::string(q.Utf8)));
-            unit(benchmark::RegisterBenchmark(("Scan/re2longest/" + L + N).c_str(), ScanRe2, widenedUtf8, n,
-                                              std::string(q.Utf8)));
-            unit(benchmark::RegisterBenchmark(("Scan/onigsjis/" + L + N).c_str(), ScanOnig, widened, n, cp932));
-            benchmark::RegisterBenchmark(("Scan/grep/" + L + N).c_str(), ScanGrep, L + N.substr(1), widenedUtf8, n,
-                                         std::string(q.Utf8))
+            unit(
+                benchmark::RegisterBenchmark(("Scan/qcard/" + L + N).c_str(), ScanQcard, cp932, n));
+            unit(benchmark::RegisterBenchmark(("Scan/pcre2jit/" + L + N).c_str(), ScanPcre2,
+                                              widenedUtf8, n, std::string(q.Utf8)));
+            unit(benchmark::RegisterBenchmark(("Scan/re2longest/" + L + N).c_str(), ScanRe2,
+                                              widenedUtf8, n, std::string(q.Utf8)));
+            unit(benchmark::RegisterBenchmark(("Scan/onigsjis/" + L + N).c_str(), ScanOnig, widened,
+                                              n, cp932));
+            benchmark::RegisterBenchmark(("Scan/grep/" + L + N).c_str(), ScanGrep, L + N.substr(1),
+                                         widenedUtf8, n, std::string(q.Utf8))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
-        benchmark::RegisterBenchmark(("Pass/qcard/" + L + "/1000000").c_str(), PassQcard, cp932, 1000000)
+        benchmark::RegisterBenchmark(("Pass/qcard/" + L + "/1000000").c_str(), PassQcard, cp932,
+                                     1000000)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Enter/qcard/" + L).c_str(), EnterQcard, cp932)
             ->Unit(benchmark::kMillisecond);

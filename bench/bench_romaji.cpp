@@ -17,15 +17,6 @@
 // query, the last one replaced by the query's own text. After the runs a
 // table gives the medians against the goals: one frame (16 ms) at 10,000
 // entries, 100 ms at 100,000.
-#include "bench/entry_gen.h"
-#include "bench/fresh_compile.h"
-#include "bench/median_reporter.h"
-
-#include "entries/light_strings.h"
-#include "regexp/awk_str.h"
-#include "romaji/migemo_session.h"
-#include "romaji/romaji_expander.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -36,13 +27,24 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/entry_gen.h"
+#include "bench/fresh_compile.h"
+#include "bench/median_reporter.h"
+#include "entries/light_strings.h"
+#include "regexp/awk_str.h"
+#include "romaji/migemo_session.h"
+#include "romaji/romaji_expander.h"
+
 namespace {
 
 const char* const Queries[] = {"k", "ka", "toukyou"};
 const std::size_t ListSizes[] = {10000, 100000};
 // The query whose Enter the goal is judged on with its expansion from the
 // memo: the warm-up has made those of one and two letters.
-bool WarmedUp(const std::string& q) { return q.size() <= 2; }
+bool WarmedUp(const std::string& q)
+{
+    return q.size() <= 2;
+}
 
 TRomajiExpander& Expander()
 {
@@ -65,10 +67,10 @@ std::string Pattern(const std::string& q)
 // as the window holds them: a list loaded from the lines' text.
 const TLightStrings& ListFor(const std::string& q, bool fuzzy, std::size_t n)
 {
-    static std::map<std::tuple<std::string, bool, std::size_t>, std::unique_ptr<TLightStrings>> lists;
+    static std::map<std::tuple<std::string, bool, std::size_t>, std::unique_ptr<TLightStrings>>
+        lists;
     auto& list = lists[{q, fuzzy, n}];
-    if (list != nullptr)
-        return *list;
+    if (list != nullptr) return *list;
     TAWKStr re;
     re.SetUseFuzzyCharDic(fuzzy);
     re.SetRegExp(Pattern(q));
@@ -96,8 +98,7 @@ std::size_t Lookup(TAWKStr& re, const std::string& pattern, bool fuzzy, const TL
     re.SetRegExp(pattern);
     std::int32_t pos = 0, len = 0;
     for (std::int32_t i = 0; i < list.Count(); ++i)
-        if (re.MatchEntry(list.View(i), pos, len) != 0)
-            return static_cast<std::size_t>(i);
+        if (re.MatchEntry(list.View(i), pos, len) != 0) return static_cast<std::size_t>(i);
     return static_cast<std::size_t>(list.Count());
 }
 
@@ -109,7 +110,8 @@ void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TE
     auto kept = std::make_unique<TAWKStr>();
     std::size_t found = 0;
     for (auto _ : state) {
-        const std::string pattern = how == TExpansion::First ? Session().Query(q) : Expander().Expand(q);
+        const std::string pattern =
+            how == TExpansion::First ? Session().Query(q) : Expander().Expand(q);
         if (how == TExpansion::Repeat) {
             found = Lookup(*kept, pattern, fuzzy, list);
         } else {
@@ -117,8 +119,7 @@ void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TE
             found = Lookup(fresh, pattern, fuzzy, list);
         }
     }
-    if (found != n - 1)
-        state.SkipWithError("the lookup did not find the last entry");
+    if (found != n - 1) state.SkipWithError("the lookup did not find the last entry");
     state.counters["found_at"] = static_cast<double>(found);
 }
 
@@ -138,8 +139,7 @@ void FirstUse(benchmark::State& state, bool warm)
 {
     for (auto _ : state) {
         TRomajiExpander fresh(Expander().DictionaryPath());
-        if (warm)
-            fresh.Prepare();  // then Expand waits for the whole warm-up
+        if (warm) fresh.Prepare();  // then Expand waits for the whole warm-up
         benchmark::DoNotOptimize(fresh.Expand("toukyou"));
     }
 }
@@ -159,14 +159,19 @@ void RegisterAll()
     for (const char* q : Queries)
         for (const bool fuzzy : {false, true})
             for (const std::size_t n : ListSizes)
-                for (const TExpansion how : {TExpansion::First, TExpansion::Memo, TExpansion::Repeat})
-                    benchmark::RegisterBenchmark(Name(q, fuzzy, n, how).c_str(), Enter, std::string(q), fuzzy, n, how)
+                for (const TExpansion how :
+                     {TExpansion::First, TExpansion::Memo, TExpansion::Repeat})
+                    benchmark::RegisterBenchmark(Name(q, fuzzy, n, how).c_str(), Enter,
+                                                 std::string(q), fuzzy, n, how)
                         ->Unit(benchmark::kMillisecond);
     for (const char* q : Queries)
         for (const bool fuzzy : {false, true})
-            benchmark::RegisterBenchmark(CompileName(q, fuzzy).c_str(), Compile, std::string(q), fuzzy)
+            benchmark::RegisterBenchmark(CompileName(q, fuzzy).c_str(), Compile, std::string(q),
+                                         fuzzy)
                 ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FirstUse/open", FirstUse, false)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("FirstUse/open", FirstUse, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("FirstUse/open_and_warm_up", FirstUse, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
@@ -175,8 +180,8 @@ void RegisterAll()
 void PrintGoals(const TMedianReporter& r)
 {
     std::printf("\nEnter with romaji search on, the last entry matching (median ms)\n");
-    std::printf("%-9s %-7s %8s %9s %9s %9s %9s  %s\n", "query", "fuzzy", "entries", "first", "memo", "repeat",
-                "goal", "judged");
+    std::printf("%-9s %-7s %8s %9s %9s %9s %9s  %s\n", "query", "fuzzy", "entries", "first", "memo",
+                "repeat", "goal", "judged");
     for (const char* q : Queries)
         for (const bool fuzzy : {false, true})
             for (const std::size_t n : ListSizes) {
@@ -185,21 +190,26 @@ void PrintGoals(const TMedianReporter& r)
                 const double repeat = r.Time(Name(q, fuzzy, n, TExpansion::Repeat)) * 1e3;
                 const double goal = n <= 10000 ? 16 : 100;
                 const double judged = WarmedUp(q) ? memo : first;
-                if (judged <= 0)
-                    continue;  // not run
-                std::printf("%-9s %-7s %8zu %9.2f %9.2f %9.2f %9.0f  %s (%s)\n", q, fuzzy ? "on" : "off", n, first,
-                            memo, repeat, goal, judged <= goal ? "met" : "NOT met", WarmedUp(q) ? "memo" : "first");
+                if (judged <= 0) continue;  // not run
+                std::printf("%-9s %-7s %8zu %9.2f %9.2f %9.2f %9.0f  %s (%s)\n", q,
+                            fuzzy ? "on" : "off", n, first, memo, repeat, goal,
+                            judged <= goal ? "met" : "NOT met", WarmedUp(q) ? "memo" : "first");
             }
-    std::printf("\nA new compile of the expansion alone (median ms; goal for the one-letter query: under 10 ms)\n");
+    std::printf(
+        "\nA new compile of the expansion alone (median ms; goal for the one-letter query: under "
+        "10 ms)\n");
     for (const char* q : Queries)
         for (const bool fuzzy : {false, true}) {
             const double t = r.Time(CompileName(q, fuzzy)) * 1e3;
             if (t > 0)
-                std::printf("%-9s %-7s %9.2f ms  %zu bytes\n", q, fuzzy ? "on" : "off", t, Expander().Expand(q).size());
+                std::printf("%-9s %-7s %9.2f ms  %zu bytes\n", q, fuzzy ? "on" : "off", t,
+                            Expander().Expand(q).size());
         }
-    std::printf("\nfirst use: opening the dictionary %.1f ms; with the warm-up of every one- and two-letter "
-                "query %.1f ms (on a thread of its own in the window)\n",
-                r.Time("FirstUse/open") * 1e3, r.Time("FirstUse/open_and_warm_up") * 1e3);
+    std::printf(
+        "\nfirst use: opening the dictionary %.1f ms; with the warm-up of every one- and "
+        "two-letter "
+        "query %.1f ms (on a thread of its own in the window)\n",
+        r.Time("FirstUse/open") * 1e3, r.Time("FirstUse/open_and_warm_up") * 1e3);
 }
 
 }  // namespace

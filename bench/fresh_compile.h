@@ -3,12 +3,12 @@
 // assigned. Used only in bench/.
 #pragma once
 
-#include "regexp/awk_str.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+
+#include "regexp/awk_str.h"
 
 inline void TimeFreshCompile(benchmark::State& state, const std::string& pattern, bool fuzzy)
 {

@@ -20,15 +20,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime() * Seconds(r.time_unit));
+                samples[r.run_name.function_name].push_back(r.GetAdjustedRealTime() *
+                                                            Seconds(r.time_unit));
     }
     // Seconds per iteration (the median of the repetitions), or 0 when the
     // run is missing.
     double Time(const std::string& name) const
     {
         const auto it = samples.find(name);
-        if (it == samples.end())
-            return 0;
+        if (it == samples.end()) return 0;
         std::vector<double> v = it->second;
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
@@ -40,10 +40,14 @@ protected:
     static double Seconds(benchmark::TimeUnit unit)
     {
         switch (unit) {
-        case benchmark::kNanosecond: return 1e-9;
-        case benchmark::kMicrosecond: return 1e-6;
-        case benchmark::kMillisecond: return 1e-3;
-        default: return 1;
+            case benchmark::kNanosecond:
+                return 1e-9;
+            case benchmark::kMicrosecond:
+                return 1e-6;
+            case benchmark::kMillisecond:
+                return 1e-3;
+            default:
+                return 1;
         }
     }
 };

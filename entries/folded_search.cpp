@@ -16,12 +16,16 @@
 namespace {
 
 using Byte = unsigned char;
-constexpr Byte Fold(Byte c) noexcept { return AnsiUpperChar(c); }
+constexpr Byte Fold(Byte c) noexcept
+{
+    return AnsiUpperChar(c);
+}
 
 // The end of the maximal suffix of the needle in the folded order (Less),
 // or in the reversed order, and that suffix's period.
 template <class Less>
-std::size_t MaximalSuffix(const Byte* needle, std::size_t n, std::size_t& period, Less less) noexcept
+std::size_t MaximalSuffix(const Byte* needle, std::size_t n, std::size_t& period,
+                          Less less) noexcept
 {
     std::size_t suffix = SIZE_MAX;  // one before the suffix's first byte
     std::size_t j = 0, k = 1, p = 1;
@@ -79,17 +83,17 @@ TFoldedSearch::TFoldedSearch(std::string_view Needle, Budget Limit) noexcept
         }
     }
     // Periodic when the left part repeats at the period's distance.
-    FPeriodic = FPeriod + FSuffix <= FSize && FoldedPrefix(FNeedle, FNeedle + FPeriod, FSuffix) == FSuffix;
-    if (!FPeriodic)
-        FPeriod = std::max(FSuffix, FSize - FSuffix) + 1;
+    FPeriodic =
+        FPeriod + FSuffix <= FSize && FoldedPrefix(FNeedle, FNeedle + FPeriod, FSuffix) == FSuffix;
+    if (!FPeriodic) FPeriod = std::max(FSuffix, FSize - FSuffix) + 1;
 }
 
-const Byte* TFoldedSearch::TwoWay(const Byte* From, const Byte* End, std::uint64_t& Compared) const noexcept
+const Byte* TFoldedSearch::TwoWay(const Byte* From, const Byte* End,
+                                  std::uint64_t& Compared) const noexcept
 {
     const Byte* const needle = FNeedle;
     const std::size_t n = FSize;
-    if (static_cast<std::size_t>(End - From) < n)
-        return nullptr;
+    if (static_cast<std::size_t>(End - From) < n) return nullptr;
     const std::size_t last = static_cast<std::size_t>(End - From) - n;  // the last shift
     const auto equal = [&](std::size_t i, std::size_t j) {
         ++Compared;
@@ -102,18 +106,15 @@ const Byte* TFoldedSearch::TwoWay(const Byte* From, const Byte* End, std::uint64
     std::size_t memory = 0;
     while (j <= last) {
         std::size_t i = std::max(FSuffix, memory);
-        while (i < n && equal(i, j))
-            ++i;
+        while (i < n && equal(i, j)) ++i;
         if (i < n) {
             j += i - FSuffix + 1;
             memory = 0;
             continue;
         }
         i = FSuffix;
-        while (i > memory && equal(i - 1, j))
-            --i;
-        if (i <= memory)
-            return From + j;
+        while (i > memory && equal(i - 1, j)) --i;
+        if (i <= memory) return From + j;
         j += FPeriod;
         memory = FPeriodic ? n - FPeriod : 0;
     }

@@ -19,11 +19,11 @@
 // Tests:    tests/entries/test_find_text.cpp.
 #pragma once
 
-#include "platform/mbcs.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/mbcs.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -57,9 +57,10 @@ private:
         alignas(16) unsigned char Rows[4][16];
     };
 
-    static const unsigned char* NextCandidate(const unsigned char* p, const unsigned char* end, const Forms& forms,
-                                              bool second) noexcept;
-    static std::size_t FoldedPrefix(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept;
+    static const unsigned char* NextCandidate(const unsigned char* p, const unsigned char* end,
+                                              const Forms& forms, bool second) noexcept;
+    static std::size_t FoldedPrefix(const unsigned char* a, const unsigned char* b,
+                                    std::size_t n) noexcept;
     const unsigned char* TwoWay(const unsigned char* From, const unsigned char* End,
                                 std::uint64_t& Compared) const noexcept;
 
@@ -75,11 +76,11 @@ private:
 };
 
 // How many bytes from the start of a and b are equal, folded (at most n).
-inline std::size_t TFoldedSearch::FoldedPrefix(const unsigned char* a, const unsigned char* b, std::size_t n) noexcept
+inline std::size_t TFoldedSearch::FoldedPrefix(const unsigned char* a, const unsigned char* b,
+                                               std::size_t n) noexcept
 {
     std::size_t i = 0;
-    while (i < n && AnsiUpperChar(a[i]) == AnsiUpperChar(b[i]))
-        ++i;
+    while (i < n && AnsiUpperChar(a[i]) == AnsiUpperChar(b[i])) ++i;
     return i;
 }
 
@@ -89,11 +90,14 @@ inline std::size_t TFoldedSearch::FoldedPrefix(const unsigned char* a, const uns
 // filter: the caller compares the whole needle at each candidate. Loads 16
 // bytes at a time and so may read up to 16 bytes past `end`, which the
 // caller's padding allows.
-inline const unsigned char* TFoldedSearch::NextCandidate(const unsigned char* p, const unsigned char* end,
+inline const unsigned char* TFoldedSearch::NextCandidate(const unsigned char* p,
+                                                         const unsigned char* end,
                                                          const Forms& forms, bool second) noexcept
 {
 #ifdef __SSE2__
-    const auto row = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(forms.Rows[i])); };
+    const auto row = [&](int i) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(forms.Rows[i]));
+    };
     const __m128i l0 = row(0), u0 = row(1), l1 = row(2), u1 = row(3);
     for (; p < end; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -103,15 +107,15 @@ inline const unsigned char* TFoldedSearch::NextCandidate(const unsigned char* p,
             hit = _mm_and_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(w, l1), _mm_cmpeq_epi8(w, u1)));
         }
         // A hit past `end` is returned as it is: the caller stops there.
-        if (auto m = static_cast<unsigned>(_mm_movemask_epi8(hit)))
-            return p + __builtin_ctz(m);
+        if (auto m = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + __builtin_ctz(m);
     }
     return end;
 #else
-    const auto is = [&](unsigned char c, int i) { return c == forms.Rows[2 * i][0] || c == forms.Rows[2 * i + 1][0]; };
+    const auto is = [&](unsigned char c, int i) {
+        return c == forms.Rows[2 * i][0] || c == forms.Rows[2 * i + 1][0];
+    };
     for (; p < end; ++p)
-        if (is(p[0], 0) && (!second || is(p[1], 1)))
-            return p;
+        if (is(p[0], 0) && (!second || is(p[1], 1))) return p;
     return end;
 #endif
 }
@@ -120,8 +124,7 @@ inline const unsigned char* TFoldedSearch::Find(const unsigned char* From, const
                                                 std::uint64_t* Compared) const noexcept
 {
     const std::size_t n = FSize;
-    if (End < From || static_cast<std::size_t>(End - From) < n)
-        return nullptr;
+    if (End < From || static_cast<std::size_t>(End - From) < n) return nullptr;
     const unsigned char* last = End - n;  // the last start
     std::uint64_t compared = 0;
     const unsigned char* found = nullptr;
@@ -139,7 +142,6 @@ inline const unsigned char* TFoldedSearch::Find(const unsigned char* From, const
             break;
         }
     }
-    if (Compared != nullptr)
-        *Compared += compared;
+    if (Compared != nullptr) *Compared += compared;
     return found;
 }

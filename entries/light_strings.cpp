@@ -1,7 +1,6 @@
 #include "entries/light_strings.h"
 
-#include "platform/exception.h"
-#include "platform/text_file.h"
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +8,8 @@
 #include <iterator>
 #include <new>
 
-#include <sys/mman.h>
+#include "platform/exception.h"
+#include "platform/text_file.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -65,7 +65,10 @@ void AdviseHugePages(void* p, std::size_t size)
 
 }  // namespace
 
-TLightStrings::~TLightStrings() { Clear(); }
+TLightStrings::~TLightStrings()
+{
+    Clear();
+}
 
 // Blocks are mapped memory of their own, with huge pages where offered.
 // A block holds `size` bytes and the read padding after them.
@@ -121,7 +124,10 @@ void TLightStrings::Release(Slot& s) noexcept
 
 // ---- list operations -------------------------------------------------------
 
-void TLightStrings::Error() const { throw Exception(IndexErrorMessage); }
+void TLightStrings::Error() const
+{
+    throw Exception(IndexErrorMessage);
+}
 
 void TLightStrings::CheckIndex(std::int32_t Index, std::int32_t Limit) const
 {
@@ -133,7 +139,10 @@ void TLightStrings::Grow()
     if (FCount == FCapacity) SetCapacity(FCapacity + 32);
 }
 
-std::string TLightStrings::Get(std::int32_t Index) const { return std::string(View(Index)); }
+std::string TLightStrings::Get(std::int32_t Index) const
+{
+    return std::string(View(Index));
+}
 
 std::string_view TLightStrings::View(std::int32_t Index) const
 {
@@ -158,7 +167,8 @@ void TLightStrings::Insert(std::int32_t Index, std::string_view S)
         Release(s);
         throw;
     }
-    std::memmove(FList + Index + 1, FList + Index, sizeof(Slot) * static_cast<std::size_t>(FCount - Index));
+    std::memmove(FList + Index + 1, FList + Index,
+                 sizeof(Slot) * static_cast<std::size_t>(FCount - Index));
     FList[Index] = s;
     ++FCount;
 }
@@ -168,7 +178,8 @@ void TLightStrings::Delete(std::int32_t Index)
     CheckIndex(Index, FCount);
     Release(FList[Index]);
     --FCount;
-    std::memmove(FList + Index, FList + Index + 1, sizeof(Slot) * static_cast<std::size_t>(FCount - Index));
+    std::memmove(FList + Index, FList + Index + 1,
+                 sizeof(Slot) * static_cast<std::size_t>(FCount - Index));
     FList[FCount] = {};
 }
 
@@ -178,9 +189,11 @@ void TLightStrings::Move(std::int32_t From, std::int32_t To)
     CheckIndex(To, FCount);
     Slot s = FList[From];
     if (From > To)
-        std::memmove(FList + To + 1, FList + To, sizeof(Slot) * static_cast<std::size_t>(From - To));
+        std::memmove(FList + To + 1, FList + To,
+                     sizeof(Slot) * static_cast<std::size_t>(From - To));
     else
-        std::memmove(FList + From, FList + From + 1, sizeof(Slot) * static_cast<std::size_t>(To - From));
+        std::memmove(FList + From, FList + From + 1,
+                     sizeof(Slot) * static_cast<std::size_t>(To - From));
     FList[To] = s;
 }
 
@@ -219,8 +232,10 @@ void TLightStrings::SetCount(std::int32_t N)
     if (N < 0 || N > MaxListSize) Error();
     if (N > FCapacity) SetCapacity(N);
     for (std::int32_t i = N; i < FCount; ++i)
-        if (FList[i].own) Release(FList[i]);
-        else FList[i] = {};
+        if (FList[i].own)
+            Release(FList[i]);
+        else
+            FList[i] = {};
     FCount = N;
 }
 

@@ -21,8 +21,6 @@
 // Tests: tests/entries/test_light_strings.cpp, test_find_text.cpp.
 #pragma once
 
-#include "platform/file_access.h"
-
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -31,6 +29,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/file_access.h"
 
 class TextFileReader;
 class TextFileWriter;
@@ -74,7 +74,8 @@ public:
     // ends there); the entries read before stay in the list, and
     // `LoadComplete()` is false until a load succeeds, so that a caller can
     // refuse to write a partial list back.
-    virtual void LoadFromFile(const std::string& FileName, TFileKinds Kinds = TFileKinds::RegularOnly);
+    virtual void LoadFromFile(const std::string& FileName,
+                              TFileKinds Kinds = TFileKinds::RegularOnly);
     // Writes every entry followed by CR LF to a temporary file beside
     // `FileName`, syncs it and renames it over `FileName`: on any fault the
     // old file stays whole and EInOutError is raised. When `FileName` is the
@@ -108,7 +109,10 @@ private:
     static void Release(Slot& s) noexcept;
     // An empty slot views EmptyEntry, which keeps the padding too.
     static constexpr char EmptyEntry[ReadPadding] = {};
-    static std::string_view ViewOf(const Slot& s) noexcept { return {s.p ? s.p : EmptyEntry, s.len}; }
+    static std::string_view ViewOf(const Slot& s) noexcept
+    {
+        return {s.p ? s.p : EmptyEntry, s.len};
+    }
     void WriteLines(TextFileWriter& Writer) const;
     class Block;
     void ParseLoadedBlock(char* data, std::size_t size);

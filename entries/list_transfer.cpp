@@ -3,13 +3,13 @@
 // then character by character, to name what is wrong and where.
 #include "entries/list_transfer.h"
 
-#include "platform/encoding.h"
-#include "platform/mbcs.h"
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <unordered_set>
+
+#include "platform/encoding.h"
+#include "platform/mbcs.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ std::string CodeOf(char32_t c)
 // hold it, if it may not.
 std::optional<std::string> ControlRefusal(char32_t c)
 {
-    if (c == Nul) return "NUL 文字 (U+0000) があります (UTF-16 やバイナリのファイルではありませんか)";
+    if (c == Nul)
+        return "NUL 文字 (U+0000) があります (UTF-16 やバイナリのファイルではありませんか)";
     if (c == CtrlZ) return "Ctrl+Z (U+001A) はデータファイルの終わりの印になるため入れられません";
     return std::nullopt;
 }
@@ -149,7 +150,8 @@ std::optional<std::string> Cp932Refusal(std::string_view bytes)
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t n = DBCSCharLength(bytes, i);
         const std::string_view character = bytes.substr(i, n);
-        if (!TryCp932ToUtf8(character, scratch)) return "CP932 の文字ではないバイト " + HexBytes(character);
+        if (!TryCp932ToUtf8(character, scratch))
+            return "CP932 の文字ではないバイト " + HexBytes(character);
         i += n;
     }
     return std::nullopt;

@@ -24,12 +24,12 @@
 // process), tests/fuzz/fuzz_transfer.cpp (the round trip).
 #pragma once
 
-#include "entries/light_strings.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "entries/light_strings.h"
 
 enum class TTextEncoding { Utf8, Cp932 };
 enum class TLineEnd { LF, CRLF };

@@ -1,9 +1,9 @@
 #include "entries/lookup.h"
 
-std::optional<TEntryHit> FindEntry(const TLightStrings& List, std::string_view Text, std::int32_t StartIndex)
+std::optional<TEntryHit> FindEntry(const TLightStrings& List, std::string_view Text,
+                                   std::int32_t StartIndex)
 {
     std::int32_t Index = StartIndex, Pos = 1;
-    if (!List.FindText(Text, Index, Pos))
-        return std::nullopt;
+    if (!List.FindText(Text, Index, Pos)) return std::nullopt;
     return TEntryHit{Index, Pos, static_cast<std::int32_t>(Text.size())};
 }

@@ -17,12 +17,12 @@
 // Tests: tests/entries/test_lookup.cpp.
 #pragma once
 
-#include "entries/light_strings.h"
-
 #include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "entries/light_strings.h"
 
 struct TEntryHit {
     std::int32_t Index = 0;
@@ -37,17 +37,18 @@ template <class F>
 concept EntryMatch = std::predicate<const F&, std::string_view, std::int32_t&, std::int32_t&>;
 
 // The plain search for `Text` (an empty text is found nowhere).
-std::optional<TEntryHit> FindEntry(const TLightStrings& List, std::string_view Text, std::int32_t StartIndex);
+std::optional<TEntryHit> FindEntry(const TLightStrings& List, std::string_view Text,
+                                   std::int32_t StartIndex);
 
 // The entries that `Match` accepts. Inline, so that the predicate's call
 // costs no more than a direct call: a lookup makes one per entry, a hundred
 // thousand in a large list.
 template <EntryMatch F>
-std::optional<TEntryHit> FindEntry(const TLightStrings& List, const F& Match, std::int32_t StartIndex)
+std::optional<TEntryHit> FindEntry(const TLightStrings& List, const F& Match,
+                                   std::int32_t StartIndex)
 {
     std::int32_t Pos = 0, Len = 0;
     for (std::int32_t Index = StartIndex; Index < List.Count(); ++Index)
-        if (Match(List.View(Index), Pos, Len))
-            return TEntryHit{Index, Pos, Len};
+        if (Match(List.View(Index), Pos, Len)) return TEntryHit{Index, Pos, Len};
     return std::nullopt;
 }

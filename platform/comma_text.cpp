@@ -8,7 +8,10 @@ namespace {
 // buffer that the host platform's string list copies the text into.
 constexpr std::size_t MaxCommaTextBytes = 4095;
 
-bool IsBlank(char c) { return c >= 0x01 && c <= 0x20; }
+bool IsBlank(char c)
+{
+    return c >= 0x01 && c <= 0x20;
+}
 
 // The part of `text` that is split: its first MaxCommaTextBytes bytes, less
 // a double-byte character that the limit would cut in two.

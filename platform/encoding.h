@@ -7,10 +7,10 @@
 // replaced silently.
 #pragma once
 
-#include "exception.h"
-
 #include <string>
 #include <string_view>
+
+#include "exception.h"
 
 class EConvertError : public Exception {
 public:

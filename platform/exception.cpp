@@ -17,14 +17,21 @@ std::string Reason(const std::string& fileName, int errorCode)
 {
     const std::string file = Quoted(fileName);
     switch (errorCode) {
-    case ENOENT: return file + "が見つかりません";
-    case EACCES:
-    case EPERM: return file + "へのアクセスが拒否されました";
-    case EISDIR: return file + "はファイルではなくフォルダーです";
-    case ENOSPC: return "ディスクに空きがないため、" + file + "に書き込めません";
-    case EROFS: return file + "は読み取り専用のファイルシステムにあるため、書き込めません";
-    case EIO: return file + "の読み書き中に入出力エラーが起きました";
-    default: return file + ": " + std::strerror(errorCode);
+        case ENOENT:
+            return file + "が見つかりません";
+        case EACCES:
+        case EPERM:
+            return file + "へのアクセスが拒否されました";
+        case EISDIR:
+            return file + "はファイルではなくフォルダーです";
+        case ENOSPC:
+            return "ディスクに空きがないため、" + file + "に書き込めません";
+        case EROFS:
+            return file + "は読み取り専用のファイルシステムにあるため、書き込めません";
+        case EIO:
+            return file + "の読み書き中に入出力エラーが起きました";
+        default:
+            return file + ": " + std::strerror(errorCode);
     }
 }
 

@@ -1,11 +1,11 @@
 #include "platform/file_access.h"
 
-#include "platform/exception.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/exception.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ int OpenForReading(const std::string& path, TFileKinds kinds, struct stat& st)
         RaiseNotRegular(path, st.st_mode, action);
     // Without O_NONBLOCK a FIFO would hold open() until a writer comes; a
     // stream named on a command line is waited for as any reader does.
-    const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
+    const int fd =
+        OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0));
     if (fd < 0) throw EInOutError(path, errno);
     if (::fstat(fd, &st) != 0) {
         const int e = errno;

@@ -1,14 +1,14 @@
 #include "platform/ini_file.h"
 
-#include "platform/exception.h"
-#include "platform/mbcs.h"
-#include "platform/text_file.h"
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+
+#include "platform/exception.h"
+#include "platform/mbcs.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ bool SameText(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (AnsiUpperChar(static_cast<unsigned char>(a[i])) != AnsiUpperChar(static_cast<unsigned char>(b[i])))
+        if (AnsiUpperChar(static_cast<unsigned char>(a[i])) !=
+            AnsiUpperChar(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -56,9 +57,12 @@ bool KeyValueOf(std::string_view line, std::string_view& key, std::string_view& 
 int DigitValue(char c, int base)
 {
     int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
     return d < base ? d : -1;
 }
 
@@ -93,7 +97,8 @@ bool ParseIniInteger(std::string_view text, int& value)
         v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
         if (v > limit) return false;
     }
-    std::int64_t signedValue = negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
+    std::int64_t signedValue =
+        negative ? -static_cast<std::int64_t>(v) : static_cast<std::int64_t>(v);
     value = static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(signedValue)));
     return true;
 }

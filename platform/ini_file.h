@@ -36,8 +36,8 @@ public:
 private:
     std::string FFileName;
     std::vector<std::string> FLines;  // without their line breaks
-    bool FFinalBreak = true;  // the file ends with a line break (or is new)
-    bool FCrLf = false;  // the file's lines end in CR LF; new lines follow it
+    bool FFinalBreak = true;          // the file ends with a line break (or is new)
+    bool FCrLf = false;               // the file's lines end in CR LF; new lines follow it
 };
 
 // The integer syntax of the settings file; false for anything else.

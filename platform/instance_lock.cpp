@@ -1,14 +1,14 @@
 #include "platform/instance_lock.h"
 
-#include "platform/exception.h"
-#include "platform/file_access.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/exception.h"
+#include "platform/file_access.h"
 
 namespace {
 
@@ -36,14 +36,18 @@ int OpenLockFile(const std::string& lockFile)
     if (fd < 0) throw EInOutError(lockFile, errno == ENOENT ? createError : errno);
     // An older lock of the user's own that others may open: no longer.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
         ::fchmod(fd, st.st_mode & 0700);
     return fd;
 }
 
 }  // namespace
 
-TInstanceLock::~TInstanceLock() { Release(); }
+TInstanceLock::~TInstanceLock()
+{
+    Release();
+}
 
 bool TInstanceLock::TryAcquire(const std::string& lockFile)
 {

@@ -51,10 +51,10 @@ constexpr std::uint16_t ReadDBCSChar(const unsigned char*& p) noexcept
 }
 
 // The start of the run of lead-range bytes that ends at x, not before from.
-constexpr const unsigned char* DBCSLeadRunStart(const unsigned char* from, const unsigned char* x) noexcept
+constexpr const unsigned char* DBCSLeadRunStart(const unsigned char* from,
+                                                const unsigned char* x) noexcept
 {
-    while (x > from && IsDBCSLeadByte(x[-1]))
-        --x;
+    while (x > from && IsDBCSLeadByte(x[-1])) --x;
     return x;
 }
 
@@ -69,7 +69,8 @@ constexpr bool IsDBCSBoundary(const unsigned char* from, const unsigned char* x)
 
 // The last character boundary at or before x, on the same terms: x itself,
 // or the byte before it where x is a trail byte.
-constexpr const unsigned char* DBCSBoundaryAtOrBefore(const unsigned char* from, const unsigned char* x) noexcept
+constexpr const unsigned char* DBCSBoundaryAtOrBefore(const unsigned char* from,
+                                                      const unsigned char* x) noexcept
 {
     return x - (x - DBCSLeadRunStart(from, x)) % 2;
 }

@@ -32,7 +32,10 @@ std::string ResolveTarget(const std::string& path)
     return path;  // a file that does not exist yet
 }
 
-std::string TempPrefixFor(const std::string& target) { return "." + BaseNameOf(target) + ".tmp"; }
+std::string TempPrefixFor(const std::string& target)
+{
+    return "." + BaseNameOf(target) + ".tmp";
+}
 
 std::string TempNameFor(const std::string& target)
 {
@@ -63,7 +66,8 @@ bool OnlyLineEnds(const char* p, std::size_t n)
 // the file system cannot promise that in the rename itself, it looks first.
 bool MoveIfFree(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     if (::access(to.c_str(), F_OK) == 0) {
         errno = EEXIST;
@@ -85,7 +89,8 @@ std::size_t ReadRetrying(int fd, char* dst, std::size_t n, const std::string& na
 
 // ---- TextFileReader -------------------------------------------------------
 
-TextFileReader::TextFileReader(std::string fileName, TFileKinds kinds) : FFileName(std::move(fileName))
+TextFileReader::TextFileReader(std::string fileName, TFileKinds kinds)
+    : FFileName(std::move(fileName))
 {
     struct stat st {};
     FFd = OpenForReading(FFileName, kinds, st);
@@ -261,7 +266,7 @@ std::string SideFileName(const std::string& target, std::time_t when, int attemp
         extension = base.substr(dot);
         base.resize(dot);
     }
-    std::tm local {};
+    std::tm local{};
     localtime_r(&when, &local);
     char time[32];
     std::strftime(time, sizeof time, "%Y%m%d-%H%M%S", &local);
@@ -287,7 +292,6 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name)
         n -= static_cast<std::size_t>(w);
     }
 }
-
 
 void EnsureTextFileExists(const std::string& fileName)
 {

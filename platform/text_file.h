@@ -24,14 +24,14 @@
 // Tests: tests/platform/test_text_file.cpp.
 #pragma once
 
-#include "exception.h"
-#include "file_access.h"
-
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "exception.h"
+#include "file_access.h"
 
 // The writer's buffer: a save of a large list then costs few system calls,
 // each of which takes the file's locks in the kernel.
@@ -79,9 +79,9 @@ public:
     void Write(std::string_view bytes);     // raw bytes
 
     struct TCommitted {
-        std::string File;  // the file now holding the content
+        std::string File;     // the file now holding the content
         bool Beside = false;  // the target had changed: File is a side file
-        TFileStamp Stamp;  // of File
+        TFileStamp Stamp;     // of File
     };
     TCommitted Commit();  // flush, sync, rename over the target or beside it
 

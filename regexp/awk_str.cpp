@@ -3,7 +3,10 @@
 
 #include "regexp/fuzzy_dic.h"
 
-TAWKStr::TAWKStr() { FuzzyCharDicList().push_back(&FuzzyCharDic()); }
+TAWKStr::TAWKStr()
+{
+    FuzzyCharDicList().push_back(&FuzzyCharDic());
+}
 
 void TAWKStr::WriteRegExp(const std::string& Value)
 {
@@ -12,8 +15,14 @@ void TAWKStr::WriteRegExp(const std::string& Value)
     FMatchProc = FStdBound ? &TMatchCORE::MatchStd : &TMatchCORE::MatchAnchored;
 }
 
-bool TAWKStr::UseFuzzyCharDic() const { return PreProcessor().UseFuzzyCharDic(); }
-bool TAWKStr::UseSynonymDic() const { return PreProcessor().UseSynonymDic(); }
+bool TAWKStr::UseFuzzyCharDic() const
+{
+    return PreProcessor().UseFuzzyCharDic();
+}
+bool TAWKStr::UseSynonymDic() const
+{
+    return PreProcessor().UseSynonymDic();
+}
 
 void TAWKStr::SetUseFuzzyCharDic(bool Value)
 {
@@ -27,12 +36,14 @@ void TAWKStr::SetUseSynonymDic(bool Value)
     WriteRegExp(RegExp());
 }
 
-std::int32_t TAWKStr::Match(const std::string& S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+std::int32_t TAWKStr::Match(const std::string& S, std::int32_t& MatchPos,
+                            std::int32_t& MatchLen) const noexcept
 {
     return Match(S.c_str(), MatchPos, MatchLen);
 }
 
-std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+std::int32_t TAWKStr::Match(const char* S, std::int32_t& MatchPos,
+                            std::int32_t& MatchLen) const noexcept
 {
     const char* start = nullptr;
     const char* end = nullptr;

@@ -15,14 +15,14 @@
 //           (the fast search against the plain routines), tests/tools/ (re_match).
 #pragma once
 
-#include "regexp/match_core.h"
-#include "regexp/regular_expression.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "regexp/match_core.h"
+#include "regexp/regular_expression.h"
 
 class TAWKStr : public TMatchCORE {
 public:
@@ -44,9 +44,11 @@ public:
 
     // Matches the current pattern against S, which ends at its first zero
     // byte. Returns MatchPos: the 1-based byte position, or 0.
-    std::int32_t Match(const std::string& S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    std::int32_t Match(const std::string& S, std::int32_t& MatchPos,
+                       std::int32_t& MatchLen) const noexcept;
     // The same for a zero-terminated text (an entry's bytes, for example).
-    std::int32_t Match(const char* S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept;
+    std::int32_t Match(const char* S, std::int32_t& MatchPos,
+                       std::int32_t& MatchLen) const noexcept;
     // Readable bytes that an entry keeps after its last one, its zero byte
     // among them, as the list keeps them (TLightStrings::ReadPadding).
     static constexpr std::size_t EntryPadding = TMatchFactor::Padding;
@@ -58,7 +60,8 @@ public:
     // zero-terminated text's.
     // Inline: a lookup calls it once per entry, and most entries end at the
     // factor's first step.
-    std::int32_t MatchEntry(std::string_view S, std::int32_t& MatchPos, std::int32_t& MatchLen) const noexcept
+    std::int32_t MatchEntry(std::string_view S, std::int32_t& MatchPos,
+                            std::int32_t& MatchLen) const noexcept
     {
         const char* start = nullptr;
         const char* end = nullptr;
@@ -75,8 +78,8 @@ private:
     // Match's answer from the match found in the text at S. Positions and
     // lengths are 32-bit: a match that they cannot express (in a text of
     // 2 GB or more) is reported as none rather than as a wrong place.
-    static std::int32_t Report(const char* S, const char* Start, const char* End, std::int32_t& MatchPos,
-                               std::int32_t& MatchLen) noexcept
+    static std::int32_t Report(const char* S, const char* Start, const char* End,
+                               std::int32_t& MatchPos, std::int32_t& MatchLen) noexcept
     {
         constexpr std::ptrdiff_t Largest = std::numeric_limits<std::int32_t>::max();
         if (Start == nullptr || Start - S >= Largest || End - Start > Largest) {

@@ -9,11 +9,11 @@
 // closure is taken with a heap stack; each finds what the linear walk finds.
 #include "regexp/dfa.h"
 
-#include "regexp/bounds.h"
-#include "regexp/messages.h"
-
 #include <algorithm>
 #include <unordered_map>
+
+#include "regexp/bounds.h"
+#include "regexp/messages.h"
 
 namespace {
 
@@ -49,12 +49,10 @@ TRE_DFATrans* MergeTrans(TRE_DFATrans* A, TRE_DFATrans* B) noexcept
 
 TRE_DFATrans* MergeSortTrans(TRE_DFATrans* List, std::size_t Count) noexcept
 {
-    if (Count < 2)
-        return List;
+    if (Count < 2) return List;
     const std::size_t firstCount = (Count + 1) / 2;  // ceil(n / 2)
     TRE_DFATrans* cut = List;
-    for (std::size_t k = 1; k < firstCount; ++k)
-        cut = cut->Next;
+    for (std::size_t k = 1; k < firstCount; ++k) cut = cut->Next;
     TRE_DFATrans* second = cut->Next;
     cut->Next = nullptr;
     return MergeTrans(MergeSortTrans(List, firstCount), MergeSortTrans(second, Count - firstCount));
@@ -102,8 +100,7 @@ void TRE_DFA::TooComplex() const
 void TRE_DFA::CountWork(std::int64_t Steps)
 {
     FWork += Steps;
-    if (FWork > RE_MaxDFAWork)
-        TooComplex();
+    if (FWork > RE_MaxDFAWork) TooComplex();
 }
 
 // The moves of Q, in creation order, into FMoves[0 .. count) (the list of
@@ -119,8 +116,7 @@ std::size_t TRE_DFA::ComputeMoves(const TRE_DFAState& Q, std::int64_t& Work)
     const auto find = [this, &count, &byLabel](REChar Begin, REChar End) -> std::size_t {
         if (count <= WalkLimit) {
             for (std::size_t k = count; k-- > 0;) {
-                if (FMoves[k].CharBegin == Begin && FMoves[k].CharEnd == End)
-                    return k;
+                if (FMoves[k].CharBegin == Begin && FMoves[k].CharEnd == End) return k;
             }
             return count;
         }
@@ -128,14 +124,13 @@ std::size_t TRE_DFA::ComputeMoves(const TRE_DFAState& Q, std::int64_t& Work)
         return at == byLabel.end() ? count : at->second;
     };
     for (std::int32_t i : Q.StateSet.Members()) {
-        for (const TRE_NFATrans* t = FNFA->StateList()[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
+        for (const TRE_NFATrans* t = FNFA->StateList()[static_cast<std::size_t>(i)]; t != nullptr;
+             t = t->Next) {
             ++Work;
-            if (t->CharBegin == RE_EmptyLabel)
-                continue;
+            if (t->CharBegin == RE_EmptyLabel) continue;
             const std::size_t k = find(t->CharBegin, t->CharEnd);
             if (k == count) {
-                if (count == FMoves.size())
-                    FMoves.emplace_back();
+                if (count == FMoves.size()) FMoves.emplace_back();
                 FMoves[k].CharBegin = t->CharBegin;
                 FMoves[k].CharEnd = t->CharEnd;
                 FMoves[k].Targets.clear();
@@ -167,10 +162,10 @@ void TRE_DFA::ConvertNFAToDFA()
         for (std::size_t k = count; k-- > 0;) {  // newest first
             Move& move = FMoves[k];
             std::sort(move.Targets.begin(), move.Targets.end());
-            FSet.assign(move.Targets.begin(), std::unique(move.Targets.begin(), move.Targets.end()));
+            FSet.assign(move.Targets.begin(),
+                        std::unique(move.Targets.begin(), move.Targets.end()));
             EpsilonClosure(FSet);
-            if (TransitionCount() >= RE_MaxDFATransitions)
-                TooComplex();
+            if (TransitionCount() >= RE_MaxDFATransitions) TooComplex();
             TRE_DFATrans& trans = FTransPool.emplace_back();
             trans.CharBegin = move.CharBegin;
             trans.CharEnd = move.CharEnd;
@@ -187,12 +182,12 @@ void TRE_DFA::EpsilonClosure(std::vector<std::int32_t>& Set)
     const std::vector<TRE_NFATrans*>& states = FNFA->StateList();
     FPending.assign(Set.begin(), Set.end());
     FReached.clear();
-    for (std::int32_t m : FPending)
-        FMark[static_cast<std::size_t>(m)] = 1;
+    for (std::int32_t m : FPending) FMark[static_cast<std::size_t>(m)] = 1;
     std::int64_t work = 0;
     for (std::size_t next = 0; next < FPending.size(); ++next) {
         const std::int32_t i = FPending[next];
-        for (const TRE_NFATrans* t = states[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
+        for (const TRE_NFATrans* t = states[static_cast<std::size_t>(i)]; t != nullptr;
+             t = t->Next) {
             ++work;
             if (t->CharBegin != RE_EmptyLabel || FMark[static_cast<std::size_t>(t->TransTo)] != 0)
                 continue;
@@ -201,8 +196,7 @@ void TRE_DFA::EpsilonClosure(std::vector<std::int32_t>& Set)
             FReached.push_back(t->TransTo);
         }
     }
-    for (std::int32_t m : FPending)
-        FMark[static_cast<std::size_t>(m)] = 0;
+    for (std::int32_t m : FPending) FMark[static_cast<std::size_t>(m)] = 0;
     CountWork(work);
     if (!FReached.empty()) {
         Set.assign(FPending.begin(), FPending.end());
@@ -214,18 +208,19 @@ void TRE_DFA::EpsilonClosure(std::vector<std::int32_t>& Set)
 TRE_DFAState* TRE_DFA::FindOrAddState(const std::vector<std::int32_t>& Set)
 {
     const std::uint64_t hash = HashSet(Set);
-    if (FSetIndex.empty())
-        FSetIndex.resize(InitialIndexSlots);
+    if (FSetIndex.empty()) FSetIndex.resize(InitialIndexSlots);
     const std::size_t mask = FSetIndex.size() - 1;
     std::size_t h = static_cast<std::size_t>(hash) & mask;
     for (; FSetIndex[h].State != nullptr; h = (h + 1) & mask) {
         const TRE_DFAState& s = *FSetIndex[h].State;
-        if (FSetIndex[h].Hash == hash && std::equal(Set.begin(), Set.end(), s.StateSet.Members().begin(),
-                                                    s.StateSet.Members().end()))
+        if (FSetIndex[h].Hash == hash &&
+            std::equal(Set.begin(), Set.end(), s.StateSet.Members().begin(),
+                       s.StateSet.Members().end()))
             return FSetIndex[h].State;
     }
     FSetMembers += static_cast<std::int64_t>(Set.size());
-    if (static_cast<std::int64_t>(FStateList.size()) >= RE_MaxDFAStates || FSetMembers > RE_MaxDFASetMembers)
+    if (static_cast<std::int64_t>(FStateList.size()) >= RE_MaxDFAStates ||
+        FSetMembers > RE_MaxDFASetMembers)
         TooComplex();
     const bool accepted = std::binary_search(Set.begin(), Set.end(), FNFA->ExitState());
     TRE_NFAStateSet set;
@@ -234,8 +229,7 @@ TRE_DFAState* TRE_DFA::FindOrAddState(const std::vector<std::int32_t>& Set)
     state.Accepted = accepted ? 1 : 0;
     FStateList.push_back(&state);
     FSetIndex[h] = {hash, &state};
-    if (FStateList.size() * 2 > FSetIndex.size())
-        GrowIndex();
+    if (FStateList.size() * 2 > FSetIndex.size()) GrowIndex();
     return &state;
 }
 
@@ -244,11 +238,9 @@ void TRE_DFA::GrowIndex()
     std::vector<IndexSlot> slots(FSetIndex.size() * 2);
     const std::size_t mask = slots.size() - 1;
     for (const IndexSlot& slot : FSetIndex) {
-        if (slot.State == nullptr)
-            continue;
+        if (slot.State == nullptr) continue;
         std::size_t h = static_cast<std::size_t>(slot.Hash) & mask;
-        while (slots[h].State != nullptr)
-            h = (h + 1) & mask;
+        while (slots[h].State != nullptr) h = (h + 1) & mask;
         slots[h] = slot;
     }
     FSetIndex = std::move(slots);
@@ -256,8 +248,7 @@ void TRE_DFA::GrowIndex()
 
 TRE_DFAState* TRE_DFA::FetchUnvisited() noexcept
 {
-    while (FUnvisited < FStateList.size() && FStateList[FUnvisited]->Visited != 0)
-        ++FUnvisited;
+    while (FUnvisited < FStateList.size() && FStateList[FUnvisited]->Visited != 0) ++FUnvisited;
     return FUnvisited < FStateList.size() ? FStateList[FUnvisited] : nullptr;
 }
 
@@ -265,8 +256,7 @@ void TRE_DFA::SortTransitions() noexcept
 {
     for (TRE_DFAState* state : FStateList) {
         std::size_t count = 0;
-        for (const TRE_DFATrans* t = state->TransList; t != nullptr; t = t->Next)
-            ++count;
+        for (const TRE_DFATrans* t = state->TransList; t != nullptr; t = t->Next) ++count;
         state->TransList = MergeSortTrans(state->TransList, count);
     }
 }

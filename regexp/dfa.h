@@ -25,14 +25,14 @@
 //           tests/fuzz/fuzz_compile.cpp.
 #pragma once
 
-#include "regexp/nfa.h"
-#include "regexp/scanner.h"
-
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include "regexp/nfa.h"
+#include "regexp/scanner.h"
 
 // A set of NFA state numbers. It keeps its members as an ascending list
 // rather than a bit vector of one bit per NFA state: every
@@ -55,19 +55,19 @@ private:
 struct TRE_DFAState;
 
 struct TRE_DFATrans {
-    REChar CharBegin = 0;            // first code of the label
-    REChar CharEnd = 0;              // last code, inclusive
-    TRE_DFAState* TransTo = nullptr; // target state
-    TRE_DFATrans* Next = nullptr;    // next transition of the same state
+    REChar CharBegin = 0;             // first code of the label
+    REChar CharEnd = 0;               // last code, inclusive
+    TRE_DFAState* TransTo = nullptr;  // target state
+    TRE_DFATrans* Next = nullptr;     // next transition of the same state
 };
 
 struct TRE_DFAState {
     explicit TRE_DFAState(TRE_NFAStateSet Set) : StateSet(std::move(Set)) {}
 
-    TRE_NFAStateSet StateSet;          // NFA states, closed under empty moves
-    std::uint16_t Visited = 0;         // 1 once its transitions are made
-    std::uint16_t Accepted = 0;        // 1 if StateSet holds the NFA's exit
-    TRE_DFATrans* TransList = nullptr; // first transition, or none
+    TRE_NFAStateSet StateSet;           // NFA states, closed under empty moves
+    std::uint16_t Visited = 0;          // 1 once its transitions are made
+    std::uint16_t Accepted = 0;         // 1 if StateSet holds the NFA's exit
+    TRE_DFATrans* TransList = nullptr;  // first transition, or none
 };
 
 class TRE_DFA {
@@ -86,7 +86,10 @@ public:
     bool HasLTail() const noexcept { return FHasLTail; }
     // Every state in creation order; StateList()[0] is the start state.
     const std::vector<TRE_DFAState*>& StateList() const noexcept { return FStateList; }
-    std::int64_t TransitionCount() const noexcept { return static_cast<std::int64_t>(FTransPool.size()); }
+    std::int64_t TransitionCount() const noexcept
+    {
+        return static_cast<std::int64_t>(FTransPool.size());
+    }
 
 private:
     // One move of the state being expanded: a label and the NFA states it

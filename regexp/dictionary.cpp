@@ -40,4 +40,7 @@ const std::vector<TREDicIndex::Item>* TREDicIndex::ItemsOf(REChar Ch) const
     return it == FItems.end() ? nullptr : &it->second;
 }
 
-TREFrozenDic::TREFrozenDic(TREDictionary Rows) : FRows(std::move(Rows)), FIndex(TREDicIndex::Build(FRows)) {}
+TREFrozenDic::TREFrozenDic(TREDictionary Rows)
+    : FRows(std::move(Rows)), FIndex(TREDicIndex::Build(FRows))
+{
+}

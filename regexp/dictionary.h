@@ -16,12 +16,12 @@
 //           row-by-row search).
 #pragma once
 
-#include "regexp/scanner.h"
-
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "regexp/scanner.h"
 
 // A dictionary row: CP932 strings that count as equivalent, in order. An
 // item may hold several characters; an empty item never matches but adds an
@@ -78,11 +78,17 @@ private:
 class TREDicRef {
 public:
     TREDicRef(const TREDictionary* Dic) noexcept : FRows(Dic) {}
-    TREDicRef(const TREFrozenDic* Dic) noexcept : FRows(Dic != nullptr ? &Dic->Rows() : nullptr), FFrozen(Dic) {}
+    TREDicRef(const TREFrozenDic* Dic) noexcept
+        : FRows(Dic != nullptr ? &Dic->Rows() : nullptr), FFrozen(Dic)
+    {
+    }
 
     const TREDictionary* Rows() const noexcept { return FRows; }  // null: an empty entry
     bool Frozen() const noexcept { return FFrozen != nullptr; }
-    const TREDicIndex* Index() const noexcept { return FFrozen != nullptr ? FFrozen->Index() : nullptr; }
+    const TREDicIndex* Index() const noexcept
+    {
+        return FFrozen != nullptr ? FFrozen->Index() : nullptr;
+    }
 
     friend bool operator==(const TREDicRef&, const TREDicRef&) = default;
 

@@ -1,9 +1,9 @@
 #include "regexp/fuzzy_dic.h"
 
+#include <utility>
+
 #include "platform/comma_text.h"
 #include "platform/encoding.h"
-
-#include <utility>
 
 // Rows of equivalent spellings, in the order that decides overlaps. Notes on
 // the rows whose splitting depends on the comma-text rules:
@@ -168,8 +168,7 @@ const TREFrozenDic& FuzzyCharDic()
     static const TREFrozenDic dic = [] {
         TREDictionary rows;
         rows.reserve(FuzzyCharDicData.size());
-        for (const char* row : FuzzyCharDicData)
-            rows.push_back(SplitCommaText(Utf8ToCp932(row)));
+        for (const char* row : FuzzyCharDicData) rows.push_back(SplitCommaText(Utf8ToCp932(row)));
         return TREFrozenDic(std::move(rows));
     }();
     return dic;

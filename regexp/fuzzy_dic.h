@@ -15,9 +15,9 @@
 // Tests:    tests/regexp/test_preprocessor.cpp.
 #pragma once
 
-#include "regexp/dictionary.h"
-
 #include <array>
+
+#include "regexp/dictionary.h"
 
 inline constexpr std::size_t FuzzyCharDicRowCount = 145;
 

@@ -29,8 +29,7 @@ public:
     // The key's number, and whether it is new.
     std::pair<std::int32_t, bool> Intern(const T* key)
     {
-        if ((static_cast<std::size_t>(FCount) + 1) * 2 > FSlots.size())
-            Grow();
+        if ((static_cast<std::size_t>(FCount) + 1) * 2 > FSlots.size()) Grow();
         const std::size_t mask = FSlots.size() - 1;
         for (std::size_t h = Hash(key) & mask;; h = (h + 1) & mask) {
             if (FSlots[h] < 0) {
@@ -38,12 +37,14 @@ public:
                 FKeys.insert(FKeys.end(), key, key + FWidth);
                 return {FCount++, true};
             }
-            if (std::equal(key, key + FWidth, Key(FSlots[h])))
-                return {FSlots[h], false};
+            if (std::equal(key, key + FWidth, Key(FSlots[h]))) return {FSlots[h], false};
         }
     }
     // Valid until the next Intern.
-    const T* Key(std::int32_t id) const { return FKeys.data() + static_cast<std::size_t>(id) * FWidth; }
+    const T* Key(std::int32_t id) const
+    {
+        return FKeys.data() + static_cast<std::size_t>(id) * FWidth;
+    }
     std::int32_t Count() const noexcept { return FCount; }
 
 private:
@@ -61,8 +62,7 @@ private:
         for (; i < whole; i += 4)
             for (std::size_t l = 0; l < 4; ++l)
                 h[l] = Mix(h[l], static_cast<std::uint64_t>(key[i + l]), i);
-        for (; i < FWidth; ++i)
-            h[0] = Mix(h[0], static_cast<std::uint64_t>(key[i]), i);
+        for (; i < FWidth; ++i) h[0] = Mix(h[0], static_cast<std::uint64_t>(key[i]), i);
         const std::uint64_t x = (h[0] * M) ^ (h[1] * (M + 2)) ^ (h[2] * (M + 4)) ^ (h[3] * (M + 6));
         return static_cast<std::size_t>(x ^ (x >> 29));
     }
@@ -72,8 +72,7 @@ private:
         const std::size_t mask = table.size() - 1;
         for (std::int32_t id = 0; id < FCount; ++id) {
             std::size_t h = Hash(Key(id)) & mask;
-            while (table[h] >= 0)
-                h = (h + 1) & mask;
+            while (table[h] >= 0) h = (h + 1) & mask;
             table[h] = id;
         }
         FSlots = std::move(table);

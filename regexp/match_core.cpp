@@ -28,13 +28,10 @@ void TMatchCORE::SetLineSeparator(TMatchCORE_LineSeparator Mode) noexcept
 
 const TRE_DFAState* TMatchCORE::NextDFAState(const TRE_DFAState* State, REChar Ch) noexcept
 {
-    if (State == nullptr)
-        return nullptr;
+    if (State == nullptr) return nullptr;
     for (const TRE_DFATrans* t = State->TransList; t != nullptr; t = t->Next) {
-        if (t->CharBegin > Ch)
-            return nullptr;
-        if (t->CharEnd >= Ch)
-            return t->TransTo;
+        if (t->CharBegin > Ch) return nullptr;
+        if (t->CharEnd >= Ch) return t->TransTo;
     }
     return nullptr;
 }
@@ -54,12 +51,14 @@ const char* TMatchCORE::MatchHead(const char* Text, State S) const noexcept
     return FRunner.Head(Text, S);
 }
 
-void TMatchCORE::MatchScan(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
+void TMatchCORE::MatchScan(const char* Text, const char*& MatchStart,
+                           const char*& MatchEnd) const noexcept
 {
     FRunner.Scan(Text, MatchStart, MatchEnd);
 }
 
-void TMatchCORE::MatchAnchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
+void TMatchCORE::MatchAnchored(const char* Text, const char*& MatchStart,
+                               const char*& MatchEnd) const noexcept
 {
     FRunner.Anchored(Text, MatchStart, MatchEnd);
 }

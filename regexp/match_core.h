@@ -13,11 +13,11 @@
 // Tests:    tests/regexp/test_match.cpp, tests/regexp/test_component.cpp.
 #pragma once
 
-#include "regexp/matcher.h"
-#include "regexp/regular_expression.h"
-
 #include <cstdint>
 #include <string>
+
+#include "regexp/matcher.h"
+#include "regexp/regular_expression.h"
 
 enum TMatchCORE_LineSeparator : std::uint8_t { mcls_CRLF = 0, mcls_LF = 1 };
 
@@ -54,12 +54,14 @@ public:
         FRunner.Std(Text, MatchStart, MatchEnd);
     }
     // The same for an entry of the list (see TMatchRunner::StdEntry).
-    void MatchStdEntry(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    void MatchStdEntry(const char* Text, std::size_t Length, const char*& MatchStart,
+                       const char*& MatchEnd) const noexcept
     {
         FRunner.StdEntry(Text, Length, MatchStart, MatchEnd);
     }
     // For patterns with a line-head or line-tail anchor.
-    void MatchAnchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept;
+    void MatchAnchored(const char* Text, const char*& MatchStart,
+                       const char*& MatchEnd) const noexcept;
 
 private:
     TMatchRunner CurrentRunner() const noexcept;

@@ -9,14 +9,14 @@
 // whatever they match.
 #include "regexp/match_factor.h"
 
-#include "platform/mbcs.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include "platform/mbcs.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -37,7 +37,10 @@ constexpr int MaxDepth = 48;
 constexpr int MaxVisits = 4096;
 
 // A code that a text can hold as bytes without a zero among them.
-bool Spellable(REChar c) { return c != 0 && c <= RE_MaxTextCode && (c < 0x100 || (c & 0xFF) != 0); }
+bool Spellable(REChar c)
+{
+    return c != 0 && c <= RE_MaxTextCode && (c < 0x100 || (c & 0xFF) != 0);
+}
 
 // Appends the strings a node matches to Out, while they stay within the
 // bounds; false when they do not (Out then holds a part of them). Unions
@@ -47,31 +50,29 @@ class SetMaker {
 public:
     bool Of(const TRE_Node* n, int depth, Strings& Out)
     {
-        if (n == nullptr || depth > MaxDepth || ++FVisits > MaxVisits)
-            return false;
+        if (n == nullptr || depth > MaxDepth || ++FVisits > MaxVisits) return false;
         switch (n->Op) {
-        case reop_Empty:
-            Out.emplace_back();
-            return true;
-        case reop_Char:
-            return Leaf(n->CharBegin, n->CharEnd, Out);
-        case reop_Union:
-            return Of(n->Left, depth + 1, Out) && Of(n->Right, depth + 1, Out) && Out.size() <= MaxStrings;
-        case reop_Concat:
-            return Concat(n, depth, Out);
-        default:  // anchors and closures
-            return false;
+            case reop_Empty:
+                Out.emplace_back();
+                return true;
+            case reop_Char:
+                return Leaf(n->CharBegin, n->CharEnd, Out);
+            case reop_Union:
+                return Of(n->Left, depth + 1, Out) && Of(n->Right, depth + 1, Out) &&
+                       Out.size() <= MaxStrings;
+            case reop_Concat:
+                return Concat(n, depth, Out);
+            default:  // anchors and closures
+                return false;
         }
     }
 
 private:
     static bool Leaf(REChar from, REChar to, Strings& Out)
     {
-        if (to < from || Out.size() + (to - from) >= MaxStrings)
-            return false;
+        if (to < from || Out.size() + (to - from) >= MaxStrings) return false;
         for (std::uint32_t c = from; c <= to; ++c) {
-            if (!Spellable(static_cast<REChar>(c)))
-                return false;
+            if (!Spellable(static_cast<REChar>(c))) return false;
             Out.emplace_back(1, static_cast<char16_t>(c));
         }
         return true;
@@ -79,12 +80,12 @@ private:
     bool Concat(const TRE_Node* n, int depth, Strings& Out)
     {
         Strings l, r;
-        if (!Of(n->Left, depth + 1, l) || !Of(n->Right, depth + 1, r) || Out.size() + l.size() * r.size() > MaxStrings)
+        if (!Of(n->Left, depth + 1, l) || !Of(n->Right, depth + 1, r) ||
+            Out.size() + l.size() * r.size() > MaxStrings)
             return false;
         for (const Codes& a : l)
             for (const Codes& b : r) {
-                if (a.size() + b.size() > MaxCodes)
-                    return false;
+                if (a.size() + b.size() > MaxCodes) return false;
                 Out.push_back(a + b);
             }
         return true;
@@ -140,8 +141,7 @@ struct Spelling {
 constexpr double Seldom = 0.03;
 double Frequency(unsigned char b)
 {
-    if (b >= 0x81 && b <= 0x83)
-        return 0.5;
+    if (b >= 0x81 && b <= 0x83) return 0.5;
     if (IsDBCSLeadByte(b) || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == ' ')
         return 0.1;
     return Seldom;
@@ -161,8 +161,7 @@ double ByteOdds(const Spelling& s, std::size_t j)
 double PairOdds(const Spelling& s, std::size_t i)
 {
     double odds = ByteOdds(s, i);
-    if (i + 1 < s.Bytes.size())
-        odds *= ByteOdds(s, i + 1) * (s.Starts[i + 1] ? 1 : 2);
+    if (i + 1 < s.Bytes.size()) odds *= ByteOdds(s, i + 1) * (s.Starts[i + 1] ? 1 : 2);
     return odds;
 }
 
@@ -175,8 +174,7 @@ std::size_t RarestPair(const Spelling& s)
 {
     std::size_t best = 0;
     for (std::size_t i = 1; i + 1 < s.Bytes.size(); ++i)
-        if (PairOdds(s, i) < PairOdds(s, best))
-            best = i;
+        if (PairOdds(s, i) < PairOdds(s, best)) best = i;
     return best;
 }
 
@@ -186,12 +184,10 @@ std::optional<double> OddsOf(const Strings& strings, Spelling& scratch)
 {
     double odds = 0;
     for (const Codes& c : strings) {
-        if (c.empty())
-            return std::nullopt;
+        if (c.empty()) return std::nullopt;
         const Spelling& s = scratch.Of(c);
         const double o = PairOdds(s, RarestPair(s));
-        if (o >= Everywhere)
-            return std::nullopt;
+        if (o >= Everywhere) return std::nullopt;
         odds += o;
     }
     return odds;
@@ -207,13 +203,11 @@ struct Ends {
     static Ends Of(const Codes& c, Spelling& scratch)
     {
         Ends e;
-        if (c.empty())
-            return e;
+        if (c.empty()) return e;
         const Spelling& s = scratch.Of(c);
         const std::size_t n = s.Bytes.size();
         e.Empty = false;
-        for (std::size_t i = 0; i + 1 < n; ++i)
-            e.Inner = std::min(e.Inner, PairOdds(s, i));
+        for (std::size_t i = 0; i + 1 < n; ++i) e.Inner = std::min(e.Inner, PairOdds(s, i));
         e.First = ByteOdds(s, 0);
         e.Last = ByteOdds(s, n - 1);
         e.Own = PairOdds(s, RarestPair(s));
@@ -223,8 +217,7 @@ struct Ends {
     // pair lies in a, across the two (b begins a character), or in b.
     static double Joined(const Ends& a, const Ends& b)
     {
-        if (a.Empty || b.Empty)
-            return a.Empty ? b.Own : a.Own;
+        if (a.Empty || b.Empty) return a.Empty ? b.Own : a.Own;
         return std::min({a.Inner, a.Last * b.First, b.Inner});
     }
 };
@@ -237,11 +230,9 @@ std::optional<double> JoinedOddsOf(const std::vector<Ends>& A, const std::vector
     double odds = 0;
     for (const Ends& a : A)
         for (const Ends& b : B) {
-            if (a.Empty && b.Empty)
-                return std::nullopt;
+            if (a.Empty && b.Empty) return std::nullopt;
             const double o = Ends::Joined(a, b);
-            if (o >= Everywhere)
-                return std::nullopt;
+            if (o >= Everywhere) return std::nullopt;
             odds += o;
         }
     return odds;
@@ -253,8 +244,7 @@ std::size_t LongestSpelling(const Strings& strings)
     std::size_t most = 0;
     for (const Codes& c : strings) {
         std::size_t bytes = 0;
-        for (char16_t ch : c)
-            bytes += ch >= 0x100 ? 2 : 1;
+        for (char16_t ch : c) bytes += ch >= 0x100 ? 2 : 1;
         most = std::max(most, bytes);
     }
     return most;
@@ -276,7 +266,8 @@ TMatchFactor::Needle MakeNeedle(const Codes& c, std::size_t Before)
         best -= from;
         Before = Before > TMatchFactor::Unbounded - from ? TMatchFactor::Unbounded : Before + from;
     }
-    const std::size_t lead = Before > TMatchFactor::Unbounded - best ? TMatchFactor::Unbounded : Before + best;
+    const std::size_t lead =
+        Before > TMatchFactor::Unbounded - best ? TMatchFactor::Unbounded : Before + best;
     return TMatchFactor::Needle{std::move(bytes), best, lead};
 }
 
@@ -288,7 +279,9 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
     double bestOdds = 0;
     std::size_t bestBefore = 0;  // the most bytes a match holds before it
     Spelling scratch;
-    auto better = [&](const std::optional<double>& odds) { return odds && (best.empty() || *odds < bestOdds); };
+    auto better = [&](const std::optional<double>& odds) {
+        return odds && (best.empty() || *odds < bestOdds);
+    };
     auto consider = [&](const Strings& s, std::size_t before) {
         const std::optional<double> odds = OddsOf(s, scratch);
         if (better(odds)) {
@@ -315,17 +308,16 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
             std::sort(s.begin(), s.end());
             s.erase(std::unique(s.begin(), s.end()), s.end());
         }
-        const std::size_t after = !known || before == Unbounded ? Unbounded : before + LongestSpelling(s);
+        const std::size_t after =
+            !known || before == Unbounded ? Unbounded : before + LongestSpelling(s);
         if (known && s.size() == 1) {
-            if (run.empty())
-                runBefore = before;
+            if (run.empty()) runBefore = before;
             run += s.front();  // the empty string leaves the run as it is
             before = after;
             last.clear();  // a literal between two sets: no pair of them
             continue;
         }
-        if (!run.empty())
-            consider({run}, runBefore);
+        if (!run.empty()) consider({run}, runBefore);
         run.clear();
         if (known && s.size() <= MaxAlternatives)
             consider(s, before);  // none where the empty string is among them
@@ -333,14 +325,12 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
         // (their strings made only when they are the best so far).
         ends.clear();
         if (known && s.size() > 1 && s.size() <= MaxNeedles)
-            for (const Codes& c : s)
-                ends.push_back(Ends::Of(c, scratch));
+            for (const Codes& c : s) ends.push_back(Ends::Of(c, scratch));
         if (!ends.empty() && !last.empty() && last.size() * s.size() <= MaxNeedles) {
             if (const std::optional<double> odds = JoinedOddsOf(lastEnds, ends); better(odds)) {
                 best.clear();
                 for (const Codes& a : last)
-                    for (const Codes& b : s)
-                        best.push_back(a + b);
+                    for (const Codes& b : s) best.push_back(a + b);
                 bestOdds = *odds;
                 bestBefore = lastBefore;
             }
@@ -354,24 +344,19 @@ std::unique_ptr<TMatchFactor> TMatchFactor::Derive(const TRE_Node* Head)
         lastBefore = before;
         before = after;
     }
-    if (!run.empty())
-        consider({run}, runBefore);
-    if (best.empty())
-        return nullptr;
+    if (!run.empty()) consider({run}, runBefore);
+    if (best.empty()) return nullptr;
     std::vector<Needle> needles;
-    for (const Codes& c : best)
-        needles.push_back(MakeNeedle(c, bestBefore));
+    for (const Codes& c : best) needles.push_back(MakeNeedle(c, bestBefore));
     return std::unique_ptr<TMatchFactor>(new TMatchFactor(std::move(needles)));
 }
 
 TMatchFactor::TMatchFactor(std::vector<Needle> Needles) : FNeedles(std::move(Needles))
 {
     Group();
-    for (std::size_t j = 0; j < FNeedles.size(); ++j)
-        FLead = std::max(FLead, FNeedles[j].Lead);
+    for (std::size_t j = 0; j < FNeedles.size(); ++j) FLead = std::max(FLead, FNeedles[j].Lead);
     for (std::size_t g = 0; g < MaxGroups; ++g)
-        for (std::uint8_t j : FGroups[g])
-            AddPair(FNeedles[j], static_cast<std::uint8_t>(1u << g));
+        for (std::uint8_t j : FGroups[g]) AddPair(FNeedles[j], static_cast<std::uint8_t>(1u << g));
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("ssse3"))
         FSteps = __builtin_cpu_supports("avx2") ? TSteps::Wide : TSteps::Shuffle;
@@ -413,8 +398,7 @@ struct PairSet {
     int Area() const
     {
         int area = 1;
-        for (std::uint16_t h : Halves)
-            area *= std::popcount(h);
+        for (std::uint16_t h : Halves) area *= std::popcount(h);
         return area;
     }
 };
@@ -429,15 +413,13 @@ void TMatchFactor::AddPair(const Needle& k, std::uint8_t Bit)
     if (k.AnchorAt + 1 < k.Bytes.size()) {
         FSecondOf[static_cast<std::uint8_t>(k.Bytes[k.AnchorAt + 1])] |= Bit;
     } else {  // a one-byte needle: any second byte, the terminator too
-        for (std::uint8_t& b : FSecondOf)
-            b |= Bit;
+        for (std::uint8_t& b : FSecondOf) b |= Bit;
     }
     const PairSet set = PairSet::Of(k);
     static_assert(FirstLow == 0 && FirstHigh == 1 && SecondLow == 2 && SecondHigh == 3);
     for (std::size_t t = 0; t < set.Halves.size(); ++t)
         for (std::size_t h = 0; h < 16; ++h)
-            if ((set.Halves[t] >> h & 1) != 0)
-                FNibbles[t][h] |= Bit;
+            if ((set.Halves[t] >> h & 1) != 0) FNibbles[t][h] |= Bit;
 }
 
 // One group per needle where they fit; else first one per pair of bytes
@@ -452,7 +434,8 @@ void TMatchFactor::Group()
         const PairSet set = PairSet::Of(FNeedles[j]);
         const auto same = std::find(sets.begin(), sets.end(), set);
         if (FNeedles.size() > MaxGroups && same != sets.end()) {
-            groups[static_cast<std::size_t>(same - sets.begin())].push_back(static_cast<std::uint8_t>(j));
+            groups[static_cast<std::size_t>(same - sets.begin())].push_back(
+                static_cast<std::uint8_t>(j));
             continue;
         }
         sets.push_back(set);
@@ -474,8 +457,7 @@ void TMatchFactor::Group()
         sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(bj));
         groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(bj));
     }
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        FGroups[g] = std::move(groups[g]);
+    for (std::size_t g = 0; g < groups.size(); ++g) FGroups[g] = std::move(groups[g]);
 }
 
 namespace {
@@ -485,8 +467,7 @@ namespace {
 inline bool Holds(const unsigned char* p, const std::string& Needle) noexcept
 {
     for (std::size_t i = 0; i < Needle.size(); ++i)
-        if (p[i] != static_cast<unsigned char>(Needle[i]))
-            return false;
+        if (p[i] != static_cast<unsigned char>(Needle[i])) return false;
     return true;
 }
 
@@ -494,13 +475,15 @@ inline bool Holds(const unsigned char* p, const std::string& Needle) noexcept
 
 // Whether a needle whose pair starts at x lies around x, within the text's
 // n bytes: only the needles whose pair x holds are compared.
-bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept
+bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n,
+                            const unsigned char* x) const noexcept
 {
     const auto at = static_cast<std::size_t>(x - Text);
     for (unsigned m = PairsAt(x); m != 0; m &= m - 1)
         for (std::uint8_t j : FGroups[static_cast<std::size_t>(__builtin_ctz(m))]) {
             const Needle& k = FNeedles[j];
-            if (at >= k.AnchorAt && at - k.AnchorAt + k.Bytes.size() <= n && Holds(x - k.AnchorAt, k.Bytes))
+            if (at >= k.AnchorAt && at - k.AnchorAt + k.Bytes.size() <= n &&
+                Holds(x - k.AnchorAt, k.Bytes))
                 return true;
         }
     return false;
@@ -517,7 +500,8 @@ struct TNibbleRegs {
     __m128i FirstLow, FirstHigh, SecondLow, SecondHigh;
 };
 
-__attribute__((target("ssse3"))) inline TNibbleRegs NibbleRegs(const std::uint8_t (&t)[4][16]) noexcept
+__attribute__((target("ssse3"))) inline TNibbleRegs NibbleRegs(
+    const std::uint8_t (&t)[4][16]) noexcept
 {
     const auto row = [&t](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t[r])); };
     return {row(0), row(1), row(2), row(3)};
@@ -525,19 +509,23 @@ __attribute__((target("ssse3"))) inline TNibbleRegs NibbleRegs(const std::uint8_
 
 // Per byte of x, the groups whose byte there has x's low half (by Low)
 // and x's high half (by High).
-__attribute__((target("ssse3"))) inline __m128i Lookup(__m128i Low, __m128i High, __m128i x) noexcept
+__attribute__((target("ssse3"))) inline __m128i Lookup(__m128i Low, __m128i High,
+                                                       __m128i x) noexcept
 {
     const __m128i nibble = _mm_set1_epi8(0x0F);
     return _mm_and_si128(_mm_shuffle_epi8(Low, _mm_and_si128(x, nibble)),
                          _mm_shuffle_epi8(High, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
 }
 
-__attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t, const unsigned char* p) noexcept
+__attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t,
+                                                          const unsigned char* p) noexcept
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i hit = _mm_and_si128(Lookup(t.FirstLow, t.FirstHigh, v), Lookup(t.SecondLow, t.SecondHigh, w));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) & 0xFFFFu;
+    const __m128i hit =
+        _mm_and_si128(Lookup(t.FirstLow, t.FirstHigh, v), Lookup(t.SecondLow, t.SecondHigh, w));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) &
+           0xFFFFu;
 }
 
 // The zero bytes among the 16 from p, as bits.
@@ -559,44 +547,51 @@ __attribute__((target("avx2"))) inline TWideNibbleRegs WideNibbleRegs(const TNib
             _mm256_broadcastsi128_si256(t.SecondLow), _mm256_broadcastsi128_si256(t.SecondHigh)};
 }
 
-__attribute__((target("avx2"))) inline __m256i WideLookup(__m256i Low, __m256i High, __m256i x) noexcept
+__attribute__((target("avx2"))) inline __m256i WideLookup(__m256i Low, __m256i High,
+                                                          __m256i x) noexcept
 {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    return _mm256_and_si256(_mm256_shuffle_epi8(Low, _mm256_and_si256(x, nibble)),
-                            _mm256_shuffle_epi8(High, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+    return _mm256_and_si256(
+        _mm256_shuffle_epi8(Low, _mm256_and_si256(x, nibble)),
+        _mm256_shuffle_epi8(High, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
 }
 
-__attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t, const unsigned char* p) noexcept
+__attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t,
+                                                             const unsigned char* p) noexcept
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i hit =
-        _mm256_and_si256(WideLookup(t.FirstLow, t.FirstHigh, v), WideLookup(t.SecondLow, t.SecondHigh, w));
-    return ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
+    const __m256i hit = _mm256_and_si256(WideLookup(t.FirstLow, t.FirstHigh, v),
+                                         WideLookup(t.SecondLow, t.SecondHigh, w));
+    return ~static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
 }
 
 __attribute__((target("avx2"))) inline unsigned WideZerosIn(const unsigned char* p) noexcept
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+    return static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
 }
 
 // The places of m before the first zero byte that z names (all, without
 // one).
-inline unsigned BeforeZero(unsigned m, unsigned z) noexcept { return z == 0 ? m : m & ((z & (0u - z)) - 1); }
+inline unsigned BeforeZero(unsigned m, unsigned z) noexcept
+{
+    return z == 0 ? m : m & ((z & (0u - z)) - 1);
+}
 
 }  // namespace
 
 // The first of the places from Text + At that the bits of Places name at
 // which a needle lies, or null (out of line: the steps keep their tables in
 // registers).
-__attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(const unsigned char* Text, std::size_t n,
-                                                                         std::size_t At, unsigned Places) const noexcept
+__attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(
+    const unsigned char* Text, std::size_t n, std::size_t At, unsigned Places) const noexcept
 {
     for (; Places != 0; Places &= Places - 1) {
         const unsigned char* x = Text + At + static_cast<std::size_t>(__builtin_ctz(Places));
-        if (NeedleAt(Text, n, x))
-            return x;
+        if (NeedleAt(Text, n, x)) return x;
     }
     return nullptr;
 }
@@ -604,12 +599,14 @@ __attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(const u
 // The 16-place steps over an unpadded text, each place found compared in
 // full; i gets the first place not yet seen (the text's end, unless it is
 // shorter than 16 bytes).
-__attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned char* Text, std::size_t n,
-                                                                  std::size_t& i) const noexcept
+__attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned char* Text,
+                                                                 std::size_t n,
+                                                                 std::size_t& i) const noexcept
 {
     const TNibbleRegs t = NibbleRegs(FNibbles);
     for (; i + 16 <= n; i += 16)
-        if (const unsigned m = PlacesIn(t, Text + i); m != 0 && NeedleAmong(Text, n, i, m) != nullptr)
+        if (const unsigned m = PlacesIn(t, Text + i);
+            m != 0 && NeedleAmong(Text, n, i, m) != nullptr)
             return true;
     if (i < n && n >= 16) {
         // The last 16 places again, less those already seen.
@@ -626,13 +623,11 @@ __attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned 
 // are m and whose zero bytes are z, the places at or past n left out: true,
 // with x the needle found there, or null where a zero byte ends the text
 // before one.
-inline bool TMatchFactor::StepEnds(const unsigned char* Text, std::size_t n, std::size_t i, unsigned m, unsigned z,
-                                   const unsigned char*& x) const noexcept
+inline bool TMatchFactor::StepEnds(const unsigned char* Text, std::size_t n, std::size_t i,
+                                   unsigned m, unsigned z, const unsigned char*& x) const noexcept
 {
-    if (n - i < 32)
-        m &= (1u << (n - i)) - 1;
-    if ((m | z) == 0)
-        return false;
+    if (n - i < 32) m &= (1u << (n - i)) - 1;
+    if ((m | z) == 0) return false;
     x = NeedleAmong(Text, n, i, BeforeZero(m, z));
     return x != nullptr || z != 0;
 }
@@ -641,31 +636,27 @@ inline bool TMatchFactor::StepEnds(const unsigned char* Text, std::size_t n, std
 // byte: the last step's places at or past n are masked off, so that nothing
 // is compared there (the bytes past the text are read only as the pairs'
 // second bytes and the masked places' bytes).
-__attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffle(const unsigned char* Text,
-                                                                                  std::size_t n,
-                                                                                  std::size_t i) const noexcept
+__attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffle(
+    const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
 {
     const TNibbleRegs t = NibbleRegs(FNibbles);
     const unsigned char* x = nullptr;
     for (; i < n; i += 16)
-        if (StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x))
-            return x;
+        if (StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x)) return x;
     return nullptr;
 }
 
 // The same with 32 places a step while more than 16 are left, then one
 // 16-place step (so that no load reaches past the padding).
-__attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(const unsigned char* Text, std::size_t n,
-                                                                            std::size_t i) const noexcept
+__attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(
+    const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
 {
     const TNibbleRegs t = NibbleRegs(FNibbles);
     const TWideNibbleRegs wide = WideNibbleRegs(t);
     const unsigned char* x = nullptr;
     for (; i + 16 < n; i += 32)
-        if (StepEnds(Text, n, i, WidePlacesIn(wide, Text + i), WideZerosIn(Text + i), x))
-            return x;
-    if (i < n)
-        StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x);
+        if (StepEnds(Text, n, i, WidePlacesIn(wide, Text + i), WideZerosIn(Text + i), x)) return x;
+    if (i < n) StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x);
     return x;
 }
 #endif
@@ -678,21 +669,19 @@ bool TMatchFactor::MayMatch(const unsigned char* Text, std::size_t n) const noex
 {
     std::size_t i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    if (FSteps != TSteps::Bytes && FoundBySteps(Text, n, i))
-        return true;
+    if (FSteps != TSteps::Bytes && FoundBySteps(Text, n, i)) return true;
 #endif
     for (; i < n; ++i)
-        if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i))
-            return true;
+        if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i)) return true;
     return false;
 }
 
 // One place a step from place i on, up to the first zero byte (the byte
 // after the last place is read).
-const unsigned char* TMatchFactor::FindBytes(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
+const unsigned char* TMatchFactor::FindBytes(const unsigned char* Text, std::size_t n,
+                                             std::size_t i) const noexcept
 {
     for (; i < n && Text[i] != 0; ++i)
-        if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i))
-            return Text + i;
+        if (PairsAt(Text + i) != 0 && NeedleAt(Text, n, Text + i)) return Text + i;
     return nullptr;
 }

@@ -46,15 +46,15 @@
 //           the reference matcher).
 #pragma once
 
-#include "regexp/parser.h"
-
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "regexp/parser.h"
 
 class TMatchFactor {
 public:
@@ -77,8 +77,8 @@ public:
     static constexpr std::size_t Unbounded = SIZE_MAX;
 
     struct Needle {
-        std::string Bytes;      // never empty, never holds a zero byte
-        std::size_t AnchorAt;   // the place of its rarest pair of adjacent bytes
+        std::string Bytes;     // never empty, never holds a zero byte
+        std::size_t AnchorAt;  // the place of its rarest pair of adjacent bytes
         // The most bytes a match holds before the needle's pair: where the
         // needle's string stands in the match, plus its bytes before the
         // pair (Unbounded where that is not known).
@@ -115,7 +115,8 @@ public:
     // MayMatch says false, for From 0). Every step is a whole one, its places past the text left
     // out, so a short entry needs no byte steps. Steps: the processor's best
     // (Steps()) or, for the tests, a lesser way.
-    const unsigned char* FindPadded(const unsigned char* Text, std::size_t Length, std::size_t From = 0) const noexcept
+    const unsigned char* FindPadded(const unsigned char* Text, std::size_t Length,
+                                    std::size_t From = 0) const noexcept
     {
         return FindPadded(Text, Length, From, FSteps);
     }
@@ -123,10 +124,8 @@ public:
                                     TSteps Steps) const noexcept
     {
 #if defined(__x86_64__) || defined(__i386__)
-        if (Steps == TSteps::Wide)
-            return FindWide(Text, Length, From);
-        if (Steps == TSteps::Shuffle)
-            return FindByShuffle(Text, Length, From);
+        if (Steps == TSteps::Wide) return FindWide(Text, Length, From);
+        if (Steps == TSteps::Shuffle) return FindByShuffle(Text, Length, From);
 #endif
         return FindBytes(Text, Length, From);
     }
@@ -134,10 +133,19 @@ public:
     // needles: every match starts at most Lead() bytes before a place that
     // FindPadded finds, a needle's pair inside the match (Unbounded where
     // that is not known).
-    std::size_t Lead() const noexcept { return FLead; }
-    TSteps Steps() const noexcept { return FSteps; }
+    std::size_t Lead() const noexcept
+    {
+        return FLead;
+    }
+    TSteps Steps() const noexcept
+    {
+        return FSteps;
+    }
 
-    const std::vector<Needle>& Needles() const noexcept { return FNeedles; }
+    const std::vector<Needle>& Needles() const noexcept
+    {
+        return FNeedles;
+    }
 
 private:
     explicit TMatchFactor(std::vector<Needle> Needles);
@@ -148,7 +156,10 @@ private:
     std::array<std::vector<std::uint8_t>, MaxGroups> FGroups;
     // The groups one of whose needles' pairs begins at x (x[0] and x[1] are
     // read), as bits.
-    unsigned PairsAt(const unsigned char* x) const noexcept { return FFirstOf[x[0]] & FSecondOf[x[1]]; }
+    unsigned PairsAt(const unsigned char* x) const noexcept
+    {
+        return FFirstOf[x[0]] & FSecondOf[x[1]];
+    }
     void Group();
     void AddPair(const Needle& k, std::uint8_t Bit);
 
@@ -170,9 +181,12 @@ private:
     // The 16-place steps with the shuffle; i gets the first place not seen.
     bool FoundBySteps(const unsigned char* Text, std::size_t n, std::size_t& i) const noexcept;
     // FindPadded's three ways from place i on.
-    const unsigned char* FindBytes(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
-    const unsigned char* FindByShuffle(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
-    const unsigned char* FindWide(const unsigned char* Text, std::size_t n, std::size_t i) const noexcept;
+    const unsigned char* FindBytes(const unsigned char* Text, std::size_t n,
+                                   std::size_t i) const noexcept;
+    const unsigned char* FindByShuffle(const unsigned char* Text, std::size_t n,
+                                       std::size_t i) const noexcept;
+    const unsigned char* FindWide(const unsigned char* Text, std::size_t n,
+                                  std::size_t i) const noexcept;
     const unsigned char* NeedleAmong(const unsigned char* Text, std::size_t n, std::size_t At,
                                      unsigned Places) const noexcept;
     bool StepEnds(const unsigned char* Text, std::size_t n, std::size_t i, unsigned m, unsigned z,

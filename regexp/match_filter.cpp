@@ -10,18 +10,20 @@
 // table.
 #include "regexp/match_filter.h"
 
-#include "regexp/interner.h"
-
-#include "platform/mbcs.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/mbcs.h"
+#include "regexp/interner.h"
 
 namespace {
 
 using State = TMatchTables::State;
 
-bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
+bool IsLead(std::uint32_t b)
+{
+    return IsDBCSLeadByte(static_cast<unsigned char>(b));
+}
 
 // The character-level search: for each set and class the next set's number.
 // Sets are bit vectors over the states; a found set (one holding an
@@ -36,7 +38,7 @@ bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(
 // thousands of words has hundreds of classes, of which a set's other
 // members leave by a few.
 struct Search {
-    std::vector<std::int32_t> Next;  // sets * ClassCount
+    std::vector<std::int32_t> Next;   // sets * ClassCount
     std::vector<std::uint8_t> Found;  // per set
 };
 
@@ -45,7 +47,8 @@ Search BuildSearch(const TMatchTables& T, std::size_t MaxSets)
     const std::size_t k = static_cast<std::size_t>(T.ClassCount());
     const auto n = static_cast<std::size_t>(T.StateCount());
     const std::size_t words = (n + 63) / 64;
-    std::vector<std::vector<std::uint16_t>> leaves(n);  // the classes each state has a live target on
+    std::vector<std::vector<std::uint16_t>> leaves(
+        n);  // the classes each state has a live target on
     for (std::size_t s = 1; s < n; ++s)
         for (std::size_t c = 0; c < k; ++c)
             if (T.NextOfClass(static_cast<State>(s), static_cast<std::uint16_t>(c)) >= 0)
@@ -60,24 +63,23 @@ Search BuildSearch(const TMatchTables& T, std::size_t MaxSets)
     std::vector<std::uint8_t> touched(k);
     for (std::int32_t i = 0; i < sets.Count(); ++i) {
         search.Next.resize(static_cast<std::size_t>(i + 1) * k, 0);
-        if (search.Found[static_cast<std::size_t>(i)])
-            continue;  // its row is never read
+        if (search.Found[static_cast<std::size_t>(i)]) continue;  // its row is never read
         members.clear();
         const std::uint64_t* set = sets.Key(i);
         for (std::size_t w = 0; w < words; ++w)
             for (std::uint64_t bits = set[w]; bits != 0; bits &= bits - 1)
-                members.push_back(static_cast<State>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+                members.push_back(
+                    static_cast<State>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
         std::int32_t* row = &search.Next[static_cast<std::size_t>(i) * k];
         std::fill(touched.begin(), touched.end(), i == 0 ? 1 : 0);
         if (i > 0) {
-            std::copy(search.Next.begin(), search.Next.begin() + static_cast<std::ptrdiff_t>(k), row);
+            std::copy(search.Next.begin(), search.Next.begin() + static_cast<std::ptrdiff_t>(k),
+                      row);
             for (State s : members)
-                for (std::uint16_t c : leaves[static_cast<std::size_t>(s)])
-                    touched[c] = 1;
+                for (std::uint16_t c : leaves[static_cast<std::size_t>(s)]) touched[c] = 1;
         }
         for (std::size_t c = 0; c < k; ++c) {
-            if (!touched[c])
-                continue;
+            if (!touched[c]) continue;
             std::fill(to.begin(), to.end(), 0);
             to[0] = 1;
             bool accepts = false;
@@ -90,8 +92,7 @@ Search BuildSearch(const TMatchTables& T, std::size_t MaxSets)
             }
             const auto [id, added] = sets.Intern(to.data());
             if (added) {
-                if (static_cast<std::size_t>(sets.Count()) > MaxSets)
-                    return {};
+                if (static_cast<std::size_t>(sets.Count()) > MaxSets) return {};
                 search.Found.push_back(accepts ? 1 : 0);
             }
             row[c] = id;
@@ -113,14 +114,12 @@ LeadKinds FindLeadKinds(const TMatchTables& T)
     // the kinds found so far finds each one.
     LeadKinds lk;
     for (std::uint32_t b = 1; b < 256; ++b) {
-        if (!IsLead(b))
-            continue;
+        if (!IsLead(b)) continue;
         const auto lead = static_cast<unsigned char>(b);
         const std::pair<std::uint16_t, std::uint16_t> key{T.RowOfLead(lead), T.SingleClass(lead)};
         const auto at = std::find(lk.Kinds.begin(), lk.Kinds.end(), key);
         lk.KindOf[b] = static_cast<std::int32_t>(at - lk.Kinds.begin());
-        if (at == lk.Kinds.end())
-            lk.Kinds.push_back(key);
+        if (at == lk.Kinds.end()) lk.Kinds.push_back(key);
     }
     return lk;
 }
@@ -140,7 +139,8 @@ ByteClasses FindByteClasses(const TMatchTables& T, const LeadKinds& lk)
     std::vector<std::uint16_t> distinctRows;
     for (const auto& [row, single] : lk.Kinds) {
         const auto& r = T.Row(row);
-        if (slotOfRow[row] < 0 && std::any_of(r.begin(), r.end(), [&r](std::uint16_t c) { return c != r[0]; })) {
+        if (slotOfRow[row] < 0 &&
+            std::any_of(r.begin(), r.end(), [&r](std::uint16_t c) { return c != r[0]; })) {
             slotOfRow[row] = static_cast<std::int32_t>(distinctRows.size());
             distinctRows.push_back(row);
         }
@@ -171,11 +171,15 @@ struct Rows {
 };
 
 // The rows a filter of S sets takes: S + S * kinds + 2.
-std::size_t RowsOf(std::size_t sets, const LeadKinds& lk) { return sets + sets * lk.Kinds.size() + 2; }
+std::size_t RowsOf(std::size_t sets, const LeadKinds& lk)
+{
+    return sets + sets * lk.Kinds.size() + 2;
+}
 
 // Byte 0 leads to the end row, or, after a lead byte, to the found row when
 // the lead byte alone as a single byte completes a match.
-Rows BuildRows(const TMatchTables& Tables, const Search& search, const LeadKinds& lk, const ByteClasses& bc)
+Rows BuildRows(const TMatchTables& Tables, const Search& search, const LeadKinds& lk,
+               const ByteClasses& bc)
 {
     const std::vector<std::uint8_t>& Found = search.Found;
     const std::size_t k = static_cast<std::size_t>(Tables.ClassCount());
@@ -207,8 +211,7 @@ Rows BuildRows(const TMatchTables& Tables, const Search& search, const LeadKinds
     }
     std::vector<std::int32_t> filter(rows * width, endOff);
     for (std::size_t set = 0; set < sets; ++set) {
-        if (Found[set])
-            continue;  // never entered: found sets lead to the found row
+        if (Found[set]) continue;  // never entered: found sets lead to the found row
         const std::int32_t* from = &after[set * k];
         const std::size_t leadRows = sets + set * kinds.size();
         std::int32_t* row = &filter[set * width];
@@ -218,8 +221,7 @@ Rows BuildRows(const TMatchTables& Tables, const Search& search, const LeadKinds
         for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
             std::int32_t* pending = &filter[(leadRows + kind) * width];
             const std::uint16_t* cls = &trail[kind * width];
-            for (std::size_t c = 0; c < width; ++c)
-                pending[c] = from[cls[c]];
+            for (std::size_t c = 0; c < width; ++c) pending[c] = from[cls[c]];
             // A lead byte before the terminator is a single byte.
             pending[endColumn] = from[kinds[kind].second] == foundOff ? foundOff : endOff;
         }
@@ -231,20 +233,18 @@ Rows BuildRows(const TMatchTables& Tables, const Search& search, const LeadKinds
 
 std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables)
 {
-    if (!Tables.UsesTable() || Tables.Accepted(Tables.Start()))
-        return nullptr;
+    if (!Tables.UsesTable() || Tables.Accepted(Tables.Start())) return nullptr;
     const LeadKinds lk = FindLeadKinds(Tables);
     const ByteClasses bc = FindByteClasses(Tables, lk);
     // The sets whose rows fit in MaxFilterEntries bound the search, which so
     // stops as soon as its result could not be used.
-    const std::size_t rowsThatFit = MaxFilterEntries / static_cast<std::size_t>(bc.Signatures.Count());
-    if (rowsThatFit < RowsOf(1, lk))
-        return nullptr;
-    const std::size_t maxSets =
-        std::min(static_cast<std::size_t>(MaxSearchStates), (rowsThatFit - 2) / (1 + lk.Kinds.size()));
+    const std::size_t rowsThatFit =
+        MaxFilterEntries / static_cast<std::size_t>(bc.Signatures.Count());
+    if (rowsThatFit < RowsOf(1, lk)) return nullptr;
+    const std::size_t maxSets = std::min(static_cast<std::size_t>(MaxSearchStates),
+                                         (rowsThatFit - 2) / (1 + lk.Kinds.size()));
     const Search search = BuildSearch(Tables, maxSets);
-    if (search.Next.empty())
-        return nullptr;
+    if (search.Next.empty()) return nullptr;
     Rows rows = BuildRows(Tables, search, lk, bc);
     std::unique_ptr<TMatchFilter> filter(new TMatchFilter);
     filter->FFilter = std::move(rows.Filter);
@@ -257,8 +257,7 @@ std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables)
             filter->FFromIdle = Tables.NextOfClass(st, c) != Tables.Start();
     const std::size_t sets = search.Found.size();
     filter->ChooseSkipByte(sets, lk.KindOf);
-    if (filter->FSkipByte < 0)
-        filter->BuildPairs(sets, lk.Kinds.size());
+    if (filter->FSkipByte < 0) filter->BuildPairs(sets, lk.Kinds.size());
     return filter;
 }
 
@@ -267,7 +266,8 @@ std::unique_ptr<TMatchFilter> TMatchFilter::Build(const TMatchTables& Tables)
 // trail byte, and the terminator does not find). With a single byte that is
 // not idle, every stretch of idle characters can be skipped by searching
 // for that byte.
-void TMatchFilter::ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::int32_t, 256>& KindOf)
+void TMatchFilter::ChooseSkipByte(std::size_t LeadRowsAt,
+                                  const std::array<std::int32_t, 256>& KindOf)
 {
     const auto width = static_cast<std::size_t>(FWidth);
     const std::size_t kinds = (FFilter.size() / width - 2 - LeadRowsAt) / LeadRowsAt;
@@ -276,19 +276,17 @@ void TMatchFilter::ChooseSkipByte(std::size_t LeadRowsAt, const std::array<std::
         if (idleKind[kind] < 0) {
             const std::size_t at = (LeadRowsAt + kind) * width;
             bool idle = FFilter[at + FByteClass[0]] != FFound;
-            for (std::uint32_t t = 1; t < 256 && idle; ++t)
-                idle = FFilter[at + FByteClass[t]] == 0;
+            for (std::uint32_t t = 1; t < 256 && idle; ++t) idle = FFilter[at + FByteClass[t]] == 0;
             idleKind[kind] = idle ? 1 : 0;
         }
         return idleKind[kind] == 1;
     };
     std::int32_t only = -1;
     for (std::uint32_t b = 1; b < 256; ++b) {
-        const bool idle = IsLead(b) ? kindIdle(static_cast<std::size_t>(KindOf[b])) : FFilter[FByteClass[b]] == 0;
-        if (idle)
-            continue;
-        if (only >= 0)
-            return;  // two or more
+        const bool idle =
+            IsLead(b) ? kindIdle(static_cast<std::size_t>(KindOf[b])) : FFilter[FByteClass[b]] == 0;
+        if (idle) continue;
+        if (only >= 0) return;  // two or more
         only = static_cast<std::int32_t>(b);
     }
     FSkipByte = only;
@@ -302,8 +300,7 @@ void TMatchFilter::BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds)
     const auto width = static_cast<std::size_t>(FWidth);
     const std::size_t hot = 1 + Kinds;
     const std::size_t stride = width * width;
-    if (hot * stride > MaxPairEntries || FFilter.size() / width > MaxPairRows)
-        return;
+    if (hot * stride > MaxPairEntries || FFilter.size() / width > MaxPairRows) return;
     // The entry for each filter offset that starts a row (indexed by the
     // offset itself): a hot row's start in the pair table, or the exit of
     // that row; every row that is not hot gets an exit, so the loop below
@@ -314,9 +311,11 @@ void TMatchFilter::BuildPairs(std::size_t LeadRowsAt, std::size_t Kinds)
         hotOffset.push_back(static_cast<std::int32_t>((LeadRowsAt + kind) * width));
     std::vector<std::int32_t> exits;
     for (std::size_t off = 0; off < FFilter.size(); off += width) {
-        const auto it = std::find(hotOffset.begin(), hotOffset.end(), static_cast<std::int32_t>(off));
+        const auto it =
+            std::find(hotOffset.begin(), hotOffset.end(), static_cast<std::int32_t>(off));
         if (it != hotOffset.end()) {
-            code[off] = static_cast<std::int16_t>(static_cast<std::size_t>(it - hotOffset.begin()) * stride);
+            code[off] = static_cast<std::int16_t>(static_cast<std::size_t>(it - hotOffset.begin()) *
+                                                  stride);
         } else {
             exits.push_back(static_cast<std::int32_t>(off));
             code[off] = static_cast<std::int16_t>(-static_cast<std::int32_t>(exits.size()));
@@ -356,19 +355,16 @@ const unsigned char* TMatchFilter::AcceptedSkipping(const unsigned char* p) cons
         // comes first.
         const auto* x = reinterpret_cast<const unsigned char*>(
             std::strchr(reinterpret_cast<const char*>(q), static_cast<char>(FSkipByte)));
-        if (x == nullptr)
-            return nullptr;
+        if (x == nullptr) return nullptr;
         if (!IsDBCSBoundary(q, x)) {
             q = x + 1;
             continue;
         }
         const unsigned char* const from = x;  // in the start row
         std::int32_t off = 0;
-        do
-            off = FFilter[static_cast<std::size_t>(off) + FByteClass[*x++]];
+        do off = FFilter[static_cast<std::size_t>(off) + FByteClass[*x++]];
         while (off > 0 && off < FFound);
-        if (off != 0)
-            return off != FFound ? nullptr : FFromIdle ? from : p;
+        if (off != 0) return off != FFound ? nullptr : FFromIdle ? from : p;
         q = x;
     }
 }
@@ -394,7 +390,8 @@ const unsigned char* TMatchFilter::AcceptedByPairs(const unsigned char* p) const
                 } while (off < FFound);
                 return found(off);
             }
-            const std::int32_t e = FPairs[static_cast<std::size_t>(h + FPairFirst[q[0]] + FByteClass[q[1]])];
+            const std::int32_t e =
+                FPairs[static_cast<std::size_t>(h + FPairFirst[q[0]] + FByteClass[q[1]])];
             q += 2;
             if (e < 0) {
                 off = FPairExit[static_cast<std::size_t>(-e - 1)];
@@ -405,8 +402,7 @@ const unsigned char* TMatchFilter::AcceptedByPairs(const unsigned char* p) const
         }
         while (off > 0 && off < FFound)
             off = FFilter[static_cast<std::size_t>(off) + FByteClass[*q++]];
-        if (off != 0)
-            return found(off);
+        if (off != 0) return found(off);
         from = q;
     }
 }
@@ -414,16 +410,15 @@ const unsigned char* TMatchFilter::AcceptedByPairs(const unsigned char* p) const
 std::vector<std::int32_t> TMatchFilter::HotRows() const
 {
     std::vector<std::int32_t> rows;
-    for (std::int32_t off : FHotOffset)
-        rows.push_back(off / FWidth);
+    for (std::int32_t off : FHotOffset) rows.push_back(off / FWidth);
     return rows;
 }
 
-std::int32_t TMatchFilter::PairStep(std::size_t Hot, unsigned char b0, unsigned char b1) const noexcept
+std::int32_t TMatchFilter::PairStep(std::size_t Hot, unsigned char b0,
+                                    unsigned char b1) const noexcept
 {
     const std::int32_t h = static_cast<std::int32_t>(Hot) * FPairStride;
     const std::int32_t e = FPairs[static_cast<std::size_t>(h + FPairFirst[b0] + FByteClass[b1])];
-    if (e >= 0)
-        return FHotOffset[static_cast<std::size_t>(e / FPairStride)] / FWidth;
+    if (e >= 0) return FHotOffset[static_cast<std::size_t>(e / FPairStride)] / FWidth;
     return FPairExit[static_cast<std::size_t>(-e - 1)] / FWidth;
 }

@@ -27,12 +27,12 @@
 //           tests/regexp/test_match_plain.cpp (through TAWKStr).
 #pragma once
 
-#include "regexp/match_tables.h"
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "regexp/match_tables.h"
 
 class TMatchFilter {
 public:
@@ -71,10 +71,8 @@ public:
     // in it there), and p itself otherwise.
     const unsigned char* AcceptedFrom(const unsigned char* p) const noexcept
     {
-        if (FSkipByte >= 0)
-            return AcceptedSkipping(p);
-        if (!FPairs.empty())
-            return AcceptedByPairs(p);
+        if (FSkipByte >= 0) return AcceptedSkipping(p);
+        if (!FPairs.empty()) return AcceptedByPairs(p);
         const unsigned char* const text = p;
         const unsigned char* from = p;
         std::int32_t off = 0;
@@ -82,8 +80,7 @@ public:
             off = FFilter[static_cast<std::size_t>(off) + FByteClass[*p++]];
             from = off == 0 ? p : from;
         } while (off < FFound);
-        if (off != FFound)
-            return nullptr;
+        if (off != FFound) return nullptr;
         return FFromIdle ? from : text;
     }
 
@@ -97,7 +94,10 @@ public:
     // Rows are numbered from 0, the start row; the last two are the found
     // and the end row, which the filter stops in.
     std::int32_t Width() const noexcept { return FWidth; }  // byte classes
-    std::int32_t RowCount() const noexcept { return static_cast<std::int32_t>(FFilter.size()) / FWidth; }
+    std::int32_t RowCount() const noexcept
+    {
+        return static_cast<std::int32_t>(FFilter.size()) / FWidth;
+    }
     std::int32_t FoundRow() const noexcept { return FFound / FWidth; }
     std::int32_t EndRow() const noexcept { return FFound / FWidth + 1; }
     std::uint8_t ClassOf(unsigned char b) const noexcept { return FByteClass[b]; }

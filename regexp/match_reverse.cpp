@@ -9,10 +9,10 @@
 // their contents.
 #include "regexp/match_reverse.h"
 
-#include "platform/mbcs.h"
-
 #include <algorithm>
 #include <new>
+
+#include "platform/mbcs.h"
 
 namespace {
 
@@ -38,34 +38,33 @@ void TMatchReverse::Prepare() const
     const auto k = static_cast<std::uint16_t>(T.ClassCount());
     FAccepting.clear();
     FTailEnd.clear();
-    for (auto& stop : FTailStop)
-        stop.clear();
+    for (auto& stop : FTailStop) stop.clear();
     FPreAt.assign(n + 1, 0);
     for (std::uint16_t c = 0; c < k; ++c)
         for (std::size_t s = 0; s < n; ++s)
             if (const State t = T.NextOfClass(static_cast<State>(s), c); t >= 0)
                 ++FPreAt[static_cast<std::size_t>(t) + 1];
-    for (std::size_t t = 0; t < n; ++t)
-        FPreAt[t + 1] += FPreAt[t];
+    for (std::size_t t = 0; t < n; ++t) FPreAt[t + 1] += FPreAt[t];
     FPre.resize(static_cast<std::size_t>(FPreAt[n]));
     std::vector<std::int32_t> fill(FPreAt.begin(), FPreAt.end() - 1);
     for (std::uint16_t c = 0; c < k; ++c)
         for (std::size_t s = 0; s < n; ++s)
             if (const State t = T.NextOfClass(static_cast<State>(s), c); t >= 0)
-                FPre[static_cast<std::size_t>(fill[static_cast<std::size_t>(t)]++)] = {c, static_cast<std::int32_t>(s)};
+                FPre[static_cast<std::size_t>(fill[static_cast<std::size_t>(t)]++)] = {
+                    c, static_cast<std::int32_t>(s)};
     for (std::size_t s = 0; s < n; ++s) {
         const auto state = static_cast<State>(s);
-        if (T.Accepted(state))
-            FAccepting.push_back(state);
-        if (T.Accepted(state) || T.HasTailTrans(state))
-            FTailEnd.push_back(state);
+        if (T.Accepted(state)) FAccepting.push_back(state);
+        if (T.Accepted(state) || T.HasTailTrans(state)) FTailEnd.push_back(state);
         for (int sep = 0; sep < 2; ++sep)
-            if (T.HasTailTrans(state) && T.NextOfClass(state, T.SingleClass(sep == 0 ? CR : LF)) == TMatchTables::None)
+            if (T.HasTailTrans(state) &&
+                T.NextOfClass(state, T.SingleClass(sep == 0 ? CR : LF)) == TMatchTables::None)
                 FTailStop[static_cast<std::size_t>(sep)].push_back(state);
     }
     FMark.assign(n, 0);
     for (std::size_t r = 0; r < FAutomata.size(); ++r)
-        FAutomata[r].Width = T.ClassCount() + (r == static_cast<std::size_t>(TReverseRules::Prim) ? 2 : 0);
+        FAutomata[r].Width =
+            T.ClassCount() + (r == static_cast<std::size_t>(TReverseRules::Prim) ? 2 : 0);
     FPrepared = true;
 }
 
@@ -80,8 +79,7 @@ void TMatchReverse::Add(std::int32_t State) const
 
 void TMatchReverse::AddAll(const std::vector<std::int32_t>& States) const
 {
-    for (std::int32_t s : States)
-        Add(s);
+    for (std::int32_t s : States) Add(s);
 }
 
 std::int32_t TMatchReverse::Initial(Automaton& A, TReverseRules Rules, std::uint64_t& Work) const
@@ -94,26 +92,26 @@ std::int32_t TMatchReverse::Initial(Automaton& A, TReverseRules Rules, std::uint
     return A.Initial;
 }
 
-std::int32_t TMatchReverse::Step(Automaton& A, std::int32_t State, std::int32_t Column, std::uint64_t& Work) const
+std::int32_t TMatchReverse::Step(Automaton& A, std::int32_t State, std::int32_t Column,
+                                 std::uint64_t& Work) const
 {
     const std::size_t at = static_cast<std::size_t>(State) * static_cast<std::size_t>(A.Width) +
                            static_cast<std::size_t>(Column);
     const std::int32_t classes = FTables->ClassCount();
-    const std::uint16_t cls =
-        Column < classes ? static_cast<std::uint16_t>(Column) : FTables->SingleClass(Column == classes ? CR : LF);
+    const std::uint16_t cls = Column < classes ? static_cast<std::uint16_t>(Column)
+                                               : FTables->SingleClass(Column == classes ? CR : LF);
     FSet.clear();
     AddAll(FAccepting);
-    if (Column >= classes)
-        AddAll(FTailStop[static_cast<std::size_t>(Column - classes)]);
+    if (Column >= classes) AddAll(FTailStop[static_cast<std::size_t>(Column - classes)]);
     const std::int32_t* first = A.Members.data() + A.SetAt[static_cast<std::size_t>(State)];
     const std::int32_t* last = A.Members.data() + A.SetAt[static_cast<std::size_t>(State) + 1];
     for (const std::int32_t* t = first; t != last; ++t) {
         const Pre* b = FPre.data() + FPreAt[static_cast<std::size_t>(*t)];
         const Pre* e = FPre.data() + FPreAt[static_cast<std::size_t>(*t) + 1];
-        const Pre* q = std::lower_bound(b, e, cls, [](const Pre& x, std::uint16_t c) { return x.Class < c; });
+        const Pre* q =
+            std::lower_bound(b, e, cls, [](const Pre& x, std::uint16_t c) { return x.Class < c; });
         const Pre* p = q;
-        for (; p != e && p->Class == cls; ++p)
-            Add(p->Source);
+        for (; p != e && p->Class == cls; ++p) Add(p->Source);
         Work += static_cast<std::uint64_t>(p - q) + 1;
     }
     const std::uint32_t generation = A.Generation;
@@ -127,8 +125,7 @@ std::int32_t TMatchReverse::Step(Automaton& A, std::int32_t State, std::int32_t 
 // pass a bound, every state is dropped first and numbering begins again.
 std::int32_t TMatchReverse::Intern(Automaton& A, std::uint64_t& Work) const
 {
-    for (std::int32_t s : FSet)
-        FMark[static_cast<std::size_t>(s)] = 0;
+    for (std::int32_t s : FSet) FMark[static_cast<std::size_t>(s)] = 0;
     std::sort(FSet.begin(), FSet.end());
     Work += FSet.size();
     const std::uint64_t h = Hash(FSet.data(), FSet.size());
@@ -136,15 +133,16 @@ std::int32_t TMatchReverse::Intern(Automaton& A, std::uint64_t& Work) const
         const std::size_t mask = A.Slots.size() - 1;
         for (std::size_t i = h & mask; A.Slots[i] >= 0; i = (i + 1) & mask) {
             const auto id = static_cast<std::size_t>(A.Slots[i]);
-            if (std::equal(FSet.begin(), FSet.end(), A.Members.begin() + A.SetAt[id], A.Members.begin() + A.SetAt[id + 1]))
+            if (std::equal(FSet.begin(), FSet.end(), A.Members.begin() + A.SetAt[id],
+                           A.Members.begin() + A.SetAt[id + 1]))
                 return A.Slots[i];
         }
     }
     const std::size_t states = A.SetAt.empty() ? 0 : A.SetAt.size() - 1;
-    if ((states + 1) * static_cast<std::size_t>(A.Width) > MaxEntries || A.Members.size() + FSet.size() > MaxMembers)
+    if ((states + 1) * static_cast<std::size_t>(A.Width) > MaxEntries ||
+        A.Members.size() + FSet.size() > MaxMembers)
         Drop(A);
-    if (A.SetAt.empty())
-        A.SetAt.push_back(0);
+    if (A.SetAt.empty()) A.SetAt.push_back(0);
     const auto id = static_cast<std::int32_t>(A.SetAt.size() - 1);
     A.Members.insert(A.Members.end(), FSet.begin(), FSet.end());
     A.SetAt.push_back(static_cast<std::int32_t>(A.Members.size()));
@@ -162,15 +160,13 @@ std::int32_t TMatchReverse::Intern(Automaton& A, std::uint64_t& Work) const
             const auto size = static_cast<std::size_t>(A.SetAt[static_cast<std::size_t>(s) + 1] -
                                                        A.SetAt[static_cast<std::size_t>(s)]);
             std::size_t i = Hash(set, size) & mask;
-            while (A.Slots[i] >= 0)
-                i = (i + 1) & mask;
+            while (A.Slots[i] >= 0) i = (i + 1) & mask;
             A.Slots[i] = s;
         }
     } else {
         const std::size_t mask = A.Slots.size() - 1;
         std::size_t i = h & mask;
-        while (A.Slots[i] >= 0)
-            i = (i + 1) & mask;
+        while (A.Slots[i] >= 0) i = (i + 1) & mask;
         A.Slots[i] = id;
     }
     return id;
@@ -196,14 +192,14 @@ void TMatchReverse::Drop(Automaton& A) noexcept
     ++A.Generation;
 }
 
-bool TMatchReverse::Leftmost(TReverseRules Rules, const unsigned char* From, const unsigned char* End,
-                             unsigned char Separator, bool LineHeads, Start& Result, std::uint64_t& Work) const noexcept
+bool TMatchReverse::Leftmost(TReverseRules Rules, const unsigned char* From,
+                             const unsigned char* End, unsigned char Separator, bool LineHeads,
+                             Start& Result, std::uint64_t& Work) const noexcept
 {
     Result = Start{};
     Automaton& A = FAutomata[static_cast<std::size_t>(Rules)];
     try {
-        if (!FPrepared)
-            Prepare();
+        if (!FPrepared) Prepare();
         TDBCSBackward back(From, End);
         const TMatchTables& T = *FTables;
         // The separator has a column of its own under the Prim rules.
@@ -217,12 +213,12 @@ bool TMatchReverse::Leftmost(TReverseRules Rules, const unsigned char* From, con
             const bool atFrom = back.AtFrom();
             const std::uint16_t ch = atFrom ? 0 : back.Prev();
             const bool head = LineHeads && ch == LF && (flags & HeadIn) != 0;
-            if (head || (x != End && (flags & StartIn) != 0))
-                Result = Start{x, head};
-            if (atFrom)
-                break;
-            const std::int32_t column = separatorColumn >= 0 && ch == Separator ? separatorColumn : T.ClassOf(ch);
-            const std::int32_t next = A.Trans[static_cast<std::size_t>(state) * width + static_cast<std::size_t>(column)];
+            if (head || (x != End && (flags & StartIn) != 0)) Result = Start{x, head};
+            if (atFrom) break;
+            const std::int32_t column =
+                separatorColumn >= 0 && ch == Separator ? separatorColumn : T.ClassOf(ch);
+            const std::int32_t next =
+                A.Trans[static_cast<std::size_t>(state) * width + static_cast<std::size_t>(column)];
             state = next >= 0 ? next : Step(A, state, column, Work);
         }
         Work += static_cast<std::uint64_t>(End - From);

@@ -40,11 +40,11 @@
 //           work on long texts).
 #pragma once
 
-#include "regexp/match_tables.h"
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "regexp/match_tables.h"
 
 enum class TReverseRules : std::uint8_t { Std = 0, Prim = 1 };
 
@@ -73,8 +73,9 @@ public:
     // Adds the bytes it read and the set members it computed to Work.
     // Returns false, with nothing found, only when memory for the states
     // cannot be had; the caller then goes on without it.
-    bool Leftmost(TReverseRules Rules, const unsigned char* From, const unsigned char* End, unsigned char Separator,
-                  bool LineHeads, Start& Result, std::uint64_t& Work) const noexcept;
+    bool Leftmost(TReverseRules Rules, const unsigned char* From, const unsigned char* End,
+                  unsigned char Separator, bool LineHeads, Start& Result,
+                  std::uint64_t& Work) const noexcept;
 
     // For tests: the states made so far under Rules.
     std::int32_t StateCount(TReverseRules Rules) const noexcept;
@@ -82,14 +83,14 @@ public:
 private:
     // The states under one set of rules, numbered as they are made.
     struct Automaton {
-        std::int32_t Width = 0;            // columns
-        std::vector<std::int32_t> SetAt;   // state i's members: Members[SetAt[i] .. SetAt[i + 1])
+        std::int32_t Width = 0;             // columns
+        std::vector<std::int32_t> SetAt;    // state i's members: Members[SetAt[i] .. SetAt[i + 1])
         std::vector<std::int32_t> Members;  // sorted table states
-        std::vector<std::int32_t> Trans;   // state * Width + column; -1 not made yet
-        std::vector<std::uint8_t> Flags;   // StartIn | HeadIn
-        std::vector<std::int32_t> Slots;   // open addressing over state numbers, -1 empty
-        std::int32_t Initial = -1;         // R(End), once made
-        std::uint32_t Generation = 0;      // how often every state was dropped
+        std::vector<std::int32_t> Trans;    // state * Width + column; -1 not made yet
+        std::vector<std::uint8_t> Flags;    // StartIn | HeadIn
+        std::vector<std::int32_t> Slots;    // open addressing over state numbers, -1 empty
+        std::int32_t Initial = -1;          // R(End), once made
+        std::uint32_t Generation = 0;       // how often every state was dropped
     };
     static constexpr std::uint8_t StartIn = 1, HeadIn = 2;
     // One table state that steps into another on a class.
@@ -101,7 +102,8 @@ private:
     void Prepare() const;
     std::int32_t Initial(Automaton& A, TReverseRules Rules, std::uint64_t& Work) const;
     // The transition not made yet from State on Column: made and kept.
-    std::int32_t Step(Automaton& A, std::int32_t State, std::int32_t Column, std::uint64_t& Work) const;
+    std::int32_t Step(Automaton& A, std::int32_t State, std::int32_t Column,
+                      std::uint64_t& Work) const;
     std::int32_t Intern(Automaton& A, std::uint64_t& Work) const;
     static std::uint64_t Hash(const std::int32_t* Set, std::size_t Size) noexcept;
     static void Drop(Automaton& A) noexcept;

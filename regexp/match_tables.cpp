@@ -11,21 +11,23 @@
 // first transition of the sorted list wins, keeps exactly that outcome.
 #include "regexp/match_tables.h"
 
-#include "regexp/interner.h"
-
-#include "platform/mbcs.h"
-
 #include <algorithm>
 #include <span>
 
+#include "platform/mbcs.h"
+#include "regexp/interner.h"
+
 namespace {
 
-bool IsLead(std::uint32_t b) { return IsDBCSLeadByte(static_cast<unsigned char>(b)); }
+bool IsLead(std::uint32_t b)
+{
+    return IsDBCSLeadByte(static_cast<unsigned char>(b));
+}
 
 }  // namespace
 
-TMatchTables::TMatchTables(const TRE_DFAState* StartState, Sizes Expected, REChar LHeadCode, REChar LTailCode,
-                           std::size_t MaxTableEntries)
+TMatchTables::TMatchTables(const TRE_DFAState* StartState, Sizes Expected, REChar LHeadCode,
+                           REChar LTailCode, std::size_t MaxTableEntries)
 {
     Number(StartState, Expected);
     CopyLists(LHeadCode, LTailCode);
@@ -60,8 +62,7 @@ void TMatchTables::Number(const TRE_DFAState* start, Sizes Expected)
     const auto number = [&numbers, &states](const TRE_DFAState* s) {
         const auto address = reinterpret_cast<std::uintptr_t>(s);
         const auto [id, added] = numbers.Intern(&address);
-        if (added)
-            states.push_back(s);
+        if (added) states.push_back(s);
         return static_cast<State>(id);
     };
     number(start);
@@ -95,10 +96,8 @@ void TMatchTables::MarkDead()
     const std::size_t n = FAccepted.size();
     // The transitions into each state, by source: into[intoStart[t] .. intoStart[t + 1]).
     std::vector<std::uint32_t> intoStart(n + 1, 0);
-    for (const Trans& t : FTrans)
-        ++intoStart[static_cast<std::size_t>(t.Target) + 1];
-    for (std::size_t i = 0; i < n; ++i)
-        intoStart[i + 1] += intoStart[i];
+    for (const Trans& t : FTrans) ++intoStart[static_cast<std::size_t>(t.Target) + 1];
+    for (std::size_t i = 0; i < n; ++i) intoStart[i + 1] += intoStart[i];
     std::vector<State> into(FTrans.size());
     std::vector<std::uint32_t> at(intoStart.begin(), intoStart.end() - 1);
     for (std::size_t i = 0; i < n; ++i)
@@ -124,8 +123,7 @@ void TMatchTables::MarkDead()
         }
     }
     for (Trans& t : FTrans)
-        if (t.Target >= 0 && dead[static_cast<std::size_t>(t.Target)])
-            t.Target = Dead;
+        if (t.Target >= 0 && dead[static_cast<std::size_t>(t.Target)]) t.Target = Dead;
     for (State& h : FHeadNext)
         if (h >= 0 && dead[static_cast<std::size_t>(h)])
             h = None;  // a run from a dead state matches nothing
@@ -136,10 +134,8 @@ TMatchTables::State TMatchTables::ListNext(State s, REChar ch) const noexcept
     const auto i = static_cast<std::size_t>(s);
     for (std::uint32_t j = FListStart[i]; j < FListStart[i + 1]; ++j) {
         const Trans& t = FTrans[j];
-        if (t.CharBegin > ch)
-            return None;
-        if (t.CharEnd >= ch)
-            return t.Target;
+        if (t.CharBegin > ch) return None;
+        if (t.CharEnd >= ch) return t.Target;
     }
     return None;
 }
@@ -155,13 +151,13 @@ void TMatchTables::SweepState(State s, const Intervals& In, std::vector<Cell>& C
 {
     const std::vector<std::uint32_t>& cuts = In.Cuts;
     const auto i0 = static_cast<std::size_t>(s);
-    const std::span<const Trans> list(FTrans.data() + FListStart[i0], FListStart[i0 + 1] - FListStart[i0]);
+    const std::span<const Trans> list(FTrans.data() + FListStart[i0],
+                                      FListStart[i0 + 1] - FListStart[i0]);
     const std::size_t intervals = cuts.size() - 1;
     std::size_t m = 0;
     bool disjoint = true;
     while (m < list.size() && list[m].CharBegin <= RE_MaxTextCode) {
-        if (m > 0 && list[m].CharBegin <= list[m - 1].CharEnd)
-            disjoint = false;
+        if (m > 0 && list[m].CharBegin <= list[m - 1].CharEnd) disjoint = false;
         ++m;
     }
     if (!disjoint) {
@@ -186,40 +182,43 @@ namespace {
 // columns' hashes.
 struct Columns {
     std::vector<std::pair<std::int32_t, std::int32_t>> Pairs;
-    std::vector<std::uint32_t> Start;  // interval k's column: Pairs[Start[k] .. Start[k + 1])
+    std::vector<std::uint32_t> Start;    // interval k's column: Pairs[Start[k] .. Start[k + 1])
     std::vector<std::uint16_t> ClassOf;  // per interval
     std::vector<std::uint32_t> First;    // per class: the first interval with its column
 
     template <class Cell>
-    Columns(const std::vector<Cell>& cells, std::size_t intervals) : Pairs(cells.size()), Start(intervals + 1, 0)
+    Columns(const std::vector<Cell>& cells, std::size_t intervals)
+        : Pairs(cells.size()), Start(intervals + 1, 0)
     {
-        for (const Cell& c : cells)
-            ++Start[c.Interval + 1];
-        for (std::size_t k = 0; k < intervals; ++k)
-            Start[k + 1] += Start[k];
+        for (const Cell& c : cells) ++Start[c.Interval + 1];
+        for (std::size_t k = 0; k < intervals; ++k) Start[k + 1] += Start[k];
         std::vector<std::uint32_t> at(Start.begin(), Start.end() - 1);
-        for (const Cell& c : cells)
-            Pairs[at[c.Interval]++] = {c.S, c.T};
+        for (const Cell& c : cells) Pairs[at[c.Interval]++] = {c.S, c.T};
         Number(intervals);
     }
-    const std::pair<std::int32_t, std::int32_t>* Begin(std::size_t k) const { return Pairs.data() + Start[k]; }
-    const std::pair<std::int32_t, std::int32_t>* End(std::size_t k) const { return Pairs.data() + Start[k + 1]; }
+    const std::pair<std::int32_t, std::int32_t>* Begin(std::size_t k) const
+    {
+        return Pairs.data() + Start[k];
+    }
+    const std::pair<std::int32_t, std::int32_t>* End(std::size_t k) const
+    {
+        return Pairs.data() + Start[k + 1];
+    }
 
 private:
     std::uint64_t Hash(std::size_t k) const
     {
         std::uint64_t h = Start[k + 1] - Start[k];
         for (auto p = Begin(k); p != End(k); ++p)
-            h = ((h << 7) | (h >> 57)) ^
-                ((static_cast<std::uint64_t>(p->first) << 32 | static_cast<std::uint32_t>(p->second)) *
-                 0x9E3779B97F4A7C15ull);
+            h = ((h << 7) | (h >> 57)) ^ ((static_cast<std::uint64_t>(p->first) << 32 |
+                                           static_cast<std::uint32_t>(p->second)) *
+                                          0x9E3779B97F4A7C15ull);
         return h;
     }
     void Number(std::size_t intervals)
     {
         std::size_t size = 64;
-        while (size < 2 * intervals)
-            size *= 2;
+        while (size < 2 * intervals) size *= 2;
         std::vector<std::int32_t> slots(size, -1);  // class numbers
         ClassOf.resize(intervals);
         First.reserve(intervals);
@@ -249,8 +248,7 @@ TMatchTables::Intervals TMatchTables::Cut() const
     constexpr std::uint32_t Fixed = 0xFFFFFFFF;
     std::vector<std::uint64_t> keys;
     keys.reserve(3 + 2 * FTrans.size());
-    for (const std::uint64_t c : {1u, 0x100u, RE_MaxTextCode + 1u})
-        keys.push_back(c << 32 | Fixed);
+    for (const std::uint64_t c : {1u, 0x100u, RE_MaxTextCode + 1u}) keys.push_back(c << 32 | Fixed);
     for (std::size_t j = 0; j < FTrans.size(); ++j) {
         keys.push_back(std::uint64_t{FTrans[j].CharBegin} << 32 | (2 * j));
         keys.push_back((std::uint64_t{FTrans[j].CharEnd} + 1) << 32 | (2 * j + 1));
@@ -278,13 +276,13 @@ std::vector<std::uint16_t> TMatchTables::BuildClasses(const Intervals& In)
     const std::size_t intervals = cuts.size() - 1;
     std::vector<Cell> cells;
     cells.reserve(FTrans.size());
-    for (std::size_t s = 0; s < n; ++s)
-        SweepState(static_cast<State>(s), In, cells);
+    for (std::size_t s = 0; s < n; ++s) SweepState(static_cast<State>(s), In, cells);
     Columns columns(cells, intervals);
     FClassCount = static_cast<std::int32_t>(columns.First.size());
     // Codes are visited in ascending order; cuts[0] is 1 and 0x100 is a cut.
     for (std::size_t k = 0; cuts[k] < 0x100; ++k)
-        std::fill(FSingleClass.begin() + cuts[k], FSingleClass.begin() + cuts[k + 1], columns.ClassOf[k]);
+        std::fill(FSingleClass.begin() + cuts[k], FSingleClass.begin() + cuts[k + 1],
+                  columns.ClassOf[k]);
     FSingleClass[0] = FSingleClass[1];  // code 0 is never looked up
     const std::size_t k = static_cast<std::size_t>(FClassCount);
     FNext.assign(n * k, None);
@@ -298,7 +296,8 @@ std::vector<std::uint16_t> TMatchTables::BuildClasses(const Intervals& In)
 // those are shared by class. Any other row is shared by content, found by its
 // runs of one class (the first trail byte of each run and its class), which
 // are equal exactly when the rows are; rows are numbered as first met.
-void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass)
+void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts,
+                             const std::vector<std::uint16_t>& intervalClass)
 {
     struct Row {
         std::int32_t Uniform;  // its class, or -1 for a row of runs
@@ -311,16 +310,14 @@ void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::
     runs.reserve(4 * LeadBytes);
     std::vector<std::int32_t> uniformRow(static_cast<std::size_t>(FClassCount), -1);
     const auto equalRuns = [&runs](const Row& r, std::uint32_t begin, std::uint32_t end) {
-        return r.Uniform < 0 && std::equal(runs.begin() + r.RunsBegin, runs.begin() + r.RunsEnd, runs.begin() + begin,
-                                           runs.begin() + end);
+        return r.Uniform < 0 && std::equal(runs.begin() + r.RunsBegin, runs.begin() + r.RunsEnd,
+                                           runs.begin() + begin, runs.begin() + end);
     };
     std::size_t at = 0;
     for (std::uint32_t lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsLead(lead))
-            continue;
+        if (!IsLead(lead)) continue;
         const std::uint32_t lo = lead * 256;
-        while (cuts[at + 1] <= lo)
-            ++at;
+        while (cuts[at + 1] <= lo) ++at;
         if (cuts[at + 1] > lo + 255) {
             std::int32_t& r = uniformRow[intervalClass[at]];
             if (r < 0) {
@@ -336,7 +333,8 @@ void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::
                 runs.push_back((std::max(cuts[i], lo) - lo) << 16 | intervalClass[i]);
         const auto end = static_cast<std::uint32_t>(runs.size());
         const auto same = static_cast<std::size_t>(
-            std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return equalRuns(r, begin, end); }) -
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const Row& r) { return equalRuns(r, begin, end); }) -
             rows.begin());
         if (same < rows.size())
             runs.resize(begin);
@@ -353,7 +351,8 @@ void TMatchTables::BuildRows(const std::vector<std::uint32_t>& cuts, const std::
         }
         for (std::uint32_t j = rows[r].RunsBegin; j < rows[r].RunsEnd; ++j) {
             const std::uint32_t to = j + 1 < rows[r].RunsEnd ? runs[j + 1] >> 16 : 256;
-            std::fill(row.begin() + (runs[j] >> 16), row.begin() + to, static_cast<std::uint16_t>(runs[j] & 0xFFFF));
+            std::fill(row.begin() + (runs[j] >> 16), row.begin() + to,
+                      static_cast<std::uint16_t>(runs[j] & 0xFFFF));
         }
     }
 }
@@ -368,12 +367,10 @@ void TMatchTables::BuildCanBegin(const Intervals& In)
     std::vector<Cell> cells;
     SweepState(Start(), In, cells);
     for (const Cell& c : cells) {
-        if (c.T < 0)
-            continue;
+        if (c.T < 0) continue;
         const std::uint32_t first = cuts[c.Interval];
         const std::uint32_t last = cuts[c.Interval + 1] - 1;
-        for (std::uint32_t b = first; b <= last && b < 0x100; ++b)
-            FCanBegin[b] = 1;
+        for (std::uint32_t b = first; b <= last && b < 0x100; ++b) FCanBegin[b] = 1;
         for (std::uint32_t lead = std::max(first, 0x100u) >> 8; lead <= (last >> 8); ++lead)
             if (IsLead(lead) && std::max(first, lead * 256 + 1) <= std::min(last, lead * 256 + 255))
                 FCanBegin[lead] = 1;

@@ -22,12 +22,12 @@
 //           routines as their definitions read, on random patterns and texts).
 #pragma once
 
-#include "regexp/dfa.h"
-#include "regexp/scanner.h"
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "regexp/dfa.h"
+#include "regexp/scanner.h"
 
 class TMatchTables {
 public:
@@ -44,7 +44,8 @@ public:
 
     TMatchTables(const TRE_DFA& DFA, REChar LHeadCode, REChar LTailCode,
                  std::size_t MaxTableEntries = DefaultMaxTableEntries)
-        : TMatchTables(DFA.StartState(), {DFA.StateList().size(), static_cast<std::size_t>(DFA.TransitionCount())},
+        : TMatchTables(DFA.StartState(),
+                       {DFA.StateList().size(), static_cast<std::size_t>(DFA.TransitionCount())},
                        LHeadCode, LTailCode, MaxTableEntries)
     {
     }
@@ -88,8 +89,7 @@ public:
     // automaton steps on classes too).
     std::uint16_t ClassOf(REChar ch) const noexcept
     {
-        if (ch < 0x100)
-            return FSingleClass[ch];
+        if (ch < 0x100) return FSingleClass[ch];
         return FRows[FRowOfLead[ch >> 8]][ch & 0xFF];
     }
 
@@ -97,8 +97,7 @@ public:
     // every run before a lookup).
     State Next(State s, REChar ch) const noexcept
     {
-        if (!FNext.empty())
-            return FNext[static_cast<std::size_t>(s) * FClassCount + ClassOf(ch)];
+        if (!FNext.empty()) return FNext[static_cast<std::size_t>(s) * FClassCount + ClassOf(ch)];
         return ListNext(s, ch);
     }
 
@@ -138,7 +137,8 @@ private:
     void SweepState(State s, const Intervals& In, std::vector<Cell>& Cells) const;
     // The classes and the next-state table; hands back each interval's class.
     std::vector<std::uint16_t> BuildClasses(const Intervals& In);
-    void BuildRows(const std::vector<std::uint32_t>& cuts, const std::vector<std::uint16_t>& intervalClass);
+    void BuildRows(const std::vector<std::uint32_t>& cuts,
+                   const std::vector<std::uint16_t>& intervalClass);
     void BuildCanBegin(const Intervals& In);
 
     std::vector<std::uint8_t> FAccepted, FHasTail;

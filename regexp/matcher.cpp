@@ -23,24 +23,34 @@
 // DBCSCharLength; every caller has made sure that *p is not the terminator.
 #include "regexp/matcher.h"
 
-#include "platform/mbcs.h"
-
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+
+#include "platform/mbcs.h"
 
 namespace {
 
 using Byte = unsigned char;
 
-inline void StepChar(const Byte*& p) noexcept { p += DBCSCharLength(p); }
+inline void StepChar(const Byte*& p) noexcept
+{
+    p += DBCSCharLength(p);
+}
 
-inline const Byte* AsBytes(const char* p) noexcept { return reinterpret_cast<const Byte*>(p); }
-inline const char* AsChars(const Byte* p) noexcept { return reinterpret_cast<const char*>(p); }
+inline const Byte* AsBytes(const char* p) noexcept
+{
+    return reinterpret_cast<const Byte*>(p);
+}
+inline const char* AsChars(const Byte* p) noexcept
+{
+    return reinterpret_cast<const char*>(p);
+}
 
 // Runs a routine over bytes and hands its results on as chars.
 template <class Routine>
-void OverBytes(const char* Text, const char*& MatchStart, const char*& MatchEnd, Routine routine) noexcept
+void OverBytes(const char* Text, const char*& MatchStart, const char*& MatchEnd,
+               Routine routine) noexcept
 {
     const Byte* ms = nullptr;
     const Byte* me = nullptr;
@@ -58,11 +68,13 @@ struct TMatchRunner::Restarts {
     bool Asked;  // the reverse automaton was asked already, or there is none
     std::uint64_t Read = 0;
 
-    Restarts(const Byte* text, std::uint64_t* counter, bool asked) noexcept : Text(text), Counter(counter), Asked(asked) {}
+    Restarts(const Byte* text, std::uint64_t* counter, bool asked) noexcept
+        : Text(text), Counter(counter), Asked(asked)
+    {
+    }
     ~Restarts()
     {
-        if (Counter != nullptr)
-            *Counter += Read;
+        if (Counter != nullptr) *Counter += Read;
     }
     Restarts(const Restarts&) = delete;
     Restarts& operator=(const Restarts&) = delete;
@@ -86,7 +98,8 @@ const char* TMatchRunner::Head(const char* p, State s) const noexcept
     return AsChars(HeadBytes(AsBytes(p), s, read));
 }
 
-void TMatchRunner::Scan(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
+void TMatchRunner::Scan(const char* Text, const char*& MatchStart,
+                        const char*& MatchEnd) const noexcept
 {
     OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) {
         Restarts r(t, FWork, FReverse == nullptr);
@@ -94,13 +107,15 @@ void TMatchRunner::Scan(const char* Text, const char*& MatchStart, const char*& 
     });
 }
 
-void TMatchRunner::StdRuns(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
+void TMatchRunner::StdRuns(const char* Text, const char*& MatchStart,
+                           const char*& MatchEnd) const noexcept
 {
     OverBytes(Text, MatchStart, MatchEnd,
               [this](const Byte* t, const Byte*& ms, const Byte*& me) { StdRunsBytes(t, ms, me); });
 }
 
-void TMatchRunner::Anchored(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
+void TMatchRunner::Anchored(const char* Text, const char*& MatchStart,
+                            const char*& MatchEnd) const noexcept
 {
     OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) {
         if (FFactor != nullptr && !FFactor->MayMatch(t)) {
@@ -110,34 +125,30 @@ void TMatchRunner::Anchored(const char* Text, const char*& MatchStart, const cha
         Restarts r(t, FWork, FReverse == nullptr);
         ms = t;
         me = HeadBytes(t, FTables->Start(), r.Read);
-        if (me == nullptr)
-            ScanBytes(t, ms, me, r);
+        if (me == nullptr) ScanBytes(t, ms, me, r);
     });
 }
 
-const TMatchRunner::Byte* TMatchRunner::PrimBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept
+const TMatchRunner::Byte* TMatchRunner::PrimBytes(const Byte* p, State s,
+                                                  std::uint64_t& Read) const noexcept
 {
-    if (s < 0)
-        return nullptr;
+    if (s < 0) return nullptr;
     const TMatchTables& T = *FTables;
     const Byte* const from = p;
     const Byte* result = nullptr;
     State last;
     Byte first;  // first byte of the character read last; 0 at the end
     for (;;) {
-        if (T.Accepted(s))
-            result = p;
+        if (T.Accepted(s)) result = p;
         last = s;
         first = *p;
-        if (first == 0)
-            break;
+        if (first == 0) break;
         const State next = T.Next(last, ReadDBCSChar(p));
         if (next == TMatchTables::Dead) {
             Read += static_cast<std::uint64_t>(p - from);
             return result;
         }
-        if (next == TMatchTables::None)
-            break;
+        if (next == TMatchTables::None) break;
         s = next;
     }
     Read += static_cast<std::uint64_t>(p - from);
@@ -147,13 +158,12 @@ const TMatchRunner::Byte* TMatchRunner::PrimBytes(const Byte* p, State s, std::u
     return result;
 }
 
-const TMatchRunner::Byte* TMatchRunner::HeadBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept
+const TMatchRunner::Byte* TMatchRunner::HeadBytes(const Byte* p, State s,
+                                                  std::uint64_t& Read) const noexcept
 {
-    if (!FHasLHead)
-        return PrimBytes(p, s, Read);
+    if (!FHasLHead) return PrimBytes(p, s, Read);
     const Byte* e1 = PrimBytes(p, FTables->HeadNext(s), Read);
-    if (e1 == nullptr)
-        return nullptr;
+    if (e1 == nullptr) return nullptr;
     const Byte* e2 = PrimBytes(p, s, Read);
     return (e2 != nullptr && e2 >= e1) ? e2 : e1;
 }
@@ -162,7 +172,8 @@ const TMatchRunner::Byte* TMatchRunner::HeadBytes(const Byte* p, State s, std::u
 bool TMatchRunner::PrimMayMatchAt(const Byte* p) const noexcept
 {
     const TMatchTables& T = *FTables;
-    return T.Accepted(T.Start()) || T.CanBegin(*p) || (*p == FSeparator && T.HasTailTrans(T.Start()));
+    return T.Accepted(T.Start()) || T.CanBegin(*p) ||
+           (*p == FSeparator && T.HasTailTrans(T.Start()));
 }
 
 // Where the search goes on once the runs before From outgrew their budget:
@@ -170,20 +181,22 @@ bool TMatchRunner::PrimMayMatchAt(const Byte* p) const noexcept
 // the line feed before it, where the Scan loop tries it), the terminator
 // when there is none, or From itself when the reverse automaton cannot
 // answer.
-const TMatchRunner::Byte* TMatchRunner::Resume(TReverseRules Rules, const Byte* From, Restarts& R) const noexcept
+const TMatchRunner::Byte* TMatchRunner::Resume(TReverseRules Rules, const Byte* From,
+                                               Restarts& R) const noexcept
 {
     R.Asked = true;
     const Byte* end = From + std::strlen(AsChars(From));
     R.Read += static_cast<std::uint64_t>(end - From);
     TMatchReverse::Start start;
-    if (!FReverse->Leftmost(Rules, From, end, FSeparator, Rules == TReverseRules::Prim && FHasLHead, start, R.Read))
+    if (!FReverse->Leftmost(Rules, From, end, FSeparator, Rules == TReverseRules::Prim && FHasLHead,
+                            start, R.Read))
         return From;
-    if (start.At == nullptr)
-        return end;
+    if (start.At == nullptr) return end;
     return start.LineHead ? start.At - 1 : start.At;
 }
 
-void TMatchRunner::ScanBytes(const Byte* text, const Byte*& ms, const Byte*& me, Restarts& R) const noexcept
+void TMatchRunner::ScanBytes(const Byte* text, const Byte*& ms, const Byte*& me,
+                             Restarts& R) const noexcept
 {
     const TMatchTables& T = *FTables;
     ms = me = nullptr;
@@ -207,14 +220,13 @@ void TMatchRunner::ScanBytes(const Byte* text, const Byte*& ms, const Byte*& me,
             }
         }
         StepChar(p);
-        if (ran && R.Due(p, FBudget))
-            p = Resume(TReverseRules::Prim, p, R);
+        if (ran && R.Due(p, FBudget)) p = Resume(TReverseRules::Prim, p, R);
     }
-    if (FHasLTail && T.HasTailTrans(T.Start()))
-        ms = me = p;
+    if (FHasLTail && T.HasTailTrans(T.Start())) ms = me = p;
 }
 
-const TMatchRunner::Byte* TMatchRunner::StdRun(const Byte* p, const Byte*& ms, const Byte*& me) const noexcept
+const TMatchRunner::Byte* TMatchRunner::StdRun(const Byte* p, const Byte*& ms,
+                                               const Byte*& me) const noexcept
 {
     const TMatchTables& T = *FTables;
     State s = T.Start();
@@ -224,11 +236,9 @@ const TMatchRunner::Byte* TMatchRunner::StdRun(const Byte* p, const Byte*& ms, c
             ms = p;
             me = q;
         }
-        if (*q == 0)
-            break;
+        if (*q == 0) break;
         s = T.Next(s, ReadDBCSChar(q));
-        if (s < 0)
-            break;
+        if (s < 0) break;
     }
     return q;
 }
@@ -244,14 +254,11 @@ bool TMatchRunner::StdStep(const Byte*& p, bool startAccepts, Restarts& r, const
     // A run whose first character leads nowhere reads just that one: taken
     // here, without the run's call.
     const Byte* q = p;
-    if (startAccepts || T.Next(T.Start(), ReadDBCSChar(q)) >= 0)
-        q = StdRun(p, ms, me);
+    if (startAccepts || T.Next(T.Start(), ReadDBCSChar(q)) >= 0) q = StdRun(p, ms, me);
     r.Read += static_cast<std::uint64_t>(q - p);
-    if (ms != nullptr)
-        return true;
+    if (ms != nullptr) return true;
     StepChar(p);
-    if (r.Due(p, FBudget))
-        p = Resume(TReverseRules::Std, p, r);
+    if (r.Due(p, FBudget)) p = Resume(TReverseRules::Std, p, r);
     return false;
 }
 
@@ -261,14 +268,12 @@ void TMatchRunner::StdRunsBytes(const Byte* text, const Byte*& ms, const Byte*& 
     ms = me = nullptr;
     const bool startAccepts = T.Accepted(T.Start());
     if (*text == 0) {
-        if (startAccepts)
-            ms = me = text;
+        if (startAccepts) ms = me = text;
         return;
     }
     Restarts r(text, FWork, FReverse == nullptr);
     for (const Byte* p = text; *p != 0;)
-        if (StdStep(p, startAccepts, r, ms, me))
-            return;
+        if (StdStep(p, startAccepts, r, ms, me)) return;
 }
 
 void TMatchRunner::StdNearFactor(const char* Text, std::size_t Length, const unsigned char* Hit,
@@ -295,8 +300,8 @@ void TMatchRunner::StdNearFactor(const char* Text, std::size_t Length, const uns
 // tried. The match's leftmost start lies so before the place of the needle
 // inside the match, and every position tried before it finds nothing, as
 // in StdRunsBytes.
-void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byte* hit, const Byte*& ms,
-                                      const Byte*& me) const noexcept
+void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byte* hit,
+                                      const Byte*& ms, const Byte*& me) const noexcept
 {
     ms = me = nullptr;
     const std::size_t lead = FFactor->Lead();
@@ -307,10 +312,8 @@ void TMatchRunner::StdNearFactorBytes(const Byte* text, std::size_t n, const Byt
     // reverse automaton put it at the leftmost match or the text's end).
     for (; hit != nullptr; hit = FFactor->FindPadded(text, n, static_cast<std::size_t>(p - text))) {
         const Byte* from = hit - std::min(lead, static_cast<std::size_t>(hit - text));
-        if (p < from)
-            p = DBCSBoundaryAtOrBefore(p, from);
+        if (p < from) p = DBCSBoundaryAtOrBefore(p, from);
         while (p <= hit)
-            if (StdStep(p, false, r, ms, me))
-                return;
+            if (StdStep(p, false, r, ms, me)) return;
     }
 }

@@ -35,12 +35,12 @@
 //           (the required factor).
 #pragma once
 
+#include <cstdint>
+
 #include "regexp/match_factor.h"
 #include "regexp/match_filter.h"
 #include "regexp/match_reverse.h"
 #include "regexp/match_tables.h"
-
-#include <cstdint>
 
 class TMatchRunner {
 public:
@@ -67,8 +67,14 @@ public:
     // Separator: the byte a line ends before (13 or 10).
     TMatchRunner(const Parts& Of, unsigned char Separator, bool HasLHead, bool HasLTail,
                  Budget Limit = DefaultBudget) noexcept
-        : FTables(&Of.Tables), FFilter(Of.Filter), FReverse(Of.Reverse), FFactor(Of.Factor), FSeparator(Separator),
-          FHasLHead(HasLHead), FHasLTail(HasLTail), FBudget(Limit)
+        : FTables(&Of.Tables),
+          FFilter(Of.Filter),
+          FReverse(Of.Reverse),
+          FFactor(Of.Factor),
+          FSeparator(Separator),
+          FHasLHead(HasLHead),
+          FHasLTail(HasLTail),
+          FBudget(Limit)
     {
     }
 
@@ -95,7 +101,8 @@ public:
     // first zero byte or further (see TMatchFactor::FindPadded). Where the
     // pass finds a needle, the runs start only near the places it finds
     // (StdNearFactor). The result is Std's on Text.
-    void StdEntry(const char* Text, std::size_t Length, const char*& MatchStart, const char*& MatchEnd) const noexcept
+    void StdEntry(const char* Text, std::size_t Length, const char*& MatchStart,
+                  const char*& MatchEnd) const noexcept
     {
         if (FFactor == nullptr) {
             StdAfterFactor(Text, true, MatchStart, MatchEnd);
@@ -125,7 +132,8 @@ private:
     {
         const char* from = Text;
         if (FactorFound && FFilter != nullptr && *Text != 0)
-            from = reinterpret_cast<const char*>(FFilter->AcceptedFrom(reinterpret_cast<const unsigned char*>(Text)));
+            from = reinterpret_cast<const char*>(
+                FFilter->AcceptedFrom(reinterpret_cast<const unsigned char*>(Text)));
         if (!FactorFound || from == nullptr) {
             MatchStart = MatchEnd = nullptr;
             return;
@@ -139,16 +147,18 @@ private:
     // the pass finds, so the runs start only at the character boundaries
     // within that many bytes before each place found, in turn (from every
     // start position where the lead is unbounded).
-    void StdNearFactor(const char* Text, std::size_t Length, const unsigned char* Hit, const char*& MatchStart,
-                       const char*& MatchEnd) const noexcept;
+    void StdNearFactor(const char* Text, std::size_t Length, const unsigned char* Hit,
+                       const char*& MatchStart, const char*& MatchEnd) const noexcept;
     // The routines over bytes, as the tables read them; Read gets the bytes
     // each run read.
     const Byte* PrimBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept;
     const Byte* HeadBytes(const Byte* p, State s, std::uint64_t& Read) const noexcept;
-    void ScanBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd, Restarts& R) const noexcept;
-    void StdRunsBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
-    void StdNearFactorBytes(const Byte* Text, std::size_t Length, const Byte* Hit, const Byte*& MatchStart,
-                            const Byte*& MatchEnd) const noexcept;
+    void ScanBytes(const Byte* Text, const Byte*& MatchStart, const Byte*& MatchEnd,
+                   Restarts& R) const noexcept;
+    void StdRunsBytes(const Byte* Text, const Byte*& MatchStart,
+                      const Byte*& MatchEnd) const noexcept;
+    void StdNearFactorBytes(const Byte* Text, std::size_t Length, const Byte* Hit,
+                            const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
     // One start position of the Std runs: the run from p where its first
     // byte can begin a match, then p steps on (to where the reverse
     // automaton says once the runs outgrew their budget). True when the run
@@ -158,7 +168,8 @@ private:
     // The Std run from p: records the longest match from p in
     // MatchStart/MatchEnd (untouched when there is none); returns where the
     // run stopped.
-    const Byte* StdRun(const Byte* p, const Byte*& MatchStart, const Byte*& MatchEnd) const noexcept;
+    const Byte* StdRun(const Byte* p, const Byte*& MatchStart,
+                       const Byte*& MatchEnd) const noexcept;
     bool PrimMayMatchAt(const Byte* p) const noexcept;
     const Byte* Resume(TReverseRules Rules, const Byte* From, Restarts& R) const noexcept;
 

@@ -28,4 +28,5 @@ inline constexpr const char* RE_MsgBadCharClass = "不正なキャラクタク�
 inline constexpr const char* RE_MsgTooComplex = "正規表現が複雑すぎます";
 
 inline constexpr const char* RE_MsgTreeFatal = "TREParseTree : 致命的エラー";
-inline constexpr const char* RE_MsgNFAUnknownNode = "This cannot happen in TRE_NFA.GenerateStateList";
+inline constexpr const char* RE_MsgNFAUnknownNode =
+    "This cannot happen in TRE_NFA.GenerateStateList";

@@ -42,10 +42,10 @@ std::int32_t TRE_NFA::AddState()
     return static_cast<std::int32_t>(FStateList.size() - 1);
 }
 
-void TRE_NFA::AddTransition(std::int32_t TransFrom, std::int32_t TransTo, REChar CharBegin, REChar CharEnd)
+void TRE_NFA::AddTransition(std::int32_t TransFrom, std::int32_t TransTo, REChar CharBegin,
+                            REChar CharEnd)
 {
-    if (TransitionCount() >= RE_MaxNFATransitions)
-        throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
+    if (TransitionCount() >= RE_MaxNFATransitions) throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
     TRE_NFATrans*& first = FStateList.at(static_cast<std::size_t>(TransFrom));
     TRE_NFATrans& trans = FTransPool.emplace_back();
     trans.CharBegin = CharBegin;
@@ -67,62 +67,60 @@ void TRE_NFA::GenerateStateList(const TRE_Node* Node, std::int32_t TransFrom, st
     while (!jobs.empty()) {
         const Job job = jobs.back();
         jobs.pop_back();
-        if (++FWork > RE_MaxNFAWork)
-            throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
+        if (++FWork > RE_MaxNFAWork) throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
         if (job.CloseLoop) {
             AddTransition(job.From, job.To, RE_EmptyLabel, RE_EmptyLabel);
             AddTransition(job.To, job.Exit, RE_EmptyLabel, RE_EmptyLabel);
             continue;
         }
         const TRE_Node* node = job.Node;
-        if (node == nullptr)
-            continue;  // a negated class that covers every "." code
+        if (node == nullptr) continue;  // a negated class that covers every "." code
         switch (node->Op) {
-        case reop_Char:
-            // No text holds the code 0xFFFF, so a range that starts there
-            // matches nothing; laid, it would read as the empty label.
-            if (node->CharBegin != RE_EmptyLabel)
-                AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
-            break;
-        case reop_LHead:
-            if (job.From == FEntryState) {
-                FHasLHead = true;
-                AddTransition(job.From, job.To, FLHeadCode, FLHeadCode);
-            } else {
-                AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
+            case reop_Char:
+                // No text holds the code 0xFFFF, so a range that starts there
+                // matches nothing; laid, it would read as the empty label.
+                if (node->CharBegin != RE_EmptyLabel)
+                    AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
+                break;
+            case reop_LHead:
+                if (job.From == FEntryState) {
+                    FHasLHead = true;
+                    AddTransition(job.From, job.To, FLHeadCode, FLHeadCode);
+                } else {
+                    AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
+                }
+                break;
+            case reop_LTail:
+                if (job.To == FExitState) {
+                    FHasLTail = true;
+                    AddTransition(job.From, job.To, FLTailCode, FLTailCode);
+                } else {
+                    AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
+                }
+                break;
+            case reop_Concat: {
+                const std::int32_t middle = AddState();
+                jobs.push_back({node->Right, middle, job.To, 0, false});
+                jobs.push_back({node->Left, job.From, middle, 0, false});  // runs first
+                break;
             }
-            break;
-        case reop_LTail:
-            if (job.To == FExitState) {
-                FHasLTail = true;
-                AddTransition(job.From, job.To, FLTailCode, FLTailCode);
-            } else {
-                AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
+            case reop_Union:
+                jobs.push_back({node->Right, job.From, job.To, 0, false});
+                jobs.push_back({node->Left, job.From, job.To, 0, false});
+                break;
+            case reop_Closure: {
+                const std::int32_t s1 = AddState();
+                const std::int32_t s2 = AddState();
+                AddTransition(job.From, s1, RE_EmptyLabel, RE_EmptyLabel);
+                jobs.push_back({nullptr, s2, s1, job.To, true});
+                jobs.push_back({node->Left, s1, s2, 0, false});
+                break;
             }
-            break;
-        case reop_Concat: {
-            const std::int32_t middle = AddState();
-            jobs.push_back({node->Right, middle, job.To, 0, false});
-            jobs.push_back({node->Left, job.From, middle, 0, false});  // runs first
-            break;
-        }
-        case reop_Union:
-            jobs.push_back({node->Right, job.From, job.To, 0, false});
-            jobs.push_back({node->Left, job.From, job.To, 0, false});
-            break;
-        case reop_Closure: {
-            const std::int32_t s1 = AddState();
-            const std::int32_t s2 = AddState();
-            AddTransition(job.From, s1, RE_EmptyLabel, RE_EmptyLabel);
-            jobs.push_back({nullptr, s2, s1, job.To, true});
-            jobs.push_back({node->Left, s1, s2, 0, false});
-            break;
-        }
-        case reop_Empty:
-            AddTransition(job.From, job.To, RE_EmptyLabel, RE_EmptyLabel);
-            break;
-        default:
-            throw Exception(RE_MsgNFAUnknownNode);
+            case reop_Empty:
+                AddTransition(job.From, job.To, RE_EmptyLabel, RE_EmptyLabel);
+                break;
+            default:
+                throw Exception(RE_MsgNFAUnknownNode);
         }
     }
 }

@@ -23,18 +23,18 @@
 // Tests:    tests/regexp/test_nfa.cpp; fuzzed by tests/fuzz/fuzz_compile.cpp.
 #pragma once
 
-#include "regexp/parser.h"
-#include "regexp/scanner.h"
-
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "regexp/parser.h"
+#include "regexp/scanner.h"
+
 struct TRE_NFATrans {
     REChar CharBegin = RE_EmptyLabel;  // label: one code in CharBegin..CharEnd
     REChar CharEnd = RE_EmptyLabel;
-    std::int32_t TransTo = 0;          // target state number
-    TRE_NFATrans* Next = nullptr;      // next transition of the same state
+    std::int32_t TransTo = 0;      // target state number
+    TRE_NFATrans* Next = nullptr;  // next transition of the same state
 };
 
 class TRE_NFA {
@@ -54,7 +54,8 @@ public:
     // Appends an empty state and returns its number.
     std::int32_t AddState();
     // Links a new transition at the FRONT of TransFrom's list.
-    void AddTransition(std::int32_t TransFrom, std::int32_t TransTo, REChar CharBegin, REChar CharEnd);
+    void AddTransition(std::int32_t TransFrom, std::int32_t TransTo, REChar CharBegin,
+                       REChar CharEnd);
     // Frees every transition and empties the state list.
     void DisposeStateList() noexcept;
 
@@ -66,7 +67,10 @@ public:
     REChar LHeadCode() const noexcept { return FLHeadCode; }
     REChar LTailCode() const noexcept { return FLTailCode; }
     // Number of transitions laid so far.
-    std::int64_t TransitionCount() const noexcept { return static_cast<std::int64_t>(FTransPool.size()); }
+    std::int64_t TransitionCount() const noexcept
+    {
+        return static_cast<std::int64_t>(FTransPool.size());
+    }
     // The position a complexity error reports: the end of the pattern
     // (its length + 1; ERegExpParser keeps it to 16 bits).
     int ErrorPos() const noexcept { return FErrorPos; }

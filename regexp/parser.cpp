@@ -6,11 +6,11 @@
 // stack (Expression), so a pattern of 100,000 "(" costs memory, not stack.
 #include "regexp/parser.h"
 
-#include "regexp/bounds.h"
-#include "regexp/messages.h"
-
 #include <algorithm>
 #include <utility>
+
+#include "regexp/bounds.h"
+#include "regexp/messages.h"
 
 namespace {
 
@@ -39,10 +39,8 @@ void SubtractRange(TREParseTree& Universe, const TRE_Node& R)
         }
         const REChar qBegin = q.CharBegin;
         const REChar qEnd = q.CharEnd;
-        if (qBegin < R.CharBegin)
-            Universe.MakeLeaf(qBegin, static_cast<REChar>(R.CharBegin - 1));
-        if (R.CharEnd < qEnd)
-            Universe.MakeLeaf(static_cast<REChar>(R.CharEnd + 1), qEnd);
+        if (qBegin < R.CharBegin) Universe.MakeLeaf(qBegin, static_cast<REChar>(R.CharBegin - 1));
+        if (R.CharEnd < qEnd) Universe.MakeLeaf(static_cast<REChar>(R.CharEnd + 1), qEnd);
         Universe.DeleteLeaf(i);
     }
 }
@@ -53,8 +51,7 @@ void SubtractRange(TREParseTree& Universe, const TRE_Node& R)
 TRE_Node*& TREParseTree::LeafSlot(std::uint32_t Key)
 {
     const auto id = static_cast<std::size_t>(FLeafKeys.Intern(&Key).first);
-    if (id >= FLeafOfKey.size())
-        FLeafOfKey.resize(id + 1, nullptr);
+    if (id >= FLeafOfKey.size()) FLeafOfKey.resize(id + 1, nullptr);
     return FLeafOfKey[id];
 }
 
@@ -90,8 +87,7 @@ TRE_Node* TREParseTree::MakeLeaf(REChar CharBegin, REChar CharEnd)
 {
     const std::uint32_t key = RangeKey(CharBegin, CharEnd);
     TRE_Node*& slot = LeafSlot(key);
-    if (slot != nullptr)
-        return slot;
+    if (slot != nullptr) return slot;
     TRE_Node* leaf = NewRecord();
     leaf->Op = reop_Char;
     leaf->CharBegin = CharBegin;
@@ -134,8 +130,7 @@ TRE_Node* TREParseTree::MakeAnyCharNode()
 void TREParseTree::RemoveFromLeafList(TRE_Node* Leaf)
 {
     const auto at = std::find(FLeafList.begin(), FLeafList.end(), Leaf);
-    if (at == FLeafList.end())
-        return;
+    if (at == FLeafList.end()) return;
     LeafSlot(RangeKey(Leaf->CharBegin, Leaf->CharEnd)) = nullptr;
     FLeafList.erase(at);
 }
@@ -149,8 +144,7 @@ void TREParseTree::DeleteLeaf(std::size_t Index)
 
 void TREParseTree::ConvertToUnion(TRE_Node* Leaf, TRE_Node* Left, TRE_Node* Right)
 {
-    if (Leaf == nullptr || Left == nullptr || Right == nullptr)
-        throw Exception(RE_MsgTreeFatal);
+    if (Leaf == nullptr || Left == nullptr || Right == nullptr) throw Exception(RE_MsgTreeFatal);
     FNodeList.reserve(FNodeList.size() + 1);  // the moves below cannot fail
     RemoveFromLeafList(Leaf);
     Leaf->Op = reop_Union;
@@ -162,8 +156,7 @@ void TREParseTree::ConvertToUnion(TRE_Node* Leaf, TRE_Node* Left, TRE_Node* Righ
 void TREParseTree::CountWork(std::int64_t Steps)
 {
     FWork += Steps;
-    if (FWork > RE_MaxLeafWork)
-        throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
+    if (FWork > RE_MaxLeafWork) throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
 }
 
 // True when no two leaves share a code. Then every SplitOverlap of
@@ -173,12 +166,10 @@ bool TREParseTree::LeavesAlreadyDisjoint() const
 {
     std::vector<std::pair<REChar, REChar>> ranges;
     ranges.reserve(FLeafList.size());
-    for (const TRE_Node* leaf : FLeafList)
-        ranges.emplace_back(leaf->CharBegin, leaf->CharEnd);
+    for (const TRE_Node* leaf : FLeafList) ranges.emplace_back(leaf->CharBegin, leaf->CharEnd);
     std::sort(ranges.begin(), ranges.end());
     for (std::size_t i = 1; i < ranges.size(); ++i) {
-        if (ranges[i].first <= ranges[i - 1].second)
-            return false;
+        if (ranges[i].first <= ranges[i - 1].second) return false;
     }
     return true;
 }
@@ -191,14 +182,12 @@ bool TREParseTree::LeavesAlreadyDisjoint() const
 // from leaf I, are not scanned again.
 void TREParseTree::MakeLeavesDisjoint()
 {
-    if (LeavesAlreadyDisjoint())
-        return;
+    if (LeavesAlreadyDisjoint()) return;
     std::vector<std::pair<REChar, REChar>> ranges;
     const auto reload = [this, &ranges] {
         CountWork(static_cast<std::int64_t>(FLeafList.size()));
         ranges.clear();
-        for (const TRE_Node* leaf : FLeafList)
-            ranges.emplace_back(leaf->CharBegin, leaf->CharEnd);
+        for (const TRE_Node* leaf : FLeafList) ranges.emplace_back(leaf->CharBegin, leaf->CharEnd);
     };
     reload();
     std::size_t i = 0;
@@ -206,8 +195,7 @@ void TREParseTree::MakeLeavesDisjoint()
     while (i < FLeafList.size()) {
         const auto [begin, end] = ranges[i];
         std::size_t j = std::max(from, i + 1);
-        while (j < ranges.size() && (ranges[j].first > end || begin > ranges[j].second))
-            ++j;
+        while (j < ranges.size() && (ranges[j].first > end || begin > ranges[j].second)) ++j;
         CountWork(static_cast<std::int64_t>(j - i));
         if (j == ranges.size()) {
             ++i;
@@ -235,7 +223,8 @@ bool TREParseTree::SplitOverlap(TRE_Node* X, TRE_Node* Y)
     const REChar hi = std::max(a->CharEnd, b->CharEnd);
     const bool aEndsLast = a->CharEnd == hi;
     // Made in this order; a part that exists is found, not made again.
-    TRE_Node* before = a->CharBegin == lo ? nullptr : MakeLeaf(a->CharBegin, static_cast<REChar>(lo - 1));
+    TRE_Node* before =
+        a->CharBegin == lo ? nullptr : MakeLeaf(a->CharBegin, static_cast<REChar>(lo - 1));
     TRE_Node* overlap = MakeLeaf(lo, mid);
     TRE_Node* after = mid == hi ? nullptr : MakeLeaf(static_cast<REChar>(mid + 1), hi);
     if (before == nullptr) {
@@ -265,8 +254,7 @@ void TREParser::Run()
     FParseTree.DisposeTree();
     FScanner.GetToken();
     FParseTree.SetHeadNode(Expression());
-    if (FScanner.Token() != retk_End)
-        Fail(RE_MsgExtraChars);  // a ")" that closes no group
+    if (FScanner.Token() != retk_End) Fail(RE_MsgExtraChars);  // a ")" that closes no group
     FParseTree.SetErrorPos(FScanner.Index());
     FParseTree.MakeLeavesDisjoint();
 }
@@ -289,7 +277,8 @@ TRE_Node* TREParser::Expression()
     TREParseTree& tree = FParseTree;
     std::vector<OpenLevel> open(1);
     const auto append = [&tree](OpenLevel& level, TRE_Node* factor) {
-        level.Term = level.HasTerm ? tree.MakeInternalNode(reop_Concat, level.Term, factor) : factor;
+        level.Term =
+            level.HasTerm ? tree.MakeInternalNode(reop_Concat, level.Term, factor) : factor;
         level.HasTerm = true;
     };
     for (;;) {
@@ -306,17 +295,18 @@ TRE_Node* TREParser::Expression()
         }
         // The alternative ends here; an empty one is one reop_Empty node.
         OpenLevel& level = open.back();
-        TRE_Node* term = level.HasTerm ? level.Term : tree.MakeInternalNode(reop_Empty, nullptr, nullptr);
-        TRE_Node* expr = level.HasAlternatives ? tree.MakeInternalNode(reop_Union, level.Alternatives, term) : term;
+        TRE_Node* term =
+            level.HasTerm ? level.Term : tree.MakeInternalNode(reop_Empty, nullptr, nullptr);
+        TRE_Node* expr = level.HasAlternatives
+                             ? tree.MakeInternalNode(reop_Union, level.Alternatives, term)
+                             : term;
         if (token == retk_Union) {
             level = OpenLevel{expr, true, nullptr, false};
             FScanner.GetToken();
             continue;
         }
-        if (open.size() == 1)
-            return expr;  // Run checks for the ")" that closes no group
-        if (token != retk_RPar)
-            Fail(RE_MsgNeedRPar);
+        if (open.size() == 1) return expr;  // Run checks for the ")" that closes no group
+        if (token != retk_RPar) Fail(RE_MsgNeedRPar);
         open.pop_back();
         FScanner.GetToken();
         TRE_Node* factor = Factor(expr);  // a group makes no node of its own
@@ -328,21 +318,21 @@ TRE_Node* TREParser::Factor(TRE_Node* P)
 {
     TRE_Node* node = nullptr;
     switch (FScanner.Token()) {
-    case retk_Star:
-        node = FParseTree.MakeInternalNode(reop_Closure, P, nullptr);
-        break;
-    case retk_Plus: {
-        TRE_Node* star = FParseTree.MakeInternalNode(reop_Closure, P, nullptr);
-        node = FParseTree.MakeInternalNode(reop_Concat, P, star);  // P shared
-        break;
-    }
-    case retk_QMark: {
-        TRE_Node* empty = FParseTree.MakeInternalNode(reop_Empty, nullptr, nullptr);
-        node = FParseTree.MakeInternalNode(reop_Union, P, empty);
-        break;
-    }
-    default:
-        return P;
+        case retk_Star:
+            node = FParseTree.MakeInternalNode(reop_Closure, P, nullptr);
+            break;
+        case retk_Plus: {
+            TRE_Node* star = FParseTree.MakeInternalNode(reop_Closure, P, nullptr);
+            node = FParseTree.MakeInternalNode(reop_Concat, P, star);  // P shared
+            break;
+        }
+        case retk_QMark: {
+            TRE_Node* empty = FParseTree.MakeInternalNode(reop_Empty, nullptr, nullptr);
+            node = FParseTree.MakeInternalNode(reop_Union, P, empty);
+            break;
+        }
+        default:
+            return P;
     }
     FScanner.GetToken();
     return node;
@@ -352,26 +342,25 @@ TRE_Node* TREParser::Primary()
 {
     TRE_Node* node = nullptr;
     switch (FScanner.Token()) {
-    case retk_Char:
-        node = FParseTree.MakeLeaf(FScanner.Char(), FScanner.Char());
-        break;
-    case retk_LBra:
-    case retk_LBraNeg:
-        node = FScanner.Token() == retk_LBra ? CharClass(FParseTree) : NegCharClass();
-        if (FScanner.Token() != retk_RBra)
-            Fail(RE_MsgNeedRBracket);
-        break;
-    case retk_Dot:
-        node = FParseTree.MakeAnyCharNode();
-        break;
-    case retk_LHead:
-        node = FParseTree.MakeLHeadNode(FScanner.Char());
-        break;
-    case retk_LTail:
-        node = FParseTree.MakeLTailNode(FScanner.Char());
-        break;
-    default:  // retk_CharRange, retk_Star, retk_Plus, retk_QMark, retk_RBra
-        Fail(RE_MsgNeedPrimary);
+        case retk_Char:
+            node = FParseTree.MakeLeaf(FScanner.Char(), FScanner.Char());
+            break;
+        case retk_LBra:
+        case retk_LBraNeg:
+            node = FScanner.Token() == retk_LBra ? CharClass(FParseTree) : NegCharClass();
+            if (FScanner.Token() != retk_RBra) Fail(RE_MsgNeedRBracket);
+            break;
+        case retk_Dot:
+            node = FParseTree.MakeAnyCharNode();
+            break;
+        case retk_LHead:
+            node = FParseTree.MakeLHeadNode(FScanner.Char());
+            break;
+        case retk_LTail:
+            node = FParseTree.MakeLTailNode(FScanner.Char());
+            break;
+        default:  // retk_CharRange, retk_Star, retk_Plus, retk_QMark, retk_RBra
+            Fail(RE_MsgNeedPrimary);
     }
     FScanner.GetToken();
     return node;
@@ -380,17 +369,16 @@ TRE_Node* TREParser::Primary()
 TRE_Node* TREParser::CharClass(TREParseTree& Tree)
 {
     const auto member = [this, &Tree] {
-        const REChar last = FScanner.Token() == retk_CharRange ? FScanner.CharEnd() : FScanner.Char();
+        const REChar last =
+            FScanner.Token() == retk_CharRange ? FScanner.CharEnd() : FScanner.Char();
         return Tree.MakeLeaf(FScanner.Char(), last);
     };
     FScanner.GetToken();
-    if (FScanner.Token() == retk_RBra)
-        Fail(RE_MsgBadCharClass);
+    if (FScanner.Token() == retk_RBra) Fail(RE_MsgBadCharClass);
     TRE_Node* node = member();
     for (;;) {
         FScanner.GetToken();
-        if (FScanner.Token() == retk_RBra)
-            return node;
+        if (FScanner.Token() == retk_RBra) return node;
         TRE_Node* next = member();
         node = Tree.MakeInternalNode(reop_Union, node, next);
     }
@@ -406,11 +394,9 @@ TRE_Node* TREParser::NegCharClass()
     members.MakeLeavesDisjoint();
     universe.SetErrorPos(FScanner.Index());
     universe.MakeAnyCharNode();  // spans 0x0B-0x0C, 0x01-0x09, 0x0E-0xFCFC
-    for (const TRE_Node* r : members.LeafList())
-        SubtractRange(universe, *r);
+    for (const TRE_Node* r : members.LeafList()) SubtractRange(universe, *r);
     const std::vector<TRE_Node*>& spans = universe.LeafList();
-    if (spans.empty())
-        return nullptr;
+    if (spans.empty()) return nullptr;
     TRE_Node* node = FParseTree.MakeLeaf(spans[0]->CharBegin, spans[0]->CharEnd);
     for (std::size_t k = 1; k < spans.size(); ++k) {
         TRE_Node* leaf = FParseTree.MakeLeaf(spans[k]->CharBegin, spans[k]->CharEnd);

@@ -24,14 +24,13 @@
 //           against the plain pair loop); fuzzed by tests/fuzz/fuzz_compile.cpp.
 #pragma once
 
-#include "regexp/scanner.h"
-
-#include "regexp/interner.h"
-
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "regexp/interner.h"
+#include "regexp/scanner.h"
 
 // Node kinds; the numbers are fixed.
 enum TREOperation : std::uint8_t {

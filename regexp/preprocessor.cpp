@@ -85,9 +85,15 @@ void TREPreProcessor::Process(TLookup Lookup)
     FProcessedRegExp = std::move(out);
 }
 
-int TREPreProcessor::FindSynonym(int I, int J) { return FindInList(FSynonymDicList, I, J); }
+int TREPreProcessor::FindSynonym(int I, int J)
+{
+    return FindInList(FSynonymDicList, I, J);
+}
 
-int TREPreProcessor::FindFuzzyChar(int I, int J) { return FindInList(FFuzzyCharDicList, I, J); }
+int TREPreProcessor::FindFuzzyChar(int I, int J)
+{
+    return FindInList(FFuzzyCharDicList, I, J);
+}
 
 int TREPreProcessor::FindInList(const TREDicList& List, int I, int J)
 {
@@ -119,12 +125,14 @@ int TREPreProcessor::FindInDic(int I, int J, const TREDictionary& Dic)
 // with record I's character are compared, in dictionary order.
 int TREPreProcessor::FindInIndex(int I, int J, const TREDicIndex& Index)
 {
-    const std::vector<TREDicIndex::Item>* items = Index.ItemsOf(FTokenList[static_cast<std::size_t>(I)].Char);
+    const std::vector<TREDicIndex::Item>* items =
+        Index.ItemsOf(FTokenList[static_cast<std::size_t>(I)].Char);
     if (items == nullptr) return -1;
     for (const TREDicIndex::Item& item : *items) {
         int k = I;
         std::size_t m = 0;
-        while (m < item.Chars.size() && k < J && item.Chars[m] == FTokenList[static_cast<std::size_t>(k)].Char) {
+        while (m < item.Chars.size() && k < J &&
+               item.Chars[m] == FTokenList[static_cast<std::size_t>(k)].Char) {
             ++k;
             ++m;
         }

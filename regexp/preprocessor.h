@@ -19,11 +19,11 @@
 //           search); fuzzed by tests/fuzz/fuzz_scanner.cpp.
 #pragma once
 
-#include "regexp/dictionary.h"
-#include "regexp/scanner.h"
-
 #include <string>
 #include <vector>
+
+#include "regexp/dictionary.h"
+#include "regexp/scanner.h"
 
 // One token as the preprocessor records it. Its source text is the bytes
 // StartPos .. EndPos - 1 of the scanned text (empty for the closing retk_End

@@ -6,12 +6,11 @@
 // index 1 cheaper than any index would be.
 #include "regexp/regular_expression.h"
 
-#include "regexp/nfa.h"
-#include "regexp/parser.h"
+#include <utility>
 
 #include "platform/exception.h"
-
-#include <utility>
+#include "regexp/nfa.h"
+#include "regexp/parser.h"
 
 TRegularExpression::TRegularExpression()
 {
@@ -35,8 +34,7 @@ void TRegularExpression::DestroyDFACache() noexcept
 std::int32_t TRegularExpression::FindInCache(const std::string& Pattern) const
 {
     for (std::size_t i = 0; i < FDFACache.size(); ++i)
-        if (FDFACache[i].Text == Pattern)
-            return static_cast<std::int32_t>(i);
+        if (FDFACache[i].Text == Pattern) return static_cast<std::int32_t>(i);
     return -1;
 }
 
@@ -68,8 +66,7 @@ bool TRegularExpression::KeyMemoUsable() const
     const TREPreProcessor& pre = *FPreProcessor;
     auto frozenOnly = [](const TREDicList& list) {
         for (const TREDicRef& dic : list)
-            if (dic.Rows() != nullptr && !dic.Frozen())
-                return false;
+            if (dic.Rows() != nullptr && !dic.Frozen()) return false;
         return true;
     };
     return (!pre.UseFuzzyCharDic() || frozenOnly(pre.FuzzyCharDicList())) &&
@@ -78,12 +75,12 @@ bool TRegularExpression::KeyMemoUsable() const
 
 const std::string* TRegularExpression::RememberedKey(const std::string& Value) const
 {
-    if (!KeyMemoUsable())
-        return nullptr;
+    if (!KeyMemoUsable()) return nullptr;
     TREPreProcessor& pre = *FPreProcessor;
     for (auto it = FKeyMemo.rbegin(); it != FKeyMemo.rend(); ++it) {
-        if (it->Source == Value && it->Fuzzy == pre.UseFuzzyCharDic() && it->Synonym == pre.UseSynonymDic() &&
-            it->FuzzyList == pre.FuzzyCharDicList() && it->SynonymList == pre.SynonymDicList())
+        if (it->Source == Value && it->Fuzzy == pre.UseFuzzyCharDic() &&
+            it->Synonym == pre.UseSynonymDic() && it->FuzzyList == pre.FuzzyCharDicList() &&
+            it->SynonymList == pre.SynonymDicList())
             return &it->Key;
     }
     return nullptr;
@@ -91,25 +88,24 @@ const std::string* TRegularExpression::RememberedKey(const std::string& Value) c
 
 void TRegularExpression::RememberKey(const std::string& Value, const std::string& Key)
 {
-    if (!KeyMemoUsable())
-        return;
+    if (!KeyMemoUsable()) return;
     if (static_cast<std::int32_t>(FKeyMemo.size()) >= FDFACacheMax)
         FKeyMemo.erase(FKeyMemo.begin());
     TREPreProcessor& pre = *FPreProcessor;
-    FKeyMemo.push_back(KeyMemo{Value, Key, pre.UseFuzzyCharDic(), pre.UseSynonymDic(), pre.FuzzyCharDicList(),
-                               pre.SynonymDicList()});
+    FKeyMemo.push_back(KeyMemo{Value, Key, pre.UseFuzzyCharDic(), pre.UseSynonymDic(),
+                               pre.FuzzyCharDicList(), pre.SynonymDicList()});
 }
 
 void TRegularExpression::MakeCurrent(const std::string& Key)
 {
     FCurrentIndex = FindInCache(Key);
-    if (FCurrentIndex != -1)
-        return;
+    if (FCurrentIndex != -1) return;
     // Evict the oldest insertion; entry 0 is never the last, since the cache
     // holds at least two entries whenever it is full.
     if (static_cast<std::int32_t>(FDFACache.size()) >= FDFACacheMax && FDFACache.size() > 1)
         FDFACache.pop_back();
-    FDFACache.insert(FDFACache.begin() + 1, CacheEntry{Key, nullptr, nullptr, nullptr, nullptr, nullptr});
+    FDFACache.insert(FDFACache.begin() + 1,
+                     CacheEntry{Key, nullptr, nullptr, nullptr, nullptr, nullptr});
     FCurrentIndex = 1;
     Compile(FDFACache[1].Text);
 }
@@ -144,8 +140,7 @@ void TRegularExpression::Compile(const std::string& Pattern)
     } catch (...) {
         // Entry 0 is compiled by the constructor; if even that fails, there
         // is no component to leave in a defined state.
-        if (FCurrentIndex != 0)
-            FDFACache.erase(FDFACache.begin() + FCurrentIndex);
+        if (FCurrentIndex != 0) FDFACache.erase(FDFACache.begin() + FCurrentIndex);
         FCurrentIndex = 0;
         throw;
     }
@@ -153,18 +148,17 @@ void TRegularExpression::Compile(const std::string& Pattern)
 
 void TRegularExpression::CheckInvariants() const
 {
-    auto fail = [](const char* what) { throw Exception(std::string("TRegularExpression: ") + what); };
-    if (FDFACache.empty() || !FDFACache[0].Text.empty())
-        fail("entry 0 is not the empty pattern");
+    auto fail = [](const char* what) {
+        throw Exception(std::string("TRegularExpression: ") + what);
+    };
+    if (FDFACache.empty() || !FDFACache[0].Text.empty()) fail("entry 0 is not the empty pattern");
     if (static_cast<std::int32_t>(FDFACache.size()) > FDFACacheMax)
         fail("the cache holds more entries than its capacity");
     if (FCurrentIndex < 0 || FCurrentIndex >= CacheCount())
         fail("the current index names no entry");
     for (std::size_t i = 0; i < FDFACache.size(); ++i) {
-        if (!FDFACache[i].DFA || !FDFACache[i].Tables)
-            fail("an entry has no finished automaton");
+        if (!FDFACache[i].DFA || !FDFACache[i].Tables) fail("an entry has no finished automaton");
         for (std::size_t j = i + 1; j < FDFACache.size(); ++j)
-            if (FDFACache[i].Text == FDFACache[j].Text)
-                fail("a key occurs twice");
+            if (FDFACache[i].Text == FDFACache[j].Text) fail("a key occurs twice");
     }
 }

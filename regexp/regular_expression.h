@@ -23,6 +23,11 @@
 // Tests:    tests/regexp/test_component.cpp.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "regexp/dfa.h"
 #include "regexp/match_factor.h"
 #include "regexp/match_filter.h"
@@ -30,11 +35,6 @@
 #include "regexp/match_tables.h"
 #include "regexp/preprocessor.h"
 #include "regexp/scanner.h"
-
-#include <cstdint>
-#include <memory>
-#include <string>
-#include <vector>
 
 class TRegularExpression {
 public:
@@ -111,7 +111,7 @@ private:
         std::string Text;  // the preprocessed pattern: the key
         std::unique_ptr<TRE_DFA> DFA;
         std::unique_ptr<TMatchTables> Tables;
-        std::unique_ptr<TMatchFilter> Filter;  // null where none is built
+        std::unique_ptr<TMatchFilter> Filter;    // null where none is built
         std::unique_ptr<TMatchReverse> Reverse;  // null in list mode
         std::unique_ptr<TMatchFactor> Factor;    // null where the pattern has none
     };

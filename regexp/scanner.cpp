@@ -1,11 +1,10 @@
 #include "regexp/scanner.h"
 
-#include "regexp/messages.h"
-
-#include "platform/mbcs.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/mbcs.h"
+#include "regexp/messages.h"
 
 namespace {
 
@@ -21,7 +20,10 @@ unsigned char ByteAt(std::string_view s, int index)  // 1-based
     return static_cast<unsigned char>(s[static_cast<std::size_t>(index - 1)]);
 }
 
-int Length(std::string_view s) { return static_cast<int>(s.size()); }
+int Length(std::string_view s)
+{
+    return static_cast<int>(s.size());
+}
 
 // Is the byte at 1-based `pos` a lead byte in context, as a walk from the
 // first byte would classify it? A zero byte anywhere before `pos` (even as
@@ -80,13 +82,20 @@ REChar DecodeEscape(std::string_view str, int& index, Unget unget)
 {
     const REChar c = GetREChar(str, index);
     switch (c) {
-    case 0: throw ERegExpParser(RE_MsgNeedCharAfterBackslash, index);
-    case 'b': return 8;
-    case 'n': return 10;
-    case 'r': return 13;
-    case 't': return 9;
-    case 'x': return DecodeHex(str, index, unget);
-    default: break;
+        case 0:
+            throw ERegExpParser(RE_MsgNeedCharAfterBackslash, index);
+        case 'b':
+            return 8;
+        case 'n':
+            return 10;
+        case 'r':
+            return 13;
+        case 't':
+            return 9;
+        case 'x':
+            return DecodeHex(str, index, unget);
+        default:
+            break;
     }
     if (OctCharToInt(c) == -1) return c;
     unget(index);  // the first digit is read again by the octal decoder
@@ -192,7 +201,10 @@ std::string QuoteMetaChars(std::string_view Str)
 
 // --- Scanner -----------------------------------------------------------------
 
-TREScanner::TREScanner(std::string Str) { SetText(std::move(Str)); }
+TREScanner::TREScanner(std::string Str)
+{
+    SetText(std::move(Str));
+}
 
 void TREScanner::SetText(std::string Str)
 {
@@ -240,32 +252,55 @@ TREToken TREScanner::GetTokenStd()
     FChar = c;
     TREToken kind = retk_Char;
     switch (c) {
-    case 0: kind = retk_End; break;
-    case '$': kind = retk_LTail; break;
-    case '(': kind = retk_LPar; break;
-    case ')': kind = retk_RPar; break;
-    case '*': kind = retk_Star; break;
-    case '+': kind = retk_Plus; break;
-    case '.': kind = retk_Dot; break;
-    case '?': kind = retk_QMark; break;
-    case '|': kind = retk_Union; break;
-    case ']': kind = retk_RBra; break;
-    case '^': kind = retk_LHead; break;
-    case '[': {
-        const REChar next = GetREChar(FText, FIndex);
-        if (next == 0) throw ERegExpParser(RE_MsgNeedRBracket, FIndex);
-        if (next == '^') {
-            kind = retk_LBraNeg;
-        } else {
-            StepBack();
-            kind = retk_LBra;
+        case 0:
+            kind = retk_End;
+            break;
+        case '$':
+            kind = retk_LTail;
+            break;
+        case '(':
+            kind = retk_LPar;
+            break;
+        case ')':
+            kind = retk_RPar;
+            break;
+        case '*':
+            kind = retk_Star;
+            break;
+        case '+':
+            kind = retk_Plus;
+            break;
+        case '.':
+            kind = retk_Dot;
+            break;
+        case '?':
+            kind = retk_QMark;
+            break;
+        case '|':
+            kind = retk_Union;
+            break;
+        case ']':
+            kind = retk_RBra;
+            break;
+        case '^':
+            kind = retk_LHead;
+            break;
+        case '[': {
+            const REChar next = GetREChar(FText, FIndex);
+            if (next == 0) throw ERegExpParser(RE_MsgNeedRBracket, FIndex);
+            if (next == '^') {
+                kind = retk_LBraNeg;
+            } else {
+                StepBack();
+                kind = retk_LBra;
+            }
+            break;
         }
-        break;
-    }
-    case '\\':
-        FChar = DecodeEscape(FText, FIndex, [this](int&) { StepBack(); });
-        break;
-    default: break;
+        case '\\':
+            FChar = DecodeEscape(FText, FIndex, [this](int&) { StepBack(); });
+            break;
+        default:
+            break;
     }
     FToken = kind;
     return kind;

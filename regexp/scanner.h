@@ -13,13 +13,13 @@
 // Tests:    tests/regexp/test_scanner.cpp; fuzzed by tests/fuzz/fuzz_scanner.cpp.
 #pragma once
 
-#include "platform/exception.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/exception.h"
 
 // The engine's 16-bit character code. A single-byte character is its byte
 // value (0x01-0xFF, half-width katakana included); a double-byte character
@@ -46,8 +46,8 @@ inline constexpr REChar RE_EmptyLabel = 0xFFFF;
 
 // The characters QuoteMetaChars escapes, in this order. The hyphen, braces
 // and other punctuation are deliberately not in it.
-inline constexpr std::array<REChar, 12> REMetaChars = {
-    '^', '(', '|', ')', '+', '*', '?', '.', '[', ']', '$', '\\'};
+inline constexpr std::array<REChar, 12> REMetaChars = {'^', '(', '|', ')', '+', '*',
+                                                       '?', '.', '[', ']', '$', '\\'};
 
 // A pattern error: a fixed Japanese message (UTF-8, the display's encoding)
 // and the 1-based byte position in the scanned text at which it was found.
@@ -165,11 +165,11 @@ public:
     virtual TREToken GetTokenStd();
     virtual TREToken GetTokenInBracket();
 
-    TREToken Token() const noexcept { return FToken; }        // kind read last
-    REChar Char() const noexcept { return FChar; }            // its character
-    REChar CharEnd() const noexcept { return FCharEnd; }      // range end only
-    int Index() const noexcept { return FIndex; }             // next unread byte
-    bool InBracket() const noexcept { return FInBracket; }    // bracket mode?
+    TREToken Token() const noexcept { return FToken; }      // kind read last
+    REChar Char() const noexcept { return FChar; }          // its character
+    REChar CharEnd() const noexcept { return FCharEnd; }    // range end only
+    int Index() const noexcept { return FIndex; }           // next unread byte
+    bool InBracket() const noexcept { return FInBracket; }  // bracket mode?
     const std::string& Text() const noexcept { return FText; }
 
 private:

@@ -1,18 +1,16 @@
 #include "romaji/migemo_session.h"
 
-#include "romaji/romaji_expander.h"
-#include "romaji/romaji_messages.h"
-
-#include "platform/mbcs.h"
-#include "regexp/scanner.h"
-
-#include <migemo.h>
-
 #include <dlfcn.h>
+#include <migemo.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include "platform/mbcs.h"
+#include "regexp/scanner.h"
+#include "romaji/romaji_expander.h"
+#include "romaji/romaji_messages.h"
 
 namespace {
 
@@ -28,7 +26,8 @@ struct TMigemoLibrary {
     decltype(&migemo_setproc_int2char) SetProcInt2Char = nullptr;
 };
 
-template <class F> bool Resolve(void* handle, const char* name, F& function)
+template <class F>
+bool Resolve(void* handle, const char* name, F& function)
 {
     function = reinterpret_cast<F>(dlsym(handle, name));
     return function != nullptr;
@@ -37,10 +36,10 @@ template <class F> bool Resolve(void* handle, const char* name, F& function)
 std::unique_ptr<TMigemoLibrary> LoadLibrary()
 {
     void* handle = dlopen(TMigemoSession::LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        return nullptr;
+    if (handle == nullptr) return nullptr;
     auto lib = std::make_unique<TMigemoLibrary>();
-    const bool complete = Resolve(handle, "migemo_open", lib->Open) && Resolve(handle, "migemo_close", lib->Close) &&
+    const bool complete = Resolve(handle, "migemo_open", lib->Open) &&
+                          Resolve(handle, "migemo_close", lib->Close) &&
                           Resolve(handle, "migemo_is_enable", lib->IsEnable) &&
                           Resolve(handle, "migemo_query", lib->Query) &&
                           Resolve(handle, "migemo_release", lib->Release) &&
@@ -67,8 +66,7 @@ const TMigemoLibrary* Library()
 const TMigemoLibrary& RequireLibrary()
 {
     const TMigemoLibrary* lib = Library();
-    if (lib == nullptr)
-        throw ERomajiUnavailable(RomajiMessages::NoLibrary);
+    if (lib == nullptr) throw ERomajiUnavailable(RomajiMessages::NoLibrary);
     return *lib;
 }
 
@@ -81,8 +79,9 @@ struct TOperator {
     const char* Text;
 };
 constexpr TOperator Operators[] = {
-    {MIGEMO_OPINDEX_OR, "|"},       {MIGEMO_OPINDEX_NEST_IN, "("},    {MIGEMO_OPINDEX_NEST_OUT, ")"},
-    {MIGEMO_OPINDEX_SELECT_IN, "["}, {MIGEMO_OPINDEX_SELECT_OUT, "]"}, {MIGEMO_OPINDEX_NEWLINE, ""},
+    {MIGEMO_OPINDEX_OR, "|"},         {MIGEMO_OPINDEX_NEST_IN, "("},
+    {MIGEMO_OPINDEX_NEST_OUT, ")"},   {MIGEMO_OPINDEX_SELECT_IN, "["},
+    {MIGEMO_OPINDEX_SELECT_OUT, "]"}, {MIGEMO_OPINDEX_NEWLINE, ""},
 };
 
 // Reads one CP932 character: a lead byte with the byte after it, any other
@@ -91,8 +90,7 @@ int Cp932Char2Int(const unsigned char* in, unsigned int* out)
 {
     const unsigned char* p = in;
     const std::uint16_t code = ReadDBCSChar(p);
-    if (out != nullptr)
-        *out = code;
+    if (out != nullptr) *out = code;
     return static_cast<int>(p - in);
 }
 
@@ -101,7 +99,8 @@ int Cp932Char2Int(const unsigned char* in, unsigned int* out)
 // brackets (an escaped "-" is a plain "-" everywhere).
 bool NeedsEscape(unsigned int code)
 {
-    return code == '-' || std::find(REMetaChars.begin(), REMetaChars.end(), code) != REMetaChars.end();
+    return code == '-' ||
+           std::find(REMetaChars.begin(), REMetaChars.end(), code) != REMetaChars.end();
 }
 
 // Writes one character of libmigemo's output (a literal, never an
@@ -124,14 +123,12 @@ int Cp932Int2Char(unsigned int code, unsigned char* out)
         return 2;
     }
     if (IsDBCSLeadByte(static_cast<unsigned char>(code))) {
-        if (out != nullptr)
-            std::snprintf(reinterpret_cast<char*>(out), 7, "\\x%04X", code);
+        if (out != nullptr) std::snprintf(reinterpret_cast<char*>(out), 7, "\\x%04X", code);
         return 6;
     }
     const bool escape = NeedsEscape(code);
     if (out != nullptr) {
-        if (escape)
-            *out++ = '\\';
+        if (escape) *out++ = '\\';
         *out = static_cast<unsigned char>(code);
     }
     return escape ? 2 : 1;
@@ -149,8 +146,7 @@ TMigemoSession::TMigemoSession(const std::string& DictionaryPath)
     const TMigemoLibrary& lib = RequireLibrary();
     migemo* m = lib.Open(DictionaryPath.c_str());
     if (m == nullptr || lib.IsEnable(m) == 0) {
-        if (m != nullptr)
-            lib.Close(m);
+        if (m != nullptr) lib.Close(m);
         throw ERomajiUnavailable(RomajiMessages::CannotOpen(DictionaryPath));
     }
     for (const TOperator& op : Operators)
@@ -170,8 +166,7 @@ std::string TMigemoSession::Query(const std::string& Query)
     const TMigemoLibrary& lib = RequireLibrary();
     migemo* m = static_cast<migemo*>(FMigemo);
     unsigned char* answer = lib.Query(m, reinterpret_cast<const unsigned char*>(Query.c_str()));
-    if (answer == nullptr)
-        throw ERomajiUnavailable(RomajiMessages::QueryFailed);
+    if (answer == nullptr) throw ERomajiUnavailable(RomajiMessages::QueryFailed);
     std::string pattern(reinterpret_cast<const char*>(answer));
     lib.Release(m, answer);
     return pattern;

@@ -1,7 +1,6 @@
 // Built without libmigemo-dev: no session can be had, and every attempt
 // says how to build one in.
 #include "romaji/migemo_session.h"
-
 #include "romaji/romaji_expander.h"
 #include "romaji/romaji_messages.h"
 

@@ -1,18 +1,16 @@
 #include "romaji/romaji_expander.h"
 
-#include "romaji/dictionary_check.h"
-#include "romaji/migemo_session.h"
-#include "romaji/romaji_messages.h"
-
-#include "platform/encoding.h"
-
-#include "regexp/scanner.h"
-
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include "platform/encoding.h"
+#include "regexp/scanner.h"
+#include "romaji/dictionary_check.h"
+#include "romaji/migemo_session.h"
+#include "romaji/romaji_messages.h"
 
 namespace {
 
@@ -21,11 +19,9 @@ namespace {
 std::vector<std::string> WarmQueries()
 {
     std::vector<std::string> queries;
+    for (char a = 'a'; a <= 'z'; ++a) queries.emplace_back(1, a);
     for (char a = 'a'; a <= 'z'; ++a)
-        queries.emplace_back(1, a);
-    for (char a = 'a'; a <= 'z'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b)
-            queries.push_back({a, b});
+        for (char b = 'a'; b <= 'z'; ++b) queries.push_back({a, b});
     return queries;
 }
 
@@ -41,8 +37,7 @@ void CheckQuery(const std::string& query)
     }
     const std::string_view read(query.data(), static_cast<std::size_t>(end - 1));
     std::string utf8;
-    if (TryCp932ToUtf8(read, utf8))
-        return;
+    if (TryCp932ToUtf8(read, utf8)) return;
     for (int index = 1; index < end;) {
         const int at = index;
         if (!TryCp932ToUtf8(RECharToStr(GetREChar(read, index)), utf8))
@@ -55,38 +50,37 @@ void CheckQuery(const std::string& query)
 std::string TRomajiExpander::DefaultDictionaryPath()
 {
     const char* named = std::getenv(DictionaryVariable);
-    return named != nullptr && *named != '\0' ? std::string(named) : std::string(DebianMigemoDictionary);
+    return named != nullptr && *named != '\0' ? std::string(named)
+                                              : std::string(DebianMigemoDictionary);
 }
 
-TRomajiExpander::TRomajiExpander(std::string DictionaryPath) : FDictionaryPath(std::move(DictionaryPath)) {}
+TRomajiExpander::TRomajiExpander(std::string DictionaryPath)
+    : FDictionaryPath(std::move(DictionaryPath))
+{
+}
 
 TRomajiExpander::~TRomajiExpander()
 {
     // The warm-up reads the members: it must end before they go.
     FStopWarming = true;
-    if (FWarming.valid())
-        FWarming.wait();
+    if (FWarming.valid()) FWarming.wait();
 }
 
 std::string TRomajiExpander::Unavailable() const
 {
     {
         const std::lock_guard<std::mutex> lock(FLock);
-        if (FOpenFault)
-            return FOpenFault->Message();
+        if (FOpenFault) return FOpenFault->Message();
     }
     std::string why = TMigemoSession::LibraryUnavailable();
-    if (why.empty())
-        why = CheckMigemoDictionaryPlace(FDictionaryPath).value_or(std::string());
+    if (why.empty()) why = CheckMigemoDictionaryPlace(FDictionaryPath).value_or(std::string());
     return why;
 }
 
 TMigemoSession& TRomajiExpander::OpenLocked()
 {
-    if (FOpenFault)
-        throw *FOpenFault;
-    if (FSession)
-        return *FSession;
+    if (FOpenFault) throw *FOpenFault;
+    if (FSession) return *FSession;
     try {
         if (std::string why = TMigemoSession::LibraryUnavailable(); !why.empty())
             throw ERomajiUnavailable(why);
@@ -110,11 +104,9 @@ void TRomajiExpander::Warm()
             OpenLocked();
         }
         for (const std::string& query : WarmQueries()) {
-            if (FStopWarming)
-                return;
+            if (FStopWarming) return;
             const std::lock_guard<std::mutex> lock(FLock);
-            if (FMemo.find(query) == FMemo.end())
-                Remember(query, FSession->Query(query));
+            if (FMemo.find(query) == FMemo.end()) Remember(query, FSession->Query(query));
         }
     } catch (const ERomajiUnavailable&) {
         // kept in FOpenFault (opening) or met again by Expand (a query)
@@ -123,8 +115,7 @@ void TRomajiExpander::Warm()
 
 void TRomajiExpander::Prepare()
 {
-    if (FWarming.valid())
-        return;
+    if (FWarming.valid()) return;
     try {
         FWarming = std::async(std::launch::async, &TRomajiExpander::Warm, this);
     } catch (const std::system_error&) {
@@ -135,21 +126,17 @@ void TRomajiExpander::Prepare()
 void TRomajiExpander::Remember(const std::string& Query, const std::string& Pattern)
 {
     const std::size_t bytes = Query.size() + Pattern.size();
-    if (FMemoBytes + bytes > MaxMemoBytes)
-        return;
-    if (FMemo.emplace(Query, Pattern).second)
-        FMemoBytes += bytes;
+    if (FMemoBytes + bytes > MaxMemoBytes) return;
+    if (FMemo.emplace(Query, Pattern).second) FMemoBytes += bytes;
 }
 
 std::string TRomajiExpander::Expand(const std::string& Query)
 {
     CheckQuery(Query);
-    if (Query.empty() || Query.front() == '\0')
-        return {};
+    if (Query.empty() || Query.front() == '\0') return {};
     const std::lock_guard<std::mutex> lock(FLock);
     TMigemoSession& session = OpenLocked();
-    if (const auto it = FMemo.find(Query); it != FMemo.end())
-        return it->second;
+    if (const auto it = FMemo.find(Query); it != FMemo.end()) return it->second;
     std::string pattern = session.Query(Query);
     Remember(Query, pattern);
     return pattern;

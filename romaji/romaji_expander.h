@@ -29,8 +29,6 @@
 //           dictionaries), tests/tools/test_re_match.cpp (--romaji).
 #pragma once
 
-#include "platform/exception.h"
-
 #include <atomic>
 #include <cstddef>
 #include <future>
@@ -39,6 +37,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "platform/exception.h"
 
 // Romaji search cannot be offered: no libmigemo, no usable dictionary.
 class ERomajiUnavailable : public Exception {

@@ -6,7 +6,8 @@
 
 namespace RomajiMessages {
 
-inline constexpr const char* NoLibrary = "ローマ字検索には libmigemo1 が必要です (sudo apt install libmigemo1)";
+inline constexpr const char* NoLibrary =
+    "ローマ字検索には libmigemo1 が必要です (sudo apt install libmigemo1)";
 // cmigemo-common builds Debian's dictionary from skkdic's word list when it
 // is installed, and without skkdic leaves an empty file.
 inline constexpr const char* NoDebianDictionary =
@@ -14,7 +15,8 @@ inline constexpr const char* NoDebianDictionary =
 inline constexpr const char* EmptyDebianDictionaryFix =
     " (sudo apt install skkdic の後、sudo update-cmigemo-dict で作ります)";
 inline constexpr const char* NotBuilt =
-    "この q_card はローマ字検索なしでビルドされています (libmigemo-dev を入れてビルドし直してください)";
+    "この q_card はローマ字検索なしでビルドされています (libmigemo-dev "
+    "を入れてビルドし直してください)";
 inline constexpr const char* QueryFailed = "ローマ字検索の展開に失敗しました";
 inline constexpr const char* NotCp932Query = "code page 932 の文字ではありません";
 

@@ -33,6 +33,12 @@
 // usable dictionary: the reason on standard error), 70 an internal fault,
 // 74 standard output cannot be written. The help text below names the
 // options that the man page (doc/re_match.1.in) names.
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "entries/light_strings.h"
 #include "entries/lookup.h"
 #include "platform/encoding.h"
@@ -40,12 +46,6 @@
 #include "regexp/awk_str.h"
 #include "regexp/scanner.h"
 #include "romaji/romaji_expander.h"
-
-#include <cstdint>
-#include <iostream>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -98,7 +98,8 @@ struct DataError {
 
 struct Options {
     bool Help = false, Version = false;
-    bool Fuzzy = false, Romaji = false, Plain = false, LF = false, ShowPattern = false, Utf8 = false, All = false;
+    bool Fuzzy = false, Romaji = false, Plain = false, LF = false, ShowPattern = false,
+         Utf8 = false, All = false;
     std::optional<std::string> ListFile;
     std::string Pattern;
     std::vector<std::string> Texts;
@@ -114,8 +115,7 @@ bool SetFlag(Options& o, const std::string& a)
                  : a == "--utf8"         ? &o.Utf8
                  : a == "--all"          ? &o.All
                                          : nullptr;
-    if (flag == nullptr)
-        return false;
+    if (flag == nullptr) return false;
     *flag = true;
     return true;
 }
@@ -127,8 +127,7 @@ void CheckCombination(const Options& o)
             throw UsageError{"--lf and --show-pattern belong to the per-text form"};
         if ((o.Fuzzy || o.Romaji) && o.Plain)
             throw UsageError{"--fuzzy and --romaji exclude --plain"};
-        if (!o.Texts.empty())
-            throw UsageError{"the list form takes no TEXT"};
+        if (!o.Texts.empty()) throw UsageError{"the list form takes no TEXT"};
     } else if (o.Plain || o.All) {
         throw UsageError{"--plain and --all need --list FILE"};
     }
@@ -170,37 +169,29 @@ Options ParseArguments(int argc, char** argv)
             ++i;
             break;
         }
-        if (a.rfind("--", 0) != 0 && a != "-h")
-            break;
-        if (!TakeOption(o, argc, argv, i))
-            return o;
+        if (a.rfind("--", 0) != 0 && a != "-h") break;
+        if (!TakeOption(o, argc, argv, i)) return o;
     }
-    if (i >= argc)
-        throw UsageError{"PATTERN is missing"};
+    if (i >= argc) throw UsageError{"PATTERN is missing"};
     o.Pattern = argv[i++];
-    for (; i < argc; ++i)
-        o.Texts.emplace_back(argv[i]);
+    for (; i < argc; ++i) o.Texts.emplace_back(argv[i]);
     CheckCombination(o);
     return o;
 }
 
 std::string ToCp932(const Options& o, const std::string& s)
 {
-    if (!o.Utf8)
-        return s;
+    if (!o.Utf8) return s;
     std::string out;
-    if (!TryUtf8ToCp932(s, out))
-        throw DataError{"the text cannot be held in CP932"};
+    if (!TryUtf8ToCp932(s, out)) throw DataError{"the text cannot be held in CP932"};
     return out;
 }
 
 std::string ToOutput(const Options& o, const std::string& s)
 {
-    if (!o.Utf8)
-        return s;
+    if (!o.Utf8) return s;
     std::string out;
-    if (!TryCp932ToUtf8(s, out))
-        throw DataError{"an entry is not valid CP932 text"};
+    if (!TryCp932ToUtf8(s, out)) throw DataError{"an entry is not valid CP932 text"};
     return out;
 }
 
@@ -213,25 +204,24 @@ void PrintMatch(TAWKStr& re, const std::string& text)
 
 int RunPerText(const Options& o, TAWKStr& re)
 {
-    if (o.ShowPattern)
-        std::cout << ToOutput(o, re.ProcessedRegExp()) << '\n';
+    if (o.ShowPattern) std::cout << ToOutput(o, re.ProcessedRegExp()) << '\n';
     if (!o.Texts.empty()) {
-        for (const std::string& t : o.Texts)
-            PrintMatch(re, ToCp932(o, t));
+        for (const std::string& t : o.Texts) PrintMatch(re, ToCp932(o, t));
         return 0;
     }
     std::string line;
-    while (std::getline(std::cin, line))
-        PrintMatch(re, ToCp932(o, line));
+    while (std::getline(std::cin, line)) PrintMatch(re, ToCp932(o, line));
     return 0;
 }
 
 // "LINE POS LEN<TAB>ENTRY" for each entry that `findFrom` finds (the first
 // one, or with --all every one), as the window's lookup steps through them.
-template <class F> int PrintFound(const Options& o, const TLightStrings& list, const F& findFrom)
+template <class F>
+int PrintFound(const Options& o, const TLightStrings& list, const F& findFrom)
 {
     bool any = false;
-    for (std::optional<TEntryHit> hit = findFrom(0); hit; hit = o.All ? findFrom(hit->Index + 1) : std::nullopt) {
+    for (std::optional<TEntryHit> hit = findFrom(0); hit;
+         hit = o.All ? findFrom(hit->Index + 1) : std::nullopt) {
         std::cout << (hit->Index + 1) << ' ' << hit->Pos << ' ' << hit->Len << '\t'
                   << ToOutput(o, list.Get(hit->Index)) << '\n';
         any = true;
@@ -251,8 +241,7 @@ int SearchRegExp(const Options& o, const TAWKStr& re, const TLightStrings& list)
 
 int SearchPlain(const Options& o, const std::string& text, const TLightStrings& list)
 {
-    if (text.empty())
-        throw UsageError{"--plain needs a non-empty PATTERN"};
+    if (text.empty()) throw UsageError{"--plain needs a non-empty PATTERN"};
     return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, text, from); });
 }
 
@@ -271,13 +260,10 @@ int Run(const Options& o)
         return SearchPlain(o, pattern, LoadList(*o.ListFile, list));
     }
     TAWKStr re;
-    if (o.Fuzzy)
-        re.SetUseFuzzyCharDic(true);
-    if (o.LF)
-        re.SetLineSeparator(mcls_LF);
+    if (o.Fuzzy) re.SetUseFuzzyCharDic(true);
+    if (o.LF) re.SetLineSeparator(mcls_LF);
     re.SetRegExp(o.Romaji ? TRomajiExpander().Expand(pattern) : pattern);
-    if (!o.ListFile)
-        return RunPerText(o, re);
+    if (!o.ListFile) return RunPerText(o, re);
     TLightStrings list;
     return SearchRegExp(o, re, LoadList(*o.ListFile, list));
 }
@@ -299,7 +285,8 @@ int main(int argc, char** argv)
     try {
         const Options o = ParseArguments(argc, argv);
         if (o.Help || o.Version) {
-            std::cout << (o.Help ? std::string(UsageText) + HelpText : "re_match " QCARD_VERSION "\n");
+            std::cout << (o.Help ? std::string(UsageText) + HelpText
+                                 : "re_match " QCARD_VERSION "\n");
             return Flushed(0);
         }
         return Flushed(Run(o));

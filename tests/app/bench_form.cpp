@@ -7,14 +7,13 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/tests/app/bench_form
 //   (or under an X server with QT_QPA_PLATFORM=xcb)
-#include "form_rig.h"
-
 #include <QAction>
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "form_rig.h"
 
 namespace {
 
@@ -24,14 +23,17 @@ QByteArray BigDataFile()
 {
     QByteArray bytes;
     for (int i = 0; i < EntryCount; ++i)
-        bytes += Cp932(QStringLiteral("entry %1 東京,とうきょう item-%2 some text").arg(i).arg(i * 7)) + "\r\n";
+        bytes +=
+            Cp932(QStringLiteral("entry %1 東京,とうきょう item-%2 some text").arg(i).arg(i * 7)) +
+            "\r\n";
     return bytes;
 }
 
 void Report(const char* what, std::vector<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %8.3f ms   max %8.3f ms   (%zu runs)\n", what, ms[ms.size() / 2], ms.back(), ms.size());
+    std::printf("%-44s median %8.3f ms   max %8.3f ms   (%zu runs)\n", what, ms[ms.size() / 2],
+                ms.back(), ms.size());
 }
 
 }  // namespace
@@ -40,7 +42,8 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     const QByteArray data = BigDataFile();
-    std::printf("data file: %d entries, %lld bytes\n", EntryCount, static_cast<long long>(data.size()));
+    std::printf("data file: %d entries, %lld bytes\n", EntryCount,
+                static_cast<long long>(data.size()));
 
     std::vector<double> startup, enter, fuzzyNew, fuzzyCached;
     for (int run = 0; run < 7; ++run) {
@@ -50,35 +53,35 @@ int main(int argc, char* argv[])
         timer.start();
         rig.Start();
         startup.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        if (rig.form->Entries()->Count() != EntryCount)
-            return 1;
+        if (rig.form->Entries()->Count() != EntryCount) return 1;
         TypeText(rig.edit, QStringLiteral("zz-not-there"));
         for (int i = 0; i < 20; ++i) {
             timer.start();
             QTest::keyClick(rig.edit, Qt::Key_Return);
             enter.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
-        if (!rig.panel->text().isEmpty())
-            return 1;
+        if (!rig.panel->text().isEmpty()) return 1;
         // Fuzzy search on. A typed text (the last one selected, so typing
         // replaces it) is a new search from the top: the whole list again.
         auto* fuzzy = rig.form->findChild<QAction*>(QStringLiteral("K2"));
-        if (!fuzzy)
-            return 1;
+        if (!fuzzy) return 1;
         fuzzy->trigger();
         for (int i = 0; i < 20; ++i) {
             // 7 kana and kanji and 3 digits: a query no earlier Enter compiled.
-            TypeText(rig.edit, QStringLiteral("ぱーてぃー会場%1").arg(run * 100 + i, 3, 10, QLatin1Char('0')));
+            TypeText(
+                rig.edit,
+                QStringLiteral("ぱーてぃー会場%1").arg(run * 100 + i, 3, 10, QLatin1Char('0')));
             timer.start();
             QTest::keyClick(rig.edit, Qt::Key_Return);
             fuzzyNew.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            TypeText(rig.edit, QStringLiteral("ぱーてぃー会場%1").arg(run * 100 + i, 3, 10, QLatin1Char('0')));
+            TypeText(
+                rig.edit,
+                QStringLiteral("ぱーてぃー会場%1").arg(run * 100 + i, 3, 10, QLatin1Char('0')));
             timer.start();
             QTest::keyClick(rig.edit, Qt::Key_Return);
             fuzzyCached.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
-        if (!rig.panel->text().isEmpty() || !rig.messages.isEmpty())
-            return 1;
+        if (!rig.panel->text().isEmpty() || !rig.messages.isEmpty()) return 1;
     }
     Report("start-up until the window is exposed", startup);
     Report("Enter, plain search that finds nothing", enter);

@@ -2,11 +2,6 @@
 // shown, and the helpers the window's tests share.
 #pragma once
 
-#include "app/edit_box.h"
-#include "app/unit1.h"
-
-#include "platform/encoding.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,10 +14,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "app/edit_box.h"
+#include "app/unit1.h"
+#include "platform/encoding.h"
 
 inline QByteArray Cp932(const QString& text)
 {
@@ -33,8 +31,7 @@ inline QByteArray Cp932(const QString& text)
 inline QByteArray DataFileBytes(const QStringList& entries)
 {
     QByteArray bytes;
-    for (const QString& e : entries)
-        bytes += Cp932(e) + "\r\n";
+    for (const QString& e : entries) bytes += Cp932(e) + "\r\n";
     return bytes;
 }
 
@@ -69,8 +66,7 @@ struct FormRig {
     {
         form = std::make_unique<TForm1>(dir.path(), [this](const QString& m) {
             messages << m;
-            if (onMessage)
-                onMessage(m);
+            if (onMessage) onMessage(m);
         });
         form->SetSaveFailureAsker([this](const QString& fault) {
             askedAfterFailedSave << fault;
@@ -93,8 +89,7 @@ struct FormRig {
     QString List() const
     {
         const TLightStrings* list = form->Entries();
-        if (!list)
-            return QStringLiteral("(none)");
+        if (!list) return QStringLiteral("(none)");
         QStringList out;
         for (std::int32_t i = 0; i < list->Count(); ++i)
             out << QString::fromStdString(Cp932ToUtf8(list->Get(i)));
@@ -106,8 +101,7 @@ struct FormRig {
     {
         auto* timer = form->findChild<QTimer*>(QStringLiteral("Timer1"));
         QVERIFY(timer);
-        if (!timer->isActive())
-            return;
+        if (!timer->isActive()) return;
         QTimerEvent tick(timer->timerId());
         QCoreApplication::sendEvent(timer, &tick);
     }
@@ -116,7 +110,9 @@ struct FormRig {
     QString Edit() const
     {
         const QString text = edit->text();
-        return !text.isEmpty() && edit->selectedText() == text ? QLatin1Char('[') + text + QLatin1Char(']') : text;
+        return !text.isEmpty() && edit->selectedText() == text
+                   ? QLatin1Char('[') + text + QLatin1Char(']')
+                   : text;
     }
 };
 
@@ -194,8 +190,8 @@ inline const QString ClipboardBeforeLookup = QStringLiteral("(start)");
 // with `message` shown (empty: none): the panel, the clipboard (which held
 // ClipboardBeforeLookup), the changed flag, the list with the entry found
 // on top and the others in their order, and the text still selected.
-inline void ExpectLookup(const FormRig& rig, const QStringList& entries, const QString& text, const QString& found,
-                         const QString& message)
+inline void ExpectLookup(const FormRig& rig, const QStringList& entries, const QString& text,
+                         const QString& found, const QString& message)
 {
     QCOMPARE(rig.panel->text(), found);
     QCOMPARE(Clipboard(), found.isEmpty() ? ClipboardBeforeLookup : found);

@@ -1,12 +1,11 @@
 // The window's commands driven by real key and mouse events: search and its
 // repeat, PageUp/PageDown/double-click, the Ctrl field walk, the edit box's
 // modified flag and change rules, and what may enter the edit box.
-#include "form_rig.h"
-
 #include <QSignalSpy>
 #include <QToolTip>
-
 #include <vector>
+
+#include "form_rig.h"
 
 namespace {
 
@@ -15,8 +14,8 @@ struct Step {
     const char* action;  // as Perform (form_rig.h) takes it
     const char* list;    // entries top first, "|" between them
     const char* panel;
-    const char* clip;    // the clipboard starts as "(start)"
-    const char* edit;    // "[text]": all of it selected
+    const char* clip;  // the clipboard starts as "(start)"
+    const char* edit;  // "[text]": all of it selected
     bool changed;
 };
 
@@ -29,159 +28,204 @@ struct Scenario {
 const QStringList Fruit{"apple", "grape", "pineapple"};
 
 const std::vector<Scenario> Scenarios = {
-    {"repeat steps through the matches in list order", Fruit, {
-        {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
-        {"enter", "apple|grape|pineapple", "apple", "apple", "[apple]", true},
-        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
-        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
-    }},
-    {"typing after a search starts again at the top", Fruit, {
-        {"type:appl", "apple|grape|pineapple", "", "(start)", "appl", false},
-        {"enter", "apple|grape|pineapple", "apple", "apple", "[appl]", true},
-        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[appl]", true},
-        {"end", "pineapple|apple|grape", "pineapple", "pineapple", "appl", true},
-        {"type:e", "pineapple|apple|grape", "pineapple", "pineapple", "apple", true},
-        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
-        {"enter", "apple|pineapple|grape", "apple", "apple", "[apple]", true},
-    }},
-    {"a click into the text starts again at the top", Fruit, {
-        {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
-        {"enter", "apple|grape|pineapple", "apple", "apple", "[apple]", true},
-        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
-        {"click", "pineapple|apple|grape", "pineapple", "pineapple", "apple", true},
-        {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
-        {"enter", "apple|pineapple|grape", "apple", "apple", "[apple]", true},
-    }},
-    {"Enter on an empty box and a search that finds nothing change nothing", Fruit, {
-        {"enter", "apple|grape|pineapple", "", "(start)", "", false},
-        {"type:kiwi", "apple|grape|pineapple", "", "(start)", "kiwi", false},
-        {"enter", "apple|grape|pineapple", "", "(start)", "[kiwi]", false},
-    }},
-    {"the search ignores the case of ASCII letters only", {"ＡＰＰＬＥ", "Apple"}, {
-        {"type:aPPLE", "ＡＰＰＬＥ|Apple", "", "(start)", "aPPLE", false},
-        {"enter", "Apple|ＡＰＰＬＥ", "Apple", "Apple", "[aPPLE]", true},
-    }},
-    {"PageUp registers the text, also a second time", {"apple"}, {
-        {"pgup", "apple", "", "(start)", "", false},
-        {"type:new", "apple", "", "(start)", "new", false},
-        {"pgup", "new|apple", "new", "(start)", "", true},
-        {"type:new", "new|apple", "new", "(start)", "new", true},
-        {"pgup", "new|new|apple", "new", "(start)", "", true},
-    }},
-    {"PageDown takes the entry back for editing, PageUp registers it", {"apple", "grape"}, {
-        {"pgdn", "apple|grape", "", "(start)", "", false},
-        {"type:grape", "apple|grape", "", "(start)", "grape", false},
-        {"enter", "grape|apple", "grape", "grape", "[grape]", true},
-        {"pgdn", "apple", "", "grape", "[grape]", true},
-        {"end", "apple", "", "grape", "grape", true},
-        {"type:s", "apple", "", "grape", "grapes", true},
-        {"pgup", "grapes|apple", "grapes", "grape", "", true},
-    }},
-    {"after PageDown, Enter on the same text is a new search", {"apple", "grape"}, {
-        {"type:apple", "apple|grape", "", "(start)", "apple", false},
-        {"enter", "apple|grape", "apple", "apple", "[apple]", true},
-        {"pgdn", "grape", "", "apple", "[apple]", true},
-        {"type:grape", "grape", "", "apple", "grape", true},
-        {"pgup", "grape|grape", "grape", "apple", "", true},
-        {"type:gr", "grape|grape", "grape", "apple", "gr", true},
-        {"enter", "grape|grape", "grape", "grape", "[gr]", true},
-        {"enter", "grape|grape", "grape", "grape", "[gr]", true},
-        {"enter", "grape|grape", "grape", "grape", "[gr]", true},
-    }},
-    {"a double-click on the panel works as PageDown", {"apple", "grape"}, {
-        {"dbl", "apple|grape", "", "(start)", "", false},
-        {"type:gra", "apple|grape", "", "(start)", "gra", false},
-        {"enter", "grape|apple", "grape", "grape", "[gra]", true},
-        {"dbl", "apple", "", "grape", "[grape]", true},
-    }},
-    {"deleting the whole text empties the panel", Fruit, {
-        {"type:grape", "apple|grape|pineapple", "", "(start)", "grape", false},
-        {"enter", "grape|apple|pineapple", "grape", "grape", "[grape]", true},
-        {"bs", "grape|apple|pineapple", "", "grape", "", true},
-        {"pgdn", "grape|apple|pineapple", "", "grape", "", true},
-    }},
-    {"Ctrl walks the fields split at commas and blanks", {"a,b c,d"}, {
-        {"type:b c", "a,b c,d", "", "(start)", "b c", false},
-        {"enter", "a,b c,d", "a,b c,d", "a,b c,d", "[b c]", true},
-        {"ctrl", "a,b c,d", "a,b c,d", "a", "[a]", true},
-        {"ctrl", "a,b c,d", "a,b c,d", "b", "[b]", true},
-        {"ctrl", "a,b c,d", "a,b c,d", "c", "[c]", true},
-        {"ctrl", "a,b c,d", "a,b c,d", "d", "[d]", true},
-        {"ctrl", "a,b c,d", "a,b c,d", "a", "[a]", true},
-    }},
-    {"a quoted field keeps its comma and blank", {"\"x, y\",z"}, {
-        {"type:z", "\"x, y\",z", "", "(start)", "z", false},
-        {"enter", "\"x, y\",z", "\"x, y\",z", "\"x, y\",z", "[z]", true},
-        {"ctrl", "\"x, y\",z", "\"x, y\",z", "x, y", "[x, y]", true},
-        {"ctrl", "\"x, y\",z", "\"x, y\",z", "z", "[z]", true},
-        {"ctrl", "\"x, y\",z", "\"x, y\",z", "x, y", "[x, y]", true},
-    }},
-    {"a trailing comma gives an empty field that empties the panel", {"a,"}, {
-        {"type:a", "a,", "", "(start)", "a", false},
-        {"enter", "a,", "a,", "a,", "[a]", true},
-        {"ctrl", "a,", "a,", "a", "[a]", true},
-        {"ctrl", "a,", "", "", "", true},
-        {"ctrl", "a,", "", "", "", true},
-    }},
-    {"a text without separators is one field", {"word"}, {
-        {"type:wo", "word", "", "(start)", "wo", false},
-        {"enter", "word", "word", "word", "[wo]", true},
-        {"ctrl", "word", "word", "word", "[word]", true},
-        {"ctrl", "word", "word", "word", "[word]", true},
-    }},
-    {"a panel of blanks only has no field: Ctrl does nothing", {"   "}, {
-        {"type: ", "   ", "", "(start)", " ", false},
-        {"enter", "   ", "   ", "   ", "[ ]", true},
-        {"ctrl", "   ", "   ", "   ", "[ ]", true},
-    }},
+    {"repeat steps through the matches in list order",
+     Fruit,
+     {
+         {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
+         {"enter", "apple|grape|pineapple", "apple", "apple", "[apple]", true},
+         {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+         {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+     }},
+    {"typing after a search starts again at the top",
+     Fruit,
+     {
+         {"type:appl", "apple|grape|pineapple", "", "(start)", "appl", false},
+         {"enter", "apple|grape|pineapple", "apple", "apple", "[appl]", true},
+         {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[appl]", true},
+         {"end", "pineapple|apple|grape", "pineapple", "pineapple", "appl", true},
+         {"type:e", "pineapple|apple|grape", "pineapple", "pineapple", "apple", true},
+         {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+         {"enter", "apple|pineapple|grape", "apple", "apple", "[apple]", true},
+     }},
+    {"a click into the text starts again at the top",
+     Fruit,
+     {
+         {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
+         {"enter", "apple|grape|pineapple", "apple", "apple", "[apple]", true},
+         {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+         {"click", "pineapple|apple|grape", "pineapple", "pineapple", "apple", true},
+         {"enter", "pineapple|apple|grape", "pineapple", "pineapple", "[apple]", true},
+         {"enter", "apple|pineapple|grape", "apple", "apple", "[apple]", true},
+     }},
+    {"Enter on an empty box and a search that finds nothing change nothing",
+     Fruit,
+     {
+         {"enter", "apple|grape|pineapple", "", "(start)", "", false},
+         {"type:kiwi", "apple|grape|pineapple", "", "(start)", "kiwi", false},
+         {"enter", "apple|grape|pineapple", "", "(start)", "[kiwi]", false},
+     }},
+    {"the search ignores the case of ASCII letters only",
+     {"ＡＰＰＬＥ", "Apple"},
+     {
+         {"type:aPPLE", "ＡＰＰＬＥ|Apple", "", "(start)", "aPPLE", false},
+         {"enter", "Apple|ＡＰＰＬＥ", "Apple", "Apple", "[aPPLE]", true},
+     }},
+    {"PageUp registers the text, also a second time",
+     {"apple"},
+     {
+         {"pgup", "apple", "", "(start)", "", false},
+         {"type:new", "apple", "", "(start)", "new", false},
+         {"pgup", "new|apple", "new", "(start)", "", true},
+         {"type:new", "new|apple", "new", "(start)", "new", true},
+         {"pgup", "new|new|apple", "new", "(start)", "", true},
+     }},
+    {"PageDown takes the entry back for editing, PageUp registers it",
+     {"apple", "grape"},
+     {
+         {"pgdn", "apple|grape", "", "(start)", "", false},
+         {"type:grape", "apple|grape", "", "(start)", "grape", false},
+         {"enter", "grape|apple", "grape", "grape", "[grape]", true},
+         {"pgdn", "apple", "", "grape", "[grape]", true},
+         {"end", "apple", "", "grape", "grape", true},
+         {"type:s", "apple", "", "grape", "grapes", true},
+         {"pgup", "grapes|apple", "grapes", "grape", "", true},
+     }},
+    {"after PageDown, Enter on the same text is a new search",
+     {"apple", "grape"},
+     {
+         {"type:apple", "apple|grape", "", "(start)", "apple", false},
+         {"enter", "apple|grape", "apple", "apple", "[apple]", true},
+         {"pgdn", "grape", "", "apple", "[apple]", true},
+         {"type:grape", "grape", "", "apple", "grape", true},
+         {"pgup", "grape|grape", "grape", "apple", "", true},
+         {"type:gr", "grape|grape", "grape", "apple", "gr", true},
+         {"enter", "grape|grape", "grape", "grape", "[gr]", true},
+         {"enter", "grape|grape", "grape", "grape", "[gr]", true},
+         {"enter", "grape|grape", "grape", "grape", "[gr]", true},
+     }},
+    {"a double-click on the panel works as PageDown",
+     {"apple", "grape"},
+     {
+         {"dbl", "apple|grape", "", "(start)", "", false},
+         {"type:gra", "apple|grape", "", "(start)", "gra", false},
+         {"enter", "grape|apple", "grape", "grape", "[gra]", true},
+         {"dbl", "apple", "", "grape", "[grape]", true},
+     }},
+    {"deleting the whole text empties the panel",
+     Fruit,
+     {
+         {"type:grape", "apple|grape|pineapple", "", "(start)", "grape", false},
+         {"enter", "grape|apple|pineapple", "grape", "grape", "[grape]", true},
+         {"bs", "grape|apple|pineapple", "", "grape", "", true},
+         {"pgdn", "grape|apple|pineapple", "", "grape", "", true},
+     }},
+    {"Ctrl walks the fields split at commas and blanks",
+     {"a,b c,d"},
+     {
+         {"type:b c", "a,b c,d", "", "(start)", "b c", false},
+         {"enter", "a,b c,d", "a,b c,d", "a,b c,d", "[b c]", true},
+         {"ctrl", "a,b c,d", "a,b c,d", "a", "[a]", true},
+         {"ctrl", "a,b c,d", "a,b c,d", "b", "[b]", true},
+         {"ctrl", "a,b c,d", "a,b c,d", "c", "[c]", true},
+         {"ctrl", "a,b c,d", "a,b c,d", "d", "[d]", true},
+         {"ctrl", "a,b c,d", "a,b c,d", "a", "[a]", true},
+     }},
+    {"a quoted field keeps its comma and blank",
+     {"\"x, y\",z"},
+     {
+         {"type:z", "\"x, y\",z", "", "(start)", "z", false},
+         {"enter", "\"x, y\",z", "\"x, y\",z", "\"x, y\",z", "[z]", true},
+         {"ctrl", "\"x, y\",z", "\"x, y\",z", "x, y", "[x, y]", true},
+         {"ctrl", "\"x, y\",z", "\"x, y\",z", "z", "[z]", true},
+         {"ctrl", "\"x, y\",z", "\"x, y\",z", "x, y", "[x, y]", true},
+     }},
+    {"a trailing comma gives an empty field that empties the panel",
+     {"a,"},
+     {
+         {"type:a", "a,", "", "(start)", "a", false},
+         {"enter", "a,", "a,", "a,", "[a]", true},
+         {"ctrl", "a,", "a,", "a", "[a]", true},
+         {"ctrl", "a,", "", "", "", true},
+         {"ctrl", "a,", "", "", "", true},
+     }},
+    {"a text without separators is one field",
+     {"word"},
+     {
+         {"type:wo", "word", "", "(start)", "wo", false},
+         {"enter", "word", "word", "word", "[wo]", true},
+         {"ctrl", "word", "word", "word", "[word]", true},
+         {"ctrl", "word", "word", "word", "[word]", true},
+     }},
+    {"a panel of blanks only has no field: Ctrl does nothing",
+     {"   "},
+     {
+         {"type: ", "   ", "", "(start)", " ", false},
+         {"enter", "   ", "   ", "   ", "[ ]", true},
+         {"ctrl", "   ", "   ", "   ", "[ ]", true},
+     }},
     {"after Ctrl on a panel of blanks, another entry's walk starts at its first field",
-     {"a,b", "   "}, {
-        {"type:a", "a,b|   ", "", "(start)", "a", false},
-        {"enter", "a,b|   ", "a,b", "a,b", "[a]", true},
-        {"ctrl", "a,b|   ", "a,b", "a", "[a]", true},
-        {"type:   ", "a,b|   ", "a,b", "a", "   ", true},
-        {"enter", "   |a,b", "   ", "   ", "[   ]", true},
-        {"ctrl", "   |a,b", "   ", "   ", "[   ]", true},
-        {"type:a", "   |a,b", "   ", "   ", "a", true},
-        {"enter", "a,b|   ", "a,b", "a,b", "[a]", true},
-        {"ctrl", "a,b|   ", "a,b", "a", "[a]", true},
-    }},
-    {"Ctrl+Enter gives a line feed, which is no search", Fruit, {
-        {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
-        {"ctrl+enter", "apple|grape|pineapple", "", "(start)", "apple", false},
-    }},
-    {"Ctrl as the first key of Ctrl+C", {"ab cd"}, {
-        {"type:cd", "ab cd", "", "(start)", "cd", false},
-        {"enter", "ab cd", "ab cd", "ab cd", "[cd]", true},
-        {"ctrl+c", "ab cd", "ab cd", "ab", "[ab]", true},
-        {"ctrl+c", "ab cd", "ab cd", "cd", "[cd]", true},
-    }},
-    {"after a search and Ctrl, Enter repeats the search for the field", {"k,1", "k2", "k3"}, {
-        {"type:k,", "k,1|k2|k3", "", "(start)", "k,", false},
-        {"enter", "k,1|k2|k3", "k,1", "k,1", "[k,]", true},
-        {"ctrl", "k,1|k2|k3", "k,1", "k", "[k]", true},
-        {"enter", "k2|k,1|k3", "k2", "k2", "[k]", true},
-    }},
-    {"Japanese entries reach panel, clipboard and fields whole", {"りんご,apple", "東京,とうきょう"}, {
-        {"type:とう", "りんご,apple|東京,とうきょう", "", "(start)", "とう", false},
-        {"enter", "東京,とうきょう|りんご,apple", "東京,とうきょう", "東京,とうきょう", "[とう]", true},
-        {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "東京", "[東京]", true},
-        {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "とうきょう", "[とうきょう]", true},
-        {"pgdn", "りんご,apple", "", "とうきょう", "[東京,とうきょう]", true},
-    }},
+     {"a,b", "   "},
+     {
+         {"type:a", "a,b|   ", "", "(start)", "a", false},
+         {"enter", "a,b|   ", "a,b", "a,b", "[a]", true},
+         {"ctrl", "a,b|   ", "a,b", "a", "[a]", true},
+         {"type:   ", "a,b|   ", "a,b", "a", "   ", true},
+         {"enter", "   |a,b", "   ", "   ", "[   ]", true},
+         {"ctrl", "   |a,b", "   ", "   ", "[   ]", true},
+         {"type:a", "   |a,b", "   ", "   ", "a", true},
+         {"enter", "a,b|   ", "a,b", "a,b", "[a]", true},
+         {"ctrl", "a,b|   ", "a,b", "a", "[a]", true},
+     }},
+    {"Ctrl+Enter gives a line feed, which is no search",
+     Fruit,
+     {
+         {"type:apple", "apple|grape|pineapple", "", "(start)", "apple", false},
+         {"ctrl+enter", "apple|grape|pineapple", "", "(start)", "apple", false},
+     }},
+    {"Ctrl as the first key of Ctrl+C",
+     {"ab cd"},
+     {
+         {"type:cd", "ab cd", "", "(start)", "cd", false},
+         {"enter", "ab cd", "ab cd", "ab cd", "[cd]", true},
+         {"ctrl+c", "ab cd", "ab cd", "ab", "[ab]", true},
+         {"ctrl+c", "ab cd", "ab cd", "cd", "[cd]", true},
+     }},
+    {"after a search and Ctrl, Enter repeats the search for the field",
+     {"k,1", "k2", "k3"},
+     {
+         {"type:k,", "k,1|k2|k3", "", "(start)", "k,", false},
+         {"enter", "k,1|k2|k3", "k,1", "k,1", "[k,]", true},
+         {"ctrl", "k,1|k2|k3", "k,1", "k", "[k]", true},
+         {"enter", "k2|k,1|k3", "k2", "k2", "[k]", true},
+     }},
+    {"Japanese entries reach panel, clipboard and fields whole",
+     {"りんご,apple", "東京,とうきょう"},
+     {
+         {"type:とう", "りんご,apple|東京,とうきょう", "", "(start)", "とう", false},
+         {"enter", "東京,とうきょう|りんご,apple", "東京,とうきょう", "東京,とうきょう", "[とう]",
+          true},
+         {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "東京", "[東京]", true},
+         {"ctrl", "東京,とうきょう|りんご,apple", "東京,とうきょう", "とうきょう", "[とうきょう]",
+          true},
+         {"pgdn", "りんご,apple", "", "とうきょう", "[東京,とうきょう]", true},
+     }},
     // An entry holding a line feed (which the file's lines allow: only CR
     // ends a line) once put it into the edit box, and PageUp then stored it.
-    {"a line break in an entry becomes a blank in the edit box", {"\"x\ny\",z"}, {
-        {"type:z", "\"x\ny\",z", "", "(start)", "z", false},
-        {"enter", "\"x\ny\",z", "\"x\ny\",z", "\"x\ny\",z", "[z]", true},
-        {"ctrl", "\"x\ny\",z", "\"x\ny\",z", "x y", "[x y]", true},
-        {"pgdn", "", "", "x y", "[\"x y\",z]", true},
-        {"pgup", "\"x y\",z", "\"x y\",z", "x y", "", true},
-    }},
-    {"markup in an entry is shown as it is", {"<b>bold</b>"}, {
-        {"type:bold", "<b>bold</b>", "", "(start)", "bold", false},
-        {"enter", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "[bold]", true},
-    }},
+    {"a line break in an entry becomes a blank in the edit box",
+     {"\"x\ny\",z"},
+     {
+         {"type:z", "\"x\ny\",z", "", "(start)", "z", false},
+         {"enter", "\"x\ny\",z", "\"x\ny\",z", "\"x\ny\",z", "[z]", true},
+         {"ctrl", "\"x\ny\",z", "\"x\ny\",z", "x y", "[x y]", true},
+         {"pgdn", "", "", "x y", "[\"x y\",z]", true},
+         {"pgup", "\"x y\",z", "\"x y\",z", "x y", "", true},
+     }},
+    {"markup in an entry is shown as it is",
+     {"<b>bold</b>"},
+     {
+         {"type:bold", "<b>bold</b>", "", "(start)", "bold", false},
+         {"enter", "<b>bold</b>", "<b>bold</b>", "<b>bold</b>", "[bold]", true},
+     }},
 };
 
 }  // namespace
@@ -223,11 +267,16 @@ void TestFormCommands::scenarios()
     for (std::size_t i = 0; i < scenario.steps.size(); ++i) {
         const Step& step = scenario.steps[i];
         Perform(rig, QString::fromUtf8(step.action));
-        const QString at = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(QString::fromUtf8(step.action));
-        QVERIFY2(rig.List() == QString::fromUtf8(step.list), qPrintable(at + ": list " + rig.List()));
-        QVERIFY2(rig.panel->text() == QString::fromUtf8(step.panel), qPrintable(at + ": panel " + rig.panel->text()));
-        QVERIFY2(Clipboard() == QString::fromUtf8(step.clip), qPrintable(at + ": clipboard " + Clipboard()));
-        QVERIFY2(rig.Edit() == QString::fromUtf8(step.edit), qPrintable(at + ": edit " + rig.Edit()));
+        const QString at =
+            QStringLiteral("after step %1 (%2)").arg(i + 1).arg(QString::fromUtf8(step.action));
+        QVERIFY2(rig.List() == QString::fromUtf8(step.list),
+                 qPrintable(at + ": list " + rig.List()));
+        QVERIFY2(rig.panel->text() == QString::fromUtf8(step.panel),
+                 qPrintable(at + ": panel " + rig.panel->text()));
+        QVERIFY2(Clipboard() == QString::fromUtf8(step.clip),
+                 qPrintable(at + ": clipboard " + Clipboard()));
+        QVERIFY2(rig.Edit() == QString::fromUtf8(step.edit),
+                 qPrintable(at + ": edit " + rig.Edit()));
         QVERIFY2(rig.form->Changed().empty() != step.changed, qPrintable(at + ": changed flag"));
         QVERIFY2(rig.messages.isEmpty(), qPrintable(at + ": message " + rig.messages.join(';')));
     }
@@ -258,12 +307,14 @@ void TestFormCommands::editBoxRules_data()
     QTest::addColumn<bool>("modified");
     QTest::addColumn<int>("changes");
     QTest::newRow("typing sets the flag") << QStringList{"type:a"} << true << 1;
-    QTest::newRow("the same text again is no change") << QStringList{"type:a", "set:a"} << true << 1;
+    QTest::newRow("the same text again is no change")
+        << QStringList{"type:a", "set:a"} << true << 1;
     QTest::newRow("another text clears the flag") << QStringList{"type:a", "set:b"} << false << 2;
     QTest::newRow("clearing clears the flag") << QStringList{"type:a", "clear"} << false << 2;
     QTest::newRow("clearing an empty box is no change") << QStringList{"clear"} << false << 0;
     QTest::newRow("deleting by hand sets the flag") << QStringList{"set:ab", "bs"} << true << 2;
-    QTest::newRow("undo is an edit too") << QStringList{"type:a", "set:b", "type:c", "mod:0", "undo"} << true << 4;
+    QTest::newRow("undo is an edit too")
+        << QStringList{"type:a", "set:b", "type:c", "mod:0", "undo"} << true << 4;
     QTest::newRow("the window sets the flag") << QStringList{"set:a", "mod:1"} << true << 1;
 }
 
@@ -300,11 +351,21 @@ void TestFormCommands::onlyCp932EntersEditBox_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Japanese and full-width text enters") << "東京ｶﾅ～－" << "" << "東京ｶﾅ～－";
-    QTest::newRow("Hangul and accents are refused") << "a한éb" << "" << "ab";
-    QTest::newRow("a character beyond the BMP is refused") << "x😀y" << "" << "xy";
-    QTest::newRow("a paste that holds one is refused whole") << "a" << "b한c" << "a";
-    QTest::newRow("a paste of CP932 text enters") << "a" << "日本" << "a日本";
+    QTest::newRow("Japanese and full-width text enters") << "東京ｶﾅ～－"
+                                                         << ""
+                                                         << "東京ｶﾅ～－";
+    QTest::newRow("Hangul and accents are refused") << "a한éb"
+                                                    << ""
+                                                    << "ab";
+    QTest::newRow("a character beyond the BMP is refused") << "x😀y"
+                                                           << ""
+                                                           << "xy";
+    QTest::newRow("a paste that holds one is refused whole") << "a"
+                                                             << "b한c"
+                                                             << "a";
+    QTest::newRow("a paste of CP932 text enters") << "a"
+                                                  << "日本"
+                                                  << "a日本";
 }
 
 void TestFormCommands::onlyCp932EntersEditBox()
@@ -342,11 +403,14 @@ void TestFormCommands::undefinedBytesNeverChangeSilently()
 {
     QFETCH(QByteArray, bad);
     const QString notForClipboard = QString::fromUtf8(
-        "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられません");
+        "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられ"
+        "ません");
     const QString fieldNotForEditBox = QString::fromUtf8(
-        "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボードに入れられません");
+        "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボ"
+        "ードに入れられません");
     const QString notForEditBox = QString::fromUtf8(
-        "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目は一覧に残してあります");
+        "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目"
+        "は一覧に残してあります");
     FormRig rig;
     const QByteArray entry = bad + "bad1,x";
     WriteBytes(rig.Path("q_data.txt"), "other\r\n" + entry + "\r\n");
@@ -354,7 +418,8 @@ void TestFormCommands::undefinedBytesNeverChangeSilently()
     QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
     QTest::keyClicks(rig.edit, QStringLiteral("bad1"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
-    QCOMPARE(rig.panel->text(), QString::fromUtf8("\xEF\xBF\xBD" "bad1,x"));
+    QCOMPARE(rig.panel->text(), QString::fromUtf8("\xEF\xBF\xBD"
+                                                  "bad1,x"));
     QCOMPARE(rig.form->Entries()->Get(0), entry.toStdString());
     QCOMPARE(Clipboard(), QStringLiteral("(start)"));
     QCOMPARE(rig.messages, QStringList{notForClipboard});
@@ -380,13 +445,27 @@ void TestFormCommands::pastesBecomeOneLine_data()
     QTest::addColumn<QString>("typed");  // '|' marks the cursor; none: at the end
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("text");
-    QTest::newRow("CR LF inside") << "" << "multi\r\nline" << "multi line";
-    QTest::newRow("a trailing LF") << "" << "word\n" << "word";
-    QTest::newRow("lone CR and LF, trailing CR LF") << "" << "a\rb\nc\r\n" << "a b c";
-    QTest::newRow("an empty line inside") << "" << "x\n\ny" << "x  y";
-    QTest::newRow("line breaks only") << "ab" << "\r\n\r\n" << "ab";
-    QTest::newRow("into the middle, trailing LF") << "a|b" << "1\n2\n" << "a1 2b";
-    QTest::newRow("a line break and Hangul: refused whole") << "a" << "b\n한" << "a";
+    QTest::newRow("CR LF inside") << ""
+                                  << "multi\r\nline"
+                                  << "multi line";
+    QTest::newRow("a trailing LF") << ""
+                                   << "word\n"
+                                   << "word";
+    QTest::newRow("lone CR and LF, trailing CR LF") << ""
+                                                    << "a\rb\nc\r\n"
+                                                    << "a b c";
+    QTest::newRow("an empty line inside") << ""
+                                          << "x\n\ny"
+                                          << "x  y";
+    QTest::newRow("line breaks only") << "ab"
+                                      << "\r\n\r\n"
+                                      << "ab";
+    QTest::newRow("into the middle, trailing LF") << "a|b"
+                                                  << "1\n2\n"
+                                                  << "a1 2b";
+    QTest::newRow("a line break and Hangul: refused whole") << "a"
+                                                            << "b\n한"
+                                                            << "a";
 }
 
 void TestFormCommands::pastesBecomeOneLine()
@@ -400,8 +479,7 @@ void TestFormCommands::pastesBecomeOneLine()
         rig.StartWith({"word here"});
         const qsizetype bar = typed.indexOf(QLatin1Char('|'));
         TypeText(rig.edit, QString(typed).remove(QLatin1Char('|')));
-        if (bar >= 0)
-            rig.edit->setCursorPosition(static_cast<int>(bar));
+        if (bar >= 0) rig.edit->setCursorPosition(static_cast<int>(bar));
         QGuiApplication::clipboard()->setText(pasted);
         QTest::keyClick(rig.edit, paste.key(), paste.keyboardModifiers());
         QCOMPARE(rig.edit->text(), text);
@@ -446,7 +524,8 @@ void TestFormCommands::refusalsAreShown()
         QTest::keyClick(rig.edit, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(rig.edit->text(), QStringLiteral("a"));
         QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QString::fromUtf8("コードページ932で表せない文字を含むため、入力できません"));
+        QCOMPARE(QToolTip::text(),
+                 QString::fromUtf8("コードページ932で表せない文字を含むため、入力できません"));
         QToolTip::hideText();
     }
     {
@@ -472,8 +551,12 @@ void TestFormCommands::ctrlRepeatsWhileHeld()
     QTest::keyClicks(rig.edit, QStringLiteral("f9"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
     // One key event each, with the modifiers a display reports for them.
-    const auto hold = [&] { QTest::simulateEvent(rig.edit, true, Qt::Key_Control, Qt::ControlModifier, {}, false); };
-    const auto release = [&] { QTest::simulateEvent(rig.edit, false, Qt::Key_Control, Qt::NoModifier, {}, false); };
+    const auto hold = [&] {
+        QTest::simulateEvent(rig.edit, true, Qt::Key_Control, Qt::ControlModifier, {}, false);
+    };
+    const auto release = [&] {
+        QTest::simulateEvent(rig.edit, false, Qt::Key_Control, Qt::NoModifier, {}, false);
+    };
     hold();
     QCOMPARE(Clipboard(), QStringLiteral("f1"));
     QTRY_COMPARE_WITH_TIMEOUT(Clipboard(), QStringLiteral("f4"), 10000);
@@ -484,7 +567,8 @@ void TestFormCommands::ctrlRepeatsWhileHeld()
 
     hold();
     const QString first = Clipboard();
-    QTest::simulateEvent(rig.edit, true, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), false);
+    QTest::simulateEvent(rig.edit, true, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"),
+                         false);
     QTest::qWait(1200);  // beyond the repeat delay
     QCOMPARE(Clipboard(), first);
     QTest::simulateEvent(rig.edit, false, Qt::Key_C, Qt::ControlModifier, {}, false);

@@ -2,10 +2,6 @@
 // popup menu from the keyboard, and what a screen reader reads of the
 // controls (through Qt's accessibility interface, which the AT-SPI bridge
 // hands on).
-#include "form_rig.h"
-
-#include "app/toolkit_translation.h"
-
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAction>
@@ -15,6 +11,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "app/toolkit_translation.h"
+#include "form_rig.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ struct DesktopRig : FormRig {
         else
             PressMenuKey();
         QVERIFY(menu->isVisible());
-        for (int i = 0; i < n; ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
+        for (int i = 0; i < n; ++i) QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
         QVERIFY(!menu->isVisible());
     }
@@ -62,7 +60,8 @@ QString AccessibleText(QObject* object, QAccessible::Text which)
 
 bool TranslationInstalled()
 {
-    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm"));
+    return QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                             QStringLiteral("/qtbase_ja.qm"));
 }
 
 }  // namespace
@@ -104,10 +103,9 @@ void TestFormDesktop::toolkitTextsInJapanese()
     QVERIFY2(own && own != rig.menu, "a right click in the edit box opens no menu of its own");
     QStringList texts;
     for (const QAction* action : own->actions())
-        if (!action->isSeparator())
-            texts << action->text().section(QLatin1Char('\t'), 0, 0);
-    QCOMPARE(texts, (QStringList{"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除",
-                                 "すべてを選択"}));
+        if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    QCOMPARE(texts, (QStringList{"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)",
+                                 "貼り付け(&P)", "削除", "すべてを選択"}));
     own->close();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("q_card"), QStringLiteral("x"),
                     QMessageBox::Retry | QMessageBox::Cancel);
@@ -164,7 +162,8 @@ void TestFormDesktop::accessibleNames()
     QCOMPARE(AccessibleText(rig.edit, QAccessible::Description),
              QString::fromUtf8(HintText) + QStringLiteral(" Esc:終了 Shift+F10:メニュー"));
     QCOMPARE(AccessibleText(rig.panel, QAccessible::Name), QStringLiteral("検索結果"));
-    QCOMPARE(AccessibleText(rig.panel, QAccessible::Description), QStringLiteral("ダブルクリック:削除 右クリック:メニュー"));
+    QCOMPARE(AccessibleText(rig.panel, QAccessible::Description),
+             QStringLiteral("ダブルクリック:削除 右クリック:メニュー"));
     QCOMPARE(AccessibleText(rig.menu, QAccessible::Name), QStringLiteral("メニュー"));
 
     TypeText(rig.edit, QStringLiteral("apple"));
@@ -181,9 +180,11 @@ void TestFormDesktop::accessibleNames()
     for (int i = 0; i < menu->childCount(); ++i) {
         const QAccessibleInterface* item = menu->child(i);
         QVERIFY(item->state().checkable);
-        items << item->text(QAccessible::Name) + (item->state().checked ? QStringLiteral("(checked)") : QString());
+        items << item->text(QAccessible::Name) +
+                     (item->state().checked ? QStringLiteral("(checked)") : QString());
     }
-    QCOMPARE(items, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(checked)", "ローマ字検索"}));
+    QCOMPARE(items, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(checked)",
+                                 "ローマ字検索"}));
 }
 
 QTEST_MAIN(TestFormDesktop)

@@ -1,28 +1,27 @@
 // The window's start-up and exit over its two files in a temporary
 // directory: settings restored and written, the data file created, loaded
 // and saved only when changed, and the faults of both files.
-#include "form_rig.h"
-
-#include "app/layout.h"
-
-#include <QDateTime>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QStyle>
-
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStyle>
+#include <csignal>
 #include <filesystem>
+
+#include "app/layout.h"
+#include "form_rig.h"
 
 namespace {
 
 QStringList SettingsLines(const FormRig& rig)
 {
-    QStringList lines = QString::fromLatin1(ReadBytes(rig.Path("q_card.ini"))).split(QRegularExpression("\r?\n"));
+    QStringList lines =
+        QString::fromLatin1(ReadBytes(rig.Path("q_card.ini"))).split(QRegularExpression("\r?\n"));
     lines.removeAll(QString());
     return lines;
 }
@@ -32,7 +31,8 @@ void AgeFile(const QString& path)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                             QFileDevice::FileModificationTime));
 }
 
 QDateTime ModificationTime(const QString& path)
@@ -132,7 +132,8 @@ void TestFormFiles::firstStartInEmptyDirectory()
     QCOMPARE(rig.form->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1000);
     QVERIFY(!QFileInfo::exists(rig.Path("q_card.ini")));
     rig.form->close();
-    QCOMPARE(SettingsLines(rig), (QStringList{"[setting]", "top=0", "height=47", "left=0", "width=555"}));
+    QCOMPARE(SettingsLines(rig),
+             (QStringList{"[setting]", "top=0", "height=47", "left=0", "width=555"}));
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), QByteArray());
 }
 
@@ -145,21 +146,25 @@ void TestFormFiles::settingsRestored_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QRect>("outer");
     QTest::addColumn<QSize>("inner");
-    QTest::newRow("all four keys") << QByteArray("[setting]\r\ntop=10\r\nheight=40\r\nleft=20\r\nwidth=300\r\n")
-                                   << QRect(20, 10, 300, 40) << QSize();
+    QTest::newRow("all four keys")
+        << QByteArray("[setting]\r\ntop=10\r\nheight=40\r\nleft=20\r\nwidth=300\r\n")
+        << QRect(20, 10, 300, 40) << QSize();
     QTest::newRow("no width") << QByteArray("[setting]\r\ntop=10\r\nheight=40\r\nleft=20\r\n")
                               << QRect(20, 10, -1, 40) << QSize(MinUsableInner.width(), -1);
-    QTest::newRow("0x20 and abc") << QByteArray("[setting]\r\ntop=0x20\r\nheight=47\r\nleft=30\r\nwidth=abc\r\n")
-                                  << QRect(30, 32, -1, 47) << QSize(MinUsableInner.width(), -1);
+    QTest::newRow("0x20 and abc")
+        << QByteArray("[setting]\r\ntop=0x20\r\nheight=47\r\nleft=30\r\nwidth=abc\r\n")
+        << QRect(30, 32, -1, 47) << QSize(MinUsableInner.width(), -1);
     QTest::newRow("negative width, tiny height")
-        << QByteArray("[setting]\r\ntop=10\r\nheight=3\r\nleft=20\r\nwidth=-7\r\n") << QRect(20, 10, -1, -1)
-        << MinUsableInner;
-    QTest::newRow("small but usable") << QByteArray("[setting]\r\ntop=10\r\nheight=30\r\nleft=20\r\nwidth=260\r\n")
-                                      << QRect(20, 10, 260, 30) << QSize();
-    QTest::newRow("beyond the size limit") << QByteArray("[setting]\ntop=5\nheight=300\nleft=6\nwidth=5000\n")
-                                           << QRect(6, 5, 2048, 47) << QSize();
-    QTest::newRow("another section only") << QByteArray("[other]\r\ntop=10\r\n")
-                                          << QRect(-1, -1, -1, -1) << MinUsableInner;
+        << QByteArray("[setting]\r\ntop=10\r\nheight=3\r\nleft=20\r\nwidth=-7\r\n")
+        << QRect(20, 10, -1, -1) << MinUsableInner;
+    QTest::newRow("small but usable")
+        << QByteArray("[setting]\r\ntop=10\r\nheight=30\r\nleft=20\r\nwidth=260\r\n")
+        << QRect(20, 10, 260, 30) << QSize();
+    QTest::newRow("beyond the size limit")
+        << QByteArray("[setting]\ntop=5\nheight=300\nleft=6\nwidth=5000\n") << QRect(6, 5, 2048, 47)
+        << QSize();
+    QTest::newRow("another section only")
+        << QByteArray("[other]\r\ntop=10\r\n") << QRect(-1, -1, -1, -1) << MinUsableInner;
 }
 
 void TestFormFiles::settingsRestored()
@@ -226,11 +231,16 @@ void TestFormFiles::changedSessionWritesDataFile_data()
 {
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QStringList>("saved");
-    QTest::newRow("a search for the top entry") << QStringList{"type:東", "enter"} << QStringList{"東京", "apple", "last"};
-    QTest::newRow("a search") << QStringList{"type:APP", "enter"} << QStringList{"apple", "東京", "last"};
-    QTest::newRow("PageUp") << QStringList{"type:新しい", "pgup"} << QStringList{"新しい", "東京", "apple", "last"};
-    QTest::newRow("PageDown") << QStringList{"type:la", "enter", "pgdn"} << QStringList{"東京", "apple"};
-    QTest::newRow("a double-click") << QStringList{"type:東", "enter", "dbl"} << QStringList{"apple", "last"};
+    QTest::newRow("a search for the top entry")
+        << QStringList{"type:東", "enter"} << QStringList{"東京", "apple", "last"};
+    QTest::newRow("a search") << QStringList{"type:APP", "enter"}
+                              << QStringList{"apple", "東京", "last"};
+    QTest::newRow("PageUp") << QStringList{"type:新しい", "pgup"}
+                            << QStringList{"新しい", "東京", "apple", "last"};
+    QTest::newRow("PageDown") << QStringList{"type:la", "enter", "pgdn"}
+                              << QStringList{"東京", "apple"};
+    QTest::newRow("a double-click")
+        << QStringList{"type:東", "enter", "dbl"} << QStringList{"apple", "last"};
 }
 
 void TestFormFiles::changedSessionWritesDataFile()
@@ -243,8 +253,7 @@ void TestFormFiles::changedSessionWritesDataFile()
     AgeFile(rig.Path("q_data.txt"));
     const QDateTime before = ModificationTime(rig.Path("q_data.txt"));
     rig.Start();
-    for (const QString& action : actions)
-        Perform(rig, action);
+    for (const QString& action : actions) Perform(rig, action);
     QTest::keyClick(rig.edit, Qt::Key_Escape);
     QVERIFY(!rig.form->isVisible());
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes(saved));
@@ -260,9 +269,12 @@ void TestFormFiles::unreadableDataFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a folder") << "dir" << "フォルダー";
-    QTest::newRow("a FIFO") << "fifo" << "FIFO";
-    QTest::newRow("data after a Ctrl+Z") << "ctrl-z" << "Ctrl+Z";
+    QTest::newRow("a folder") << "dir"
+                              << "フォルダー";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "FIFO";
+    QTest::newRow("data after a Ctrl+Z") << "ctrl-z"
+                                         << "Ctrl+Z";
 }
 
 void TestFormFiles::unreadableDataFile()
@@ -308,10 +320,14 @@ void TestFormFiles::unreadableSettingsFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a folder") << "dir" << "フォルダー";
-    QTest::newRow("a FIFO") << "fifo" << "FIFO";
-    QTest::newRow("a device") << "device" << "デバイス";
-    QTest::newRow("too large") << "large" << "大きすぎます";
+    QTest::newRow("a folder") << "dir"
+                              << "フォルダー";
+    QTest::newRow("a FIFO") << "fifo"
+                            << "FIFO";
+    QTest::newRow("a device") << "device"
+                              << "デバイス";
+    QTest::newRow("too large") << "large"
+                               << "大きすぎます";
 }
 
 void TestFormFiles::unreadableSettingsFile()
@@ -376,7 +392,8 @@ void TestFormFiles::outsideEditIsKept()
     bool boxLeftOpen = false;
     if (close == QLatin1String("esc+signal"))
         rig.onMessage = [&](const QString& message) {
-            QMessageBox box(QMessageBox::Critical, QStringLiteral("q_card"), message, QMessageBox::Ok, rig.form.get());
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("q_card"), message,
+                            QMessageBox::Ok, rig.form.get());
             QTimer::singleShot(0, rig.form.get(), [&] { rig.form->CloseUnattended(); });
             QTimer::singleShot(5000, &box, [&] {  // nobody answers it
                 boxLeftOpen = true;
@@ -393,14 +410,17 @@ void TestFormFiles::outsideEditIsKept()
     QVERIFY(!boxLeftOpen);
     QVERIFY(!rig.form->isVisible());
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), outside);
-    const QStringList sides = QDir(rig.dir.path()).entryList({QStringLiteral("q_data.conflict-*.txt")});
+    const QStringList sides =
+        QDir(rig.dir.path()).entryList({QStringLiteral("q_data.conflict-*.txt")});
     QCOMPARE(sides.size(), 1);
     const QString side = rig.Path(sides[0].toUtf8().constData());
     QCOMPARE(ReadBytes(side), DataFileBytes({"banana", "apple"}));
     QCOMPARE(rig.messages.size(), unattended ? 0 : 1);
     const QString message = unattended ? reported : rig.messages.value(0);
-    QVERIFY2(message.contains(rig.Path("q_data.txt")) && message.contains(side), qPrintable(message));
-    QCOMPARE(reported.contains(side), close != QLatin1String("esc"));  // a box closed unread is no report
+    QVERIFY2(message.contains(rig.Path("q_data.txt")) && message.contains(side),
+             qPrintable(message));
+    QCOMPARE(reported.contains(side),
+             close != QLatin1String("esc"));  // a box closed unread is no report
     QVERIFY(!rig.form->SaveFailedUnattended());
 }
 
@@ -434,7 +454,8 @@ void TestFormFiles::failedSave_data()
     QTest::addColumn<QStringList>("answers");  // free: the space is freed first
     QTest::addColumn<bool>("closed");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("retry after freeing space") << false << QStringList{"free+retry"} << true << true;
+    QTest::newRow("retry after freeing space")
+        << false << QStringList{"free+retry"} << true << true;
     QTest::newRow("retry in vain, then close without saving")
         << false << QStringList{"retry", "discard"} << true << false;
     QTest::newRow("close without saving") << false << QStringList{"discard"} << true << false;
@@ -459,14 +480,13 @@ void TestFormFiles::failedSave()
     QStringList asked;
     rig.form->SetSaveFailureAsker([&](const QString& fault) {
         asked << fault;
-        const QString answer = asked.size() <= answers.size() ? answers[asked.size() - 1] : QStringLiteral("stay");
-        if (answer.startsWith(QLatin1String("free")))
-            limit.Lift();
-        if (answer.startsWith(QLatin1String("signal")))
-            rig.form->CloseUnattended();
-        return answer.endsWith(QLatin1String("retry"))  ? TSaveChoice::Retry
-               : answer == QLatin1String("discard") ? TSaveChoice::CloseWithoutSaving
-                                                    : TSaveChoice::StayOpen;
+        const QString answer =
+            asked.size() <= answers.size() ? answers[asked.size() - 1] : QStringLiteral("stay");
+        if (answer.startsWith(QLatin1String("free"))) limit.Lift();
+        if (answer.startsWith(QLatin1String("signal"))) rig.form->CloseUnattended();
+        return answer.endsWith(QLatin1String("retry")) ? TSaveChoice::Retry
+               : answer == QLatin1String("discard")    ? TSaveChoice::CloseWithoutSaving
+                                                       : TSaveChoice::StayOpen;
     });
     TStderrCapture error;
     if (unattended)
@@ -478,7 +498,8 @@ void TestFormFiles::failedSave()
     QCOMPARE(rig.form->isVisible(), !closed);
     QCOMPARE(asked.size(), unattended ? 0 : answers.size());
     for (const QString& fault : asked)  // the list's fault, and the settings' with it
-        QVERIFY2(fault.contains(rig.Path("q_data.txt")) && fault.contains(rig.Path("q_card.ini")), qPrintable(fault));
+        QVERIFY2(fault.contains(rig.Path("q_data.txt")) && fault.contains(rig.Path("q_card.ini")),
+                 qPrintable(fault));
     QCOMPARE(ReadBytes(rig.Path("q_data.txt")), saved ? DataFileBytes({"new", "apple"}) : old);
     const bool nobodyAsked = unattended || answers.value(0).startsWith(QLatin1String("signal"));
     QCOMPARE(rig.form->SaveFailedUnattended(), nobodyAsked);

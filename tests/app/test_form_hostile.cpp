@@ -8,17 +8,16 @@
 // different heights (see ScreenLayout), so that positions left of the
 // primary screen, across two screens and in the gap below a low screen can
 // be tried.
-#include "form_rig.h"
-#include "sanitizer.h"
-
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTimer>
-
 #include <functional>
+
+#include "form_rig.h"
+#include "sanitizer.h"
 
 namespace {
 
@@ -37,7 +36,8 @@ constexpr qint64 AnswerBoundMs = SanitizerBuild ? 20000 : 5000;
 
 QStringList SettingsLines(const FormRig& rig)
 {
-    QStringList lines = QString::fromLatin1(ReadBytes(rig.Path("q_card.ini"))).split(QRegularExpression("\r?\n"));
+    QStringList lines =
+        QString::fromLatin1(ReadBytes(rig.Path("q_card.ini"))).split(QRegularExpression("\r?\n"));
     lines.removeAll(QString());
     return lines;
 }
@@ -45,8 +45,7 @@ QStringList SettingsLines(const FormRig& rig)
 QByteArray AllBytes()
 {
     QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
     return bytes.repeated(8);
 }
 
@@ -59,7 +58,10 @@ QString Repeat(const char* text, int count)
 // change, however often it ticks.
 class TCountingMimeData : public QMimeData {
 public:
-    explicit TCountingMimeData(QString text, int* reads) : FReads(reads) { setText(std::move(text)); }
+    explicit TCountingMimeData(QString text, int* reads) : FReads(reads)
+    {
+        setText(std::move(text));
+    }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
@@ -129,8 +131,13 @@ void TestFormHostile::settingsOntoScreen_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<QRect>("outer");
     const auto row = [](const char* name, int top, int left, int width, int height, QRect outer) {
-        QTest::newRow(name) << QStringLiteral("[setting]\r\ntop=%1\r\nheight=%2\r\nleft=%3\r\nwidth=%4\r\n")
-                                   .arg(top).arg(height).arg(left).arg(width).toLatin1()
+        QTest::newRow(name) << QStringLiteral(
+                                   "[setting]\r\ntop=%1\r\nheight=%2\r\nleft=%3\r\nwidth=%4\r\n")
+                                   .arg(top)
+                                   .arg(height)
+                                   .arg(left)
+                                   .arg(width)
+                                   .toLatin1()
                             << outer;
     };
     row("on the main screen", 100, 1200, 555, 47, QRect(1200, 100, 555, 47));
@@ -143,15 +150,17 @@ void TestFormHostile::settingsOntoScreen_data()
     row("far right and below", 100000, 100000, 555, 47, QRect(3349, 977, 555, 47));
     row("far left", 300, -100000, 555, 47, QRect(0, 300, 555, 47));
     row("far above", -100000, 1300, 555, 47, QRect(1300, 0, 555, 47));
-    row("the largest integers", 2147483647, 2147483647, 2147483647, 2147483647, QRect(2624, 977, 1280, 47));
+    row("the largest integers", 2147483647, 2147483647, 2147483647, 2147483647,
+        QRect(2624, 977, 1280, 47));
     row("the smallest integers", -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1,
         QRect(0, 200, 208, 24));
     row("negative sizes", 60, 1050, -100000, -5, QRect(1050, 60, 208, 24));
     QTest::newRow("binary junk only") << AllBytes() << QRect(0, 200, 208, 24);
-    static const char junkAround[] = "\x00\xff\x81\r\n[setting]\r\n\x81\x40=\x00\x01\r\ntop=120\r\n\xfe\xfe\r\n"
-                                     "left=1140\r\nwidth=600\r\nheight=40\r\n\x1a\x00\xff";
-    QTest::newRow("junk lines around the keys") << QByteArray(junkAround, sizeof junkAround - 1)
-                                                << QRect(1140, 120, 600, 40);
+    static const char junkAround[] =
+        "\x00\xff\x81\r\n[setting]\r\n\x81\x40=\x00\x01\r\ntop=120\r\n\xfe\xfe\r\n"
+        "left=1140\r\nwidth=600\r\nheight=40\r\n\x1a\x00\xff";
+    QTest::newRow("junk lines around the keys")
+        << QByteArray(junkAround, sizeof junkAround - 1) << QRect(1140, 120, 600, 40);
 }
 
 void TestFormHostile::settingsOntoScreen()
@@ -165,8 +174,10 @@ void TestFormHostile::settingsOntoScreen()
     QVERIFY(rig.messages.isEmpty());
     rig.form->close();
     const QStringList lines = SettingsLines(rig);
-    for (const QString& key : {QStringLiteral("top=%1").arg(outer.top()), QStringLiteral("height=%1").arg(outer.height()),
-                               QStringLiteral("left=%1").arg(outer.left()), QStringLiteral("width=%1").arg(outer.width())})
+    for (const QString& key : {QStringLiteral("top=%1").arg(outer.top()),
+                               QStringLiteral("height=%1").arg(outer.height()),
+                               QStringLiteral("left=%1").arg(outer.left()),
+                               QStringLiteral("width=%1").arg(outer.width())})
         QVERIFY2(lines.contains(key), qPrintable(key + " not in: " + lines.join(QLatin1Char('|'))));
 }
 
@@ -180,12 +191,18 @@ void TestFormHostile::hostilePatterns_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
     const QString tooComplex = QStringLiteral("正規表現が複雑すぎます");
-    QTest::newRow("10,000 open parentheses") << Repeat("(", 10000) << "" << "右(閉じ)括弧が必要です";
-    QTest::newRow("10,000 nested groups around a") << Repeat("(", 10000) + "a" + Repeat(")", 10000) << "aaa" << "";
-    QTest::newRow("a+ nested twenty deep") << Repeat("(", 20) + "a" + Repeat(")+", 20) << "" << tooComplex;
-    QTest::newRow("(a|b)*a and twenty (a|b)") << "(a|b)*a" + Repeat("(a|b)", 20) << "" << tooComplex;
+    QTest::newRow("10,000 open parentheses") << Repeat("(", 10000) << ""
+                                             << "右(閉じ)括弧が必要です";
+    QTest::newRow("10,000 nested groups around a")
+        << Repeat("(", 10000) + "a" + Repeat(")", 10000) << "aaa"
+        << "";
+    QTest::newRow("a+ nested twenty deep")
+        << Repeat("(", 20) + "a" + Repeat(")+", 20) << "" << tooComplex;
+    QTest::newRow("(a|b)*a and twenty (a|b)")
+        << "(a|b)*a" + Repeat("(a|b)", 20) << "" << tooComplex;
     QTest::newRow("100,000 bytes of a") << Repeat("a", 100000) << "" << tooComplex;
-    QTest::newRow("100,000 bytes of kana") << Repeat("あい", 25000) << "" << "";
+    QTest::newRow("100,000 bytes of kana") << Repeat("あい", 25000) << ""
+                                           << "";
 }
 
 void TestFormHostile::hostilePatterns()
@@ -206,8 +223,7 @@ void TestFormHostile::hostilePatterns()
     QCOMPARE(rig.messages.join(QLatin1Char(';')), message);
     QCOMPARE(rig.panel->text(), found);
     QStringList list = entries;
-    if (!found.isEmpty())
-        list.move(list.indexOf(found), 0);
+    if (!found.isEmpty()) list.move(list.indexOf(found), 0);
     QCOMPARE(rig.List(), list.join(QLatin1Char('|')));
 
     // Still usable: the selected pattern is replaced by typing, and an
@@ -230,7 +246,8 @@ void TestFormHostile::clipboardCaptionCut_data()
     const QString pair = QStringLiteral("\U0001F600");
     QTest::newRow("1000 characters") << Repeat("x", 1000) << Repeat("x", 1000);
     QTest::newRow("1001 characters") << Repeat("x", 1001) << Repeat("x", 1000) + QChar(0x2026);
-    QTest::newRow("a pair across the cut") << Repeat("x", 999) + pair + "y" << Repeat("x", 999) + QChar(0x2026);
+    QTest::newRow("a pair across the cut")
+        << Repeat("x", 999) + pair + "y" << Repeat("x", 999) + QChar(0x2026);
     QTest::newRow("50 MB of text") << Repeat("x", 50'000'000) << Repeat("x", 1000) + QChar(0x2026);
 }
 
@@ -259,13 +276,13 @@ void TestFormHostile::clipboardReadOncePerChange()
     HostileRig rig;
     rig.StartMenus({"apple"});
     int reads = 0;
-    QGuiApplication::clipboard()->setMimeData(new TCountingMimeData(Repeat("x", 1'000'000), &reads));
+    QGuiApplication::clipboard()->setMimeData(
+        new TCountingMimeData(Repeat("x", 1'000'000), &reads));
     rig.k3->trigger();
     rig.Tick();
     QVERIFY(reads > 0);
     const int firstReads = reads;
-    for (int i = 0; i < 20; ++i)
-        rig.Tick();
+    for (int i = 0; i < 20; ++i) rig.Tick();
     QCOMPARE(reads, firstReads);
     QVERIFY(rig.form->windowTitle().startsWith(QStringLiteral("q_card 'xxx")));
 
@@ -273,7 +290,8 @@ void TestFormHostile::clipboardReadOncePerChange()
     rig.Enter();
     rig.Tick();
     QCOMPARE(rig.form->windowTitle(), QStringLiteral("q_card 'apple'"));
-    QGuiApplication::clipboard()->setMimeData(new TCountingMimeData(QStringLiteral("again"), &reads));
+    QGuiApplication::clipboard()->setMimeData(
+        new TCountingMimeData(QStringLiteral("again"), &reads));
     rig.Tick();
     rig.Tick();
     QCOMPARE(rig.form->windowTitle(), QStringLiteral("q_card 'again'"));
@@ -285,8 +303,7 @@ void TestFormHostile::clipboardReadOncePerChange()
 int main(int argc, char* argv[])
 {
     QTemporaryFile layout;
-    if (!layout.open() || layout.write(ScreenLayout) < 0 || !layout.flush())
-        return 2;
+    if (!layout.open() || layout.write(ScreenLayout) < 0 || !layout.flush()) return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(layout.fileName()));
     QApplication application(argc, argv);
     TestFormHostile test;

@@ -1,23 +1,22 @@
 // The popup menu of the result panel: always-on-top, the clipboard monitor
 // with its timer, and the fuzzy search mode, driven through the menu's
 // actions and real key events.
-#include "form_rig.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
-
 #include <vector>
+
+#include "form_rig.h"
 
 namespace {
 
 struct OptionStep {
     const char* action;  // as Perform (form_rig.h) takes it
     const char* caption;
-    bool onTop;          // K1's mark and the stay-on-top state
-    bool monitor;        // K3's mark and the timer running
+    bool onTop;    // K1's mark and the stay-on-top state
+    bool monitor;  // K3's mark and the timer running
 };
 
 struct OptionScenario {
@@ -26,49 +25,55 @@ struct OptionScenario {
 };
 
 const std::vector<OptionScenario> OptionScenarios = {
-    {"the monitor shows a copied text at the next tick", {
-        {"clip:abc", "q_card", false, false},
-        {"tick", "q_card", false, false},
-        {"k3", "q_card", false, true},
-        {"tick", "q_card 'abc'", false, true},
-        {"clip:two\nlines", "q_card 'abc'", false, true},
-        {"tick", "q_card 'two\nlines'", false, true},
-    }},
-    {"a search and a Ctrl step show what they copied", {
-        {"k3", "q_card", false, true},
-        {"type:b c", "q_card", false, true},
-        {"enter", "q_card", false, true},
-        {"tick", "q_card 'a,b c,d'", false, true},
-        {"ctrl", "q_card 'a,b c,d'", false, true},
-        {"tick", "q_card 'a'", false, true},
-    }},
-    {"an empty clipboard leaves the caption as it is", {
-        {"clip:", "q_card", false, false},
-        {"k3", "q_card", false, true},
-        {"tick", "q_card", false, true},
-    }},
-    {"switched off and on again, the same text is not shown again", {
-        {"clip:abc", "q_card", false, false},
-        {"k3", "q_card", false, true},
-        {"tick", "q_card 'abc'", false, true},
-        {"k3", "q_card", false, false},
-        {"k3", "q_card", false, true},
-        {"tick", "q_card", false, true},
-        {"clip:xyz", "q_card", false, true},
-        {"tick", "q_card 'xyz'", false, true},
-    }},
-    {"a picture reads as the empty text", {
-        {"clip:abc", "q_card", false, false},
-        {"k3", "q_card", false, true},
-        {"tick", "q_card 'abc'", false, true},
-        {"image", "q_card 'abc'", false, true},
-        {"tick", "q_card ''", false, true},
-    }},
-    {"always-on-top toggles its mark and the state together", {
-        {"k1", "q_card", true, false},
-        {"k1", "q_card", false, false},
-        {"k1", "q_card", true, false},
-    }},
+    {"the monitor shows a copied text at the next tick",
+     {
+         {"clip:abc", "q_card", false, false},
+         {"tick", "q_card", false, false},
+         {"k3", "q_card", false, true},
+         {"tick", "q_card 'abc'", false, true},
+         {"clip:two\nlines", "q_card 'abc'", false, true},
+         {"tick", "q_card 'two\nlines'", false, true},
+     }},
+    {"a search and a Ctrl step show what they copied",
+     {
+         {"k3", "q_card", false, true},
+         {"type:b c", "q_card", false, true},
+         {"enter", "q_card", false, true},
+         {"tick", "q_card 'a,b c,d'", false, true},
+         {"ctrl", "q_card 'a,b c,d'", false, true},
+         {"tick", "q_card 'a'", false, true},
+     }},
+    {"an empty clipboard leaves the caption as it is",
+     {
+         {"clip:", "q_card", false, false},
+         {"k3", "q_card", false, true},
+         {"tick", "q_card", false, true},
+     }},
+    {"switched off and on again, the same text is not shown again",
+     {
+         {"clip:abc", "q_card", false, false},
+         {"k3", "q_card", false, true},
+         {"tick", "q_card 'abc'", false, true},
+         {"k3", "q_card", false, false},
+         {"k3", "q_card", false, true},
+         {"tick", "q_card", false, true},
+         {"clip:xyz", "q_card", false, true},
+         {"tick", "q_card 'xyz'", false, true},
+     }},
+    {"a picture reads as the empty text",
+     {
+         {"clip:abc", "q_card", false, false},
+         {"k3", "q_card", false, true},
+         {"tick", "q_card 'abc'", false, true},
+         {"image", "q_card 'abc'", false, true},
+         {"tick", "q_card ''", false, true},
+     }},
+    {"always-on-top toggles its mark and the state together",
+     {
+         {"k1", "q_card", true, false},
+         {"k1", "q_card", false, false},
+         {"k1", "q_card", true, false},
+     }},
 };
 
 struct OptionRig : FormRig {
@@ -117,7 +122,8 @@ void TestFormOptions::menuAtStart()
         QVERIFY(action->shortcut().isEmpty());
     }
     // the three items of the stored layout, then romaji search
-    QCOMPARE(texts, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", "ローマ字検索"}));
+    QCOMPARE(texts,
+             (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", "ローマ字検索"}));
     QVERIFY(!rig.timer->isActive());
     QCOMPARE(rig.timer->interval(), 200);
     QCOMPARE(rig.panel->contextMenuPolicy(), Qt::CustomContextMenu);
@@ -143,11 +149,14 @@ void TestFormOptions::options()
         const QString action = QString::fromUtf8(step.action);
         Perform(rig, action);
         const QString at = QStringLiteral("after step %1 (%2)").arg(i + 1).arg(action);
-        QVERIFY2(rig.form->windowTitle() == QString::fromUtf8(step.caption), qPrintable(at + ": " + rig.form->windowTitle()));
+        QVERIFY2(rig.form->windowTitle() == QString::fromUtf8(step.caption),
+                 qPrintable(at + ": " + rig.form->windowTitle()));
         QVERIFY2(rig.k1->isChecked() == step.onTop, qPrintable(at + ": K1"));
         // The flag lives on the native window, which stays the same one.
-        QVERIFY2(rig.form->windowHandle() == nativeWindow, qPrintable(at + ": a new native window"));
-        QVERIFY2(bool(nativeWindow->flags() & Qt::WindowStaysOnTopHint) == step.onTop, qPrintable(at + ": on top"));
+        QVERIFY2(rig.form->windowHandle() == nativeWindow,
+                 qPrintable(at + ": a new native window"));
+        QVERIFY2(bool(nativeWindow->flags() & Qt::WindowStaysOnTopHint) == step.onTop,
+                 qPrintable(at + ": on top"));
         QVERIFY2(rig.k3->isChecked() == step.monitor, qPrintable(at + ": K3"));
         QVERIFY2(rig.timer->isActive() == step.monitor, qPrintable(at + ": timer"));
         QVERIFY2(rig.form->isVisible(), qPrintable(at + ": window hidden"));
@@ -178,16 +187,38 @@ void TestFormOptions::fuzzySearch_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
-    QTest::newRow("half-width katakana finds full-width") << QStringList{"ガイ", "ガイド"} << true << "ｶﾞｲﾄﾞ" << "ガイド" << "";
-    QTest::newRow("ASCII finds full-width letters") << QStringList{"ab", "ＡＢＣ"} << true << "abc" << "ＡＢＣ" << "";
-    QTest::newRow("fuzzy: a dot matches any character") << QStringList{"xA.Cx", "abc"} << true << "a.c" << "xA.Cx" << "";
-    QTest::newRow("fuzzy: the dot finds abc") << QStringList{"abd", "abc"} << true << "a.c" << "abc" << "";
-    QTest::newRow("plain: a dot is a dot") << QStringList{"abc", "xA.Cx"} << false << "a.c" << "xA.Cx" << "";
-    QTest::newRow("the only entry") << QStringList{"only"} << true << "onl" << "only" << "";
-    QTest::newRow("the last entry") << QStringList{"x", "y", "last"} << true << "las" << "last" << "";
-    QTest::newRow("an empty list") << QStringList{} << true << "abc" << "" << "";
-    QTest::newRow("a pattern error") << QStringList{"ab"} << true << "(ab" << "" << "右(閉じ)括弧が必要です";
-    QTest::newRow("x* matches every entry") << QStringList{"p", "q"} << true << "x*" << "p" << "";
+    QTest::newRow("half-width katakana finds full-width")
+        << QStringList{"ガイ", "ガイド"} << true << "ｶﾞｲﾄﾞ"
+        << "ガイド"
+        << "";
+    QTest::newRow("ASCII finds full-width letters") << QStringList{"ab", "ＡＢＣ"} << true << "abc"
+                                                    << "ＡＢＣ"
+                                                    << "";
+    QTest::newRow("fuzzy: a dot matches any character")
+        << QStringList{"xA.Cx", "abc"} << true << "a.c"
+        << "xA.Cx"
+        << "";
+    QTest::newRow("fuzzy: the dot finds abc") << QStringList{"abd", "abc"} << true << "a.c"
+                                              << "abc"
+                                              << "";
+    QTest::newRow("plain: a dot is a dot") << QStringList{"abc", "xA.Cx"} << false << "a.c"
+                                           << "xA.Cx"
+                                           << "";
+    QTest::newRow("the only entry") << QStringList{"only"} << true << "onl"
+                                    << "only"
+                                    << "";
+    QTest::newRow("the last entry") << QStringList{"x", "y", "last"} << true << "las"
+                                    << "last"
+                                    << "";
+    QTest::newRow("an empty list") << QStringList{} << true << "abc"
+                                   << ""
+                                   << "";
+    QTest::newRow("a pattern error") << QStringList{"ab"} << true << "(ab"
+                                     << ""
+                                     << "右(閉じ)括弧が必要です";
+    QTest::newRow("x* matches every entry") << QStringList{"p", "q"} << true << "x*"
+                                            << "p"
+                                            << "";
 }
 
 void TestFormOptions::fuzzySearch()
@@ -200,8 +231,7 @@ void TestFormOptions::fuzzySearch()
     OptionRig rig;
     rig.StartOptions(entries);
     QGuiApplication::clipboard()->setText(ClipboardBeforeLookup);
-    if (fuzzy)
-        rig.k2->trigger();
+    if (fuzzy) rig.k2->trigger();
     QCOMPARE(rig.k2->isChecked(), fuzzy);
     TypeText(rig.edit, text);
     QTest::keyClick(rig.edit, Qt::Key_Return);

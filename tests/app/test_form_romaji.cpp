@@ -1,16 +1,14 @@
 // Romaji search in the window: the fourth item of the popup menu, its
 // state, Enter's lookup with and without the fuzzy widening, a refused
 // expansion, and a dictionary that cannot be had.
-#include "form_rig.h"
-
-#include "romaji/dictionary_check.h"
-#include "romaji/romaji_expander.h"
-
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
-
 #include <cstdlib>
+
+#include "form_rig.h"
+#include "romaji/dictionary_check.h"
+#include "romaji/romaji_expander.h"
 
 namespace {
 
@@ -20,11 +18,10 @@ QString RomajiUnavailable()
     return QString::fromStdString(TRomajiExpander(DebianMigemoDictionary).Unavailable());
 }
 
-#define REQUIRE_ROMAJI()                                                                               \
-    do {                                                                                               \
-        const QString why = RomajiUnavailable();                                                       \
-        if (!why.isEmpty())                                                                            \
-            QSKIP(qPrintable("romaji search cannot be had here: " + why));            \
+#define REQUIRE_ROMAJI()                                                                   \
+    do {                                                                                   \
+        const QString why = RomajiUnavailable();                                           \
+        if (!why.isEmpty()) QSKIP(qPrintable("romaji search cannot be had here: " + why)); \
     } while (0)
 
 struct RomajiRig : FormRig {
@@ -101,14 +98,29 @@ void TestFormRomaji::lookup_data()
     QTest::addColumn<QString>("found");
     QTest::addColumn<QString>("message");
     const QString tooMany = QStringLiteral("Ka").repeated(40);
-    QTest::newRow("a kanji word") << QStringList{"ガイド", "東京タワー"} << false << "toukyou" << "東京タワー" << "";
-    QTest::newRow("half-width kana") << QStringList{"abc", "ｶﾞｲﾄﾞ本"} << false << "gaido" << "ｶﾞｲﾄﾞ本" << "";
-    QTest::newRow("upper case only widened") << QStringList{"GAIDO", "外道"} << false << "gaido" << "外道" << "";
-    QTest::newRow("widened as well") << QStringList{"GAIDO", "外道"} << true << "gaido" << "GAIDO" << "";
-    QTest::newRow("a metacharacter is a character") << QStringList{"ab", "a(b"} << false << "a(b" << "a(b" << "";
-    QTest::newRow("nothing matches") << QStringList{"abc"} << false << "toukyou" << "" << "";
-    QTest::newRow("an empty list") << QStringList{} << true << "ka" << "" << "";
-    QTest::newRow("an expansion too complex") << QStringList{"ab"} << true << tooMany << "" << "正規表現が複雑すぎます";
+    QTest::newRow("a kanji word") << QStringList{"ガイド", "東京タワー"} << false << "toukyou"
+                                  << "東京タワー"
+                                  << "";
+    QTest::newRow("half-width kana") << QStringList{"abc", "ｶﾞｲﾄﾞ本"} << false << "gaido"
+                                     << "ｶﾞｲﾄﾞ本"
+                                     << "";
+    QTest::newRow("upper case only widened") << QStringList{"GAIDO", "外道"} << false << "gaido"
+                                             << "外道"
+                                             << "";
+    QTest::newRow("widened as well") << QStringList{"GAIDO", "外道"} << true << "gaido"
+                                     << "GAIDO"
+                                     << "";
+    QTest::newRow("a metacharacter is a character") << QStringList{"ab", "a(b"} << false << "a(b"
+                                                    << "a(b"
+                                                    << "";
+    QTest::newRow("nothing matches") << QStringList{"abc"} << false << "toukyou"
+                                     << ""
+                                     << "";
+    QTest::newRow("an empty list") << QStringList{} << true << "ka"
+                                   << ""
+                                   << "";
+    QTest::newRow("an expansion too complex") << QStringList{"ab"} << true << tooMany << ""
+                                              << "正規表現が複雑すぎます";
 }
 
 void TestFormRomaji::lookup()
@@ -123,8 +135,7 @@ void TestFormRomaji::lookup()
     rig.StartRomaji(entries);
     QGuiApplication::clipboard()->setText(ClipboardBeforeLookup);
     rig.k4->trigger();
-    if (fuzzy)
-        rig.k2->trigger();
+    if (fuzzy) rig.k2->trigger();
     rig.Enter(text);
     ExpectLookup(rig, entries, text, found, message);
     QVERIFY(rig.k4->isChecked() && rig.k4->isEnabled());
@@ -183,14 +194,17 @@ void TestFormRomaji::brokenDictionaryIsFoundAtTheFirstLookup()
     REQUIRE_ROMAJI();
     RomajiRig rig;
     const QString broken = rig.Path("migemo-dict");
-    WriteBytes(broken, QByteArray("\x7f" "ELF\x02\x01\x01\x00", 8));
+    WriteBytes(broken, QByteArray("\x7f"
+                                  "ELF\x02\x01\x01\x00",
+                                  8));
     rig.StartRomaji({"東京"}, QFile::encodeName(broken));
     rig.OpenMenu();
     QVERIFY(rig.k4->isEnabled());
     QGuiApplication::clipboard()->setText(QStringLiteral("(start)"));
     rig.k4->trigger();
     rig.Enter(QStringLiteral("toukyou"));
-    const QString why = QStringLiteral("ローマ字検索の辞書を読めません: ") + broken + QStringLiteral(" (1 行目: 制御文字があります)");
+    const QString why = QStringLiteral("ローマ字検索の辞書を読めません: ") + broken +
+                        QStringLiteral(" (1 行目: 制御文字があります)");
     QCOMPARE(rig.messages, QStringList{why});
     QVERIFY(!rig.k4->isEnabled() && !rig.k4->isChecked());
     QCOMPARE(rig.k4->toolTip(), why);

@@ -2,16 +2,7 @@
 // temporary folder, so its data file lies beside it there, and each case
 // runs it with exactly its arguments and checks the status, the messages
 // and the files it leaves.
-#include "app/list_command.h"
-
-#include "platform/encoding.h"
-#include "platform/instance_lock.h"
-
-#include "run_process.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -20,17 +11,29 @@
 #include <thread>
 #include <vector>
 
+#include "app/list_command.h"
+#include "platform/encoding.h"
+#include "platform/instance_lock.h"
+#include "run_process.h"
+#include "temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string J(const char* utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 class ListCommand : public ::testing::Test {
 protected:
     void SetUp() override { fs::copy_file(Q_CARD_PATH, program); }
 
-    TProcessResult Run(const std::vector<std::string>& args) { return RunProcess(program, args, "", dir); }
+    TProcessResult Run(const std::vector<std::string>& args)
+    {
+        return RunProcess(program, args, "", dir);
+    }
     // The data file's bytes, or nothing when there is none.
     std::optional<std::string> Data() const
     {
@@ -48,7 +51,8 @@ protected:
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            if (name != "q_card" && name != "q_data.txt" && name != ".q_card.lock" && name != "in.txt")
+            if (name != "q_card" && name != "q_data.txt" && name != ".q_card.lock" &&
+                name != "in.txt")
                 names.push_back(name);
         }
         return names;
@@ -75,27 +79,76 @@ TEST_F(ListCommand, Import)
 {
     const std::string list = J("りんご\r\nみかん\r\nりんご\r\n");  // a duplicate of its own
     const ImportRow rows[] = {
-        {"UTF-8, LF, no data file yet", std::nullopt, "りんご\nみかん\n", {}, 0, J("りんご\r\nみかん\r\n"), {"2 件"}},
-        {"BOM and CR LF", "", "\xEF\xBB\xBFりんご\r\nみかん\r\n", {}, 0, J("りんご\r\nみかん\r\n"), {}},
+        {"UTF-8, LF, no data file yet",
+         std::nullopt,
+         "りんご\nみかん\n",
+         {},
+         0,
+         J("りんご\r\nみかん\r\n"),
+         {"2 件"}},
+        {"BOM and CR LF",
+         "",
+         "\xEF\xBB\xBFりんご\r\nみかん\r\n",
+         {},
+         0,
+         J("りんご\r\nみかん\r\n"),
+         {}},
         {"CR, no last break", "", "りんご\rみかん", {}, 0, J("りんご\r\nみかん\r\n"), {}},
         {"an empty line is an empty entry", "", "a\n\nb\n", {}, 0, "a\r\n\r\nb\r\n", {}},
-        {"only new lines, at the end, in file order; the list's duplicates stay", list,
-         "ぶどう\nりんご\nかき\nぶどう\n", {}, 0, list + J("ぶどう\r\nかき\r\n"), {"2 件", "2 行"}},
+        {"only new lines, at the end, in file order; the list's duplicates stay",
+         list,
+         "ぶどう\nりんご\nかき\nぶどう\n",
+         {},
+         0,
+         list + J("ぶどう\r\nかき\r\n"),
+         {"2 件", "2 行"}},
         {"nothing new: the file is not written", list, "みかん\n", {}, 0, list, {"0 件"}},
         {"--replace", list, "かき\nかき\n", {"--replace"}, 0, J("かき\r\nかき\r\n"), {"2 件"}},
         {"--cp932", "", J("りんご\r\nｶﾞｲﾄﾞ\r\n"), {"--cp932"}, 0, J("りんご\r\nｶﾞｲﾄﾞ\r\n"), {}},
         // a refused import writes nothing and lists the lines
-        {"an emoji on line 3", list, "a\nb\nx😀y\nc\n", {}, 65, list, {"3 行目", "「😀」", "U+1F600"}},
-        {"a character shown only by its code", list, "a\n\u202Eb\n", {}, 65, list, {"2 行目", "(U+202E)"}},
-        {"bytes that are not UTF-8", list, "a\nb\xFF\n", {}, 65, list, {"2 行目", "0xFF", "--cp932"}},
+        {"an emoji on line 3",
+         list,
+         "a\nb\nx😀y\nc\n",
+         {},
+         65,
+         list,
+         {"3 行目", "「😀」", "U+1F600"}},
+        {"a character shown only by its code",
+         list,
+         "a\n\u202Eb\n",
+         {},
+         65,
+         list,
+         {"2 行目", "(U+202E)"}},
+        {"bytes that are not UTF-8",
+         list,
+         "a\nb\xFF\n",
+         {},
+         65,
+         list,
+         {"2 行目", "0xFF", "--cp932"}},
         {"CP932 bytes read as UTF-8", list, J("りんご\n"), {}, 65, list, {"1 行目", "UTF-8"}},
-        {"undefined CP932 bytes", list, "a\r\nb\x85\x40\r\n\xFF\r\n", {"--cp932"}, 65, list,
+        {"undefined CP932 bytes",
+         list,
+         "a\r\nb\x85\x40\r\n\xFF\r\n",
+         {"--cp932"},
+         65,
+         list,
          {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目"}},
         {"a NUL (UTF-16)", list, std::string("a\0b\0\n", 5), {}, 65, list, {"1 行目", "NUL"}},
         {"a Ctrl+Z", list, "a\n\x1A\n", {}, 65, list, {"2 行目", "Ctrl+Z"}},
         {"--replace refused too", list, "a\n😀\n", {"--replace"}, 65, list, {"2 行目"}},
-        {"the first ten lines listed, the rest counted", list, std::string(12, 'x') + "\n" +
-         [] { std::string s; for (int i = 0; i < 12; ++i) s += "😀\n"; return s; }(), {}, 65, list,
+        {"the first ten lines listed, the rest counted",
+         list,
+         std::string(12, 'x') + "\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 12; ++i) s += "😀\n";
+                 return s;
+             }(),
+         {},
+         65,
+         list,
          {"2 行目", "11 行目", "ほか 2 行"}},
     };
     for (const ImportRow& row : rows) {
@@ -108,7 +161,8 @@ TEST_F(ListCommand, Import)
         EXPECT_EQ(r.Status, row.Status) << r.Err;
         EXPECT_EQ(Data(), row.After);
         for (const std::string& text : row.Says)
-            EXPECT_NE((r.Out + r.Err).find(text), std::string::npos) << text << " in:\n" << r.Out << r.Err;
+            EXPECT_NE((r.Out + r.Err).find(text), std::string::npos) << text << " in:\n"
+                                                                     << r.Out << r.Err;
         EXPECT_EQ(r.Status == 0, r.Err.empty()) << r.Err;
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
@@ -147,7 +201,7 @@ TEST_F(ListCommand, ImportFilesThatCannotBeReadOrWritten)
 {
     SetData("a\r\n");
     EXPECT_EQ(Run({"--import", temp.File("missing.txt")}).Status, 66);
-    EXPECT_EQ(Run({"--import", dir.string()}).Status, 66);  // a folder
+    EXPECT_EQ(Run({"--import", dir.string()}).Status, 66);          // a folder
     const TProcessResult endless = Run({"--import", "/dev/zero"});  // read up to the bound only
     EXPECT_EQ(endless.Status, 66);
     EXPECT_NE(endless.Err.find("大きすぎます"), std::string::npos) << endless.Err;
@@ -178,9 +232,18 @@ TEST_F(ListCommand, Export)
         {"an empty list", "", {}, 0, "", {}},
         {"the old end-of-file mark", "a\r\n\x1A\r\n", {}, 0, "a\n", {}},
         // refused: nothing on standard output, the entries listed
-        {"undefined bytes", "a\r\n\x85\x40\r\nb\x82\r\n", {}, 65, "",
+        {"undefined bytes",
+         "a\r\n\x85\x40\r\nb\x82\r\n",
+         {},
+         65,
+         "",
          {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目", "--cp932"}},
-        {"--cp932 writes the bytes as they are", "a\r\n\x85\x40\r\n", {"--cp932"}, 0, "a\n\x85\x40\n", {}},
+        {"--cp932 writes the bytes as they are",
+         "a\r\n\x85\x40\r\n",
+         {"--cp932"},
+         0,
+         "a\n\x85\x40\n",
+         {}},
         {"a line feed inside an entry", "a\nb\r\nc\r\n", {}, 65, "", {"1 行目", "改行"}},
         {"... whatever the encoding", "a\nb\r\n", {"--cp932"}, 65, "", {"1 行目"}},
         {"a NUL", std::string("a\0b\r\n", 5), {}, 65, "", {"1 行目", "NUL"}},
@@ -226,7 +289,9 @@ TEST_F(ListCommand, ExportFaults)
     EXPECT_EQ(Data(), "a\r\n");
     EXPECT_EQ(Run({"--export", temp.File("no/such/folder/out.txt")}).Status, 73);
     EXPECT_EQ(RunProcess(program, {"--export"}, "", dir, "/dev/full").Status, 73);
-    SetData("a\r\n\x1A" "b\r\n");  // a list that cannot be read whole is not exported in part
+    SetData(
+        "a\r\n\x1A"
+        "b\r\n");  // a list that cannot be read whole is not exported in part
     EXPECT_EQ(Run({"--export"}).Status, 66);
     fs::remove(dataFile);
     const TProcessResult missing = Run({"--export"});
@@ -268,10 +333,12 @@ TEST_F(ListCommand, UsageHelpAndVersion)
         EXPECT_EQ(r.Out, "");
     }
     EXPECT_FALSE(Data());  // none of them touched the list
-    EXPECT_NE(Run({"--import", "--replace", input}).Err.find("--import の後にファイル名が必要です"), std::string::npos);
+    EXPECT_NE(Run({"--import", "--replace", input}).Err.find("--import の後にファイル名が必要です"),
+              std::string::npos);
     const TProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
-    for (const char* option : {"--import", "--export", "--replace", "--cp932", "--crlf", "--version"})
+    for (const char* option :
+         {"--import", "--export", "--replace", "--cp932", "--crlf", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     const TProcessResult version = Run({"--version"});
     EXPECT_EQ(version.Status, 0);
@@ -283,8 +350,11 @@ TEST_F(ListCommand, UsageHelpAndVersion)
 // together, "-reverse" and "-platformtheme" would hold "-v" and "-h".)
 TEST(ListCommandLine, ToolkitOptionsOpenTheWindow)
 {
-    const std::vector<std::vector<std::string>> toolkit = {
-        {"-reverse"}, {"-platformtheme", "gtk3"}, {"-visual", "TrueColor"}, {"-style", "fusion"}, {}};
+    const std::vector<std::vector<std::string>> toolkit = {{"-reverse"},
+                                                           {"-platformtheme", "gtk3"},
+                                                           {"-visual", "TrueColor"},
+                                                           {"-style", "fusion"},
+                                                           {}};
     for (const auto& args : toolkit) {
         std::vector<std::string> words{"q_card"};
         words.insert(words.end(), args.begin(), args.end());

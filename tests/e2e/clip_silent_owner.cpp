@@ -23,9 +23,8 @@
 //                                        one property (not in pieces)
 //
 // DISPLAY names the X server.
-#include <xcb/xcb.h>
-
 #include <poll.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,12 +39,13 @@ namespace {
 struct FreeDeleter {
     void operator()(void* p) const noexcept { std::free(p); }
 };
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -54,7 +54,8 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
 {
     const char byte = 0;
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, &byte);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        &byte);
     xcb_flush(c);
     while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)})
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
@@ -76,18 +77,21 @@ void Notify(xcb_connection_t* c, const xcb_selection_request_event_t& request, x
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = property;
-    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
     xcb_flush(c);
 }
 
 // Answers one conversion request: the list of formats, or the text.
-void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, const std::string& text)
+void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
+            const std::string& text)
 {
     const xcb_atom_t targets = Atom(c, "TARGETS"), utf8 = Atom(c, "UTF8_STRING");
     xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
     if (request.target == targets) {
         const xcb_atom_t list[] = {targets, utf8};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32, 2, list);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM,
+                            32, 2, list);
     } else if (request.target == utf8) {
         // A long text in one property is written in parts, each appended,
         // as long as a request may be (less the request's own 24 bytes).
@@ -95,8 +99,9 @@ void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request, c
         std::size_t at = 0;
         do {
             const std::size_t n = std::min(most, text.size() - at);
-            xcb_change_property(c, at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND, request.requestor,
-                                property, utf8, 8, static_cast<std::uint32_t>(n), text.data() + at);
+            xcb_change_property(c, at == 0 ? XCB_PROP_MODE_REPLACE : XCB_PROP_MODE_APPEND,
+                                request.requestor, property, utf8, 8, static_cast<std::uint32_t>(n),
+                                text.data() + at);
             at += n;
         } while (at < text.size());
     } else {
@@ -133,7 +138,8 @@ struct PieceSender {
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(C, request.requestor, XCB_CW_EVENT_MASK, &events);
         const auto size = static_cast<std::uint32_t>(Text.size());
-        xcb_change_property(C, XCB_PROP_MODE_REPLACE, request.requestor, request.property, incr, 32, 1, &size);
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, request.requestor, request.property, incr, 32,
+                            1, &size);
         Notify(C, request, request.property);
         Requestor = request.requestor;
         Property = request.property;
@@ -143,28 +149,29 @@ struct PieceSender {
     }
     void Taken(const xcb_property_notify_event_t& change)
     {
-        if (Finished || change.window != Requestor || change.atom != Property || change.state != XCB_PROPERTY_DELETE)
+        if (Finished || change.window != Requestor || change.atom != Property ||
+            change.state != XCB_PROPERTY_DELETE)
             return;
-        Due = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                     std::chrono::duration<double>(Seconds));
+        Due = std::chrono::steady_clock::now() +
+              std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                  std::chrono::duration<double>(Seconds));
         Pending = true;
     }
     // Milliseconds until the next piece is due (-1: none is).
     int Wait() const
     {
-        if (!Pending)
-            return -1;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Due - std::chrono::steady_clock::now());
+        if (!Pending) return -1;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Due - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     }
     void SendDue()
     {
-        if (!Pending || Wait() > 0)
-            return;
+        if (!Pending || Wait() > 0) return;
         Pending = false;
         const std::size_t n = Endless ? Text.size() : std::min(PieceBytes, Text.size() - Sent);
-        xcb_change_property(C, XCB_PROP_MODE_REPLACE, Requestor, Property, Atom(C, "UTF8_STRING"), 8,
-                            static_cast<std::uint32_t>(n), Text.data() + Sent);
+        xcb_change_property(C, XCB_PROP_MODE_REPLACE, Requestor, Property, Atom(C, "UTF8_STRING"),
+                            8, static_cast<std::uint32_t>(n), Text.data() + Sent);
         xcb_flush(C);
         Sent = Endless ? 0 : Sent + n;
         Finished = n == 0;
@@ -181,10 +188,11 @@ int main(int argc, char* argv[])
     const int first = pieces ? 2 : 1;
     // Silent for this long (-1: for ever), or the time between two pieces.
     const double seconds = endless || huge ? 0 : argc > first + 1 ? std::atof(argv[first]) : -1;
-    const std::string text = endless ? std::string(EndlessPieceBytes, 'x')
-                             : huge  ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
-                             : argc > first + 1 ? argv[first + 1]
-                                                : "";
+    const std::string text =
+        endless            ? std::string(EndlessPieceBytes, 'x')
+        : huge             ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
+        : argc > first + 1 ? argv[first + 1]
+                           : "";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
@@ -193,8 +201,9 @@ int main(int argc, char* argv[])
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
     const xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
     xcb_set_selection_owner(c, window, clipboard, ServerTime(c, window));
     const XcbReply<xcb_get_selection_owner_reply_t> owner(
@@ -216,21 +225,20 @@ int main(int argc, char* argv[])
             sender.SendDue();
             event.reset(xcb_poll_for_event(c));
             if (!event) {
-                if (xcb_connection_has_error(c))
-                    break;
+                if (xcb_connection_has_error(c)) break;
                 pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
                 poll(&fd, 1, sender.Wait());
                 continue;
             }
         } else {
             event.reset(xcb_wait_for_event(c));
-            if (!event)
-                break;
+            if (!event) break;
         }
         const int type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_CLEAR)
             break;  // another program took the clipboard: nothing left to hold
-        const double since = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double since =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
         if (type == XCB_SELECTION_REQUEST && pieces)
             sender.Request(*request);

@@ -1,14 +1,13 @@
-#include "entries/folded_search.h"
-#include "entries/light_strings.h"
-#include "platform/exception.h"
-
-#include "hex.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "entries/folded_search.h"
+#include "entries/light_strings.h"
+#include "hex.h"
+#include "platform/exception.h"
 
 namespace {
 
@@ -21,7 +20,10 @@ struct FindCase {
     std::int32_t wantIndex, wantPos;
 };
 
-void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FindText : public ::testing::TestWithParam<FindCase> {};
 
@@ -44,12 +46,27 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"beyond Count unchanged", {"abc"}, "abc", 5, false, 5, 1},
         FindCase{"not found ends at Count", {"a", "b"}, "zz", 0, false, 2, 1},
         // full-width letters are compared exactly: ＡＢＣ vs ａｂｃ
-        FindCase{"full width differs", {"\x82\x60\x82\x61\x82\x62"}, "\x82\x81\x82\x82\x82\x83", 0,
-                 false, 1, 1},
-        FindCase{"full width lower is not upper", {"\x82\x81\x82\x82\x82\x83"},
-                 "\x82\x60\x82\x61\x82\x62", 0, false, 1, 1},
-        FindCase{"full width exact", {"x\x82\x60\x82\x61\x82\x62"}, "\x82\x60\x82\x61\x82\x62", 0,
-                 true, 0, 2},
+        FindCase{"full width differs",
+                 {"\x82\x60\x82\x61\x82\x62"},
+                 "\x82\x81\x82\x82\x82\x83",
+                 0,
+                 false,
+                 1,
+                 1},
+        FindCase{"full width lower is not upper",
+                 {"\x82\x81\x82\x82\x82\x83"},
+                 "\x82\x60\x82\x61\x82\x62",
+                 0,
+                 false,
+                 1,
+                 1},
+        FindCase{"full width exact",
+                 {"x\x82\x60\x82\x61\x82\x62"},
+                 "\x82\x60\x82\x61\x82\x62",
+                 0,
+                 true,
+                 0,
+                 2},
         // ア is 0x83 0x41: its trail byte equals «A»
         FindCase{"trail byte matches", {"\x83\x41"}, "a", 0, true, 0, 2},
         FindCase{"trail byte folded too", {"\x83\x61"}, "A", 0, true, 0, 2},
@@ -60,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"candidate fails then matches", {"aXaab"}, "ab", 0, true, 0, 4},
         FindCase{"non-letter first byte", {"x-1", "--2"}, "-2", 0, true, 1, 2},
         FindCase{"brackets are not letters", {"[", "{"}, "{", 0, true, 1, 1},
-        FindCase{"NUL bytes inside", {std::string("a\0b", 3)}, std::string("\0B", 2), 0, true, 0,
-                 2}),
+        FindCase{
+            "NUL bytes inside", {std::string("a\0b", 3)}, std::string("\0B", 2), 0, true, 0, 2}),
     [](const auto& p) { return CaseName(p.index, p.param.name); });
 
 TEST(FindTextIndex, ANegativeIndexIsAnIndexError)
@@ -96,8 +113,8 @@ namespace {
 
 // The search step by step, as its definition reads: the reference for the
 // filtered implementation.
-bool NaiveFind(const std::vector<std::string>& entries, const std::string& text, std::int32_t& index,
-               std::int32_t& pos)
+bool NaiveFind(const std::vector<std::string>& entries, const std::string& text,
+               std::int32_t& index, std::int32_t& pos)
 {
     auto fold = [](unsigned char c) { return c >= 0x61 && c <= 0x7A ? c - 0x20 : c; };
     for (; index < static_cast<std::int32_t>(entries.size()); ++index, pos = 1) {
@@ -144,7 +161,10 @@ TEST(FindTextRandom, AgreesWithTheStepByStepSearch)
 struct Padded {
     std::string bytes;
     explicit Padded(const std::string& text) : bytes(text + std::string(16, '\0')) {}
-    const unsigned char* Begin() const { return reinterpret_cast<const unsigned char*>(bytes.data()); }
+    const unsigned char* Begin() const
+    {
+        return reinterpret_cast<const unsigned char*>(bytes.data());
+    }
     const unsigned char* End() const { return Begin() + bytes.size() - 16; }
 };
 
@@ -177,7 +197,8 @@ TEST(FoldedSearch, BothWaysAgreeWithTheStepByStepSearch)
         }
         const Padded t(text);
         const long want = NaiveFirst(text, needle);
-        for (TFoldedSearch::Budget budget : {TFoldedSearch::DefaultBudget, TFoldedSearch::Budget{0, 0}}) {
+        for (TFoldedSearch::Budget budget :
+             {TFoldedSearch::DefaultBudget, TFoldedSearch::Budget{0, 0}}) {
             const TFoldedSearch search(needle, budget);
             const unsigned char* p = search.Find(t.Begin(), t.End());
             ASSERT_EQ(p == nullptr ? -1 : p - t.Begin(), want)
@@ -204,7 +225,12 @@ TEST(FoldedSearch, ComparesLinearly)
         {std::string(N, 'x'), std::string(10000, 'X') + "y", -1},
         {std::string(N, 'x') + "Y", std::string(100, 'x') + "y", static_cast<long>(N) - 100},
         {std::string(N, 'x'), "y" + std::string(1000, 'x'), -1},
-        {[] { std::string s; while (s.size() < N) s += "ab"; return s; }(), "abababababababababac", -1},
+        {[] {
+             std::string s;
+             while (s.size() < N) s += "ab";
+             return s;
+         }(),
+         "abababababababababac", -1},
     };
     for (const Case& c : cases) {
         const Padded t(c.text);

@@ -1,14 +1,14 @@
 // Data files far beyond a personal list load, search and save without a
 // crash and within a memory bound.
-#include "entries/light_strings.h"
-#include "platform/text_file.h"
-#include "sanitizer.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+
+#include "entries/light_strings.h"
+#include "platform/text_file.h"
+#include "sanitizer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ std::size_t Resident()
 
 class HostileFile : public ::testing::Test {
 protected:
-
     // Loads, searches for a text that is not there, saves and reloads; the
     // saved file equals the original. Returns the memory the load took.
     std::size_t RoundTrip(const std::string& bytes)
@@ -37,7 +36,10 @@ protected:
         l.LoadFromFile(path);
         const std::size_t used = Resident() - std::min(before, Resident());
         std::int32_t index = 0, pos = 1;
-        EXPECT_FALSE(l.FindText("\x1b" "absent", index, pos));
+        EXPECT_FALSE(
+            l.FindText("\x1b"
+                       "absent",
+                       index, pos));
         EXPECT_EQ(index, l.Count());
         l.SaveToFile(path);
         EXPECT_TRUE(ReadWholeFile(path) == bytes) << "the saved file differs";

@@ -1,8 +1,3 @@
-#include "entries/light_strings.h"
-#include "platform/exception.h"
-#include "platform/text_file.h"
-#include "temp_dir.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,6 +8,11 @@
 #include <filesystem>
 #include <sstream>
 #include <thread>
+
+#include "entries/light_strings.h"
+#include "platform/exception.h"
+#include "platform/text_file.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -122,8 +122,8 @@ TEST(LightStrings, LineText)
         const char* text;
         Entries entries;
     } cases[] = {
-        {"a\r\nb\r\n", {"a", "b"}}, {"a\nb", {"a", "b"}},     {"a\rb\r", {"a", "b"}},
-        {"a\n\rb", {"a", "", "b"}}, {"\r\n", {""}},           {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},     {"a\nb", {"a", "b"}}, {"a\rb\r", {"a", "b"}},
+        {"a\n\rb", {"a", "", "b"}},     {"\r\n", {""}},       {"", {}},
         {"a\r\n\r\nb", {"a", "", "b"}},
     };
     for (const auto& c : cases) {
@@ -154,8 +154,7 @@ TEST(LightStrings, EveryEntryIsFollowedByItsPadding)
         const std::string_view e = l.View(i);
         EXPECT_EQ(e.data()[e.size()], '\0') << i;
         volatile char read = 0;
-        for (std::size_t k = 0; k < TLightStrings::ReadPadding; ++k)
-            read = e.data()[e.size() + k];
+        for (std::size_t k = 0; k < TLightStrings::ReadPadding; ++k) read = e.data()[e.size() + k];
         static_cast<void>(read);
     }
 }
@@ -178,8 +177,8 @@ TEST(LightStrings, OwnCommaText)
     } cases[] = {
         {"x y,\"a,b\",c", {"x y", "a,b", "c"}},
         {"a,,b,", {"a", "", "b"}},
-        {"a\"b,c", {"a", "b", "c"}},  // a quotation mark always ends an item
-        {"\"a\"\"b\"", {"a", "b"}},  // a doubled mark is no escape
+        {"a\"b,c", {"a", "b", "c"}},        // a quotation mark always ends an item
+        {"\"a\"\"b\"", {"a", "b"}},         // a doubled mark is no escape
         {"a\nb,c\rd", {"a\nb", "c", "d"}},  // CR ends an item like a comma
         {"", {}},
     };
@@ -238,7 +237,8 @@ TEST_F(DataFile, LoadsAndSavesTheFormat)
         {"a\rb", {"a", "b"}, "a\r\nb\r\n"},
         {"\x82\r\n\x82", {"\x82", "\x82"}, "\x82\r\n\x82\r\n"},  // lone lead bytes are bytes
         {"", {}, ""},
-        {std::string("\0x\0\r\n\x82", 6), {std::string("\0x\0", 3), "\x82"},
+        {std::string("\0x\0\r\n\x82", 6),
+         {std::string("\0x\0", 3), "\x82"},
          std::string("\0x\0\r\n\x82\r\n", 8)},
     };
     for (const auto& c : cases) {
@@ -342,8 +342,14 @@ TEST_F(DataFile, DataAfterACtrlZIsReported)
         Entries entries;
         bool complete;
     } cases[] = {
-        {"a\r\nb\x1a" "c\r\n", {"a", "b"}, false},
-        {"\x1a" "abc", {}, false},
+        {"a\r\nb\x1a"
+         "c\r\n",
+         {"a", "b"},
+         false},
+        {"\x1a"
+         "abc",
+         {},
+         false},
         {"a\r\n\x1a\r\nd\r\n", {"a"}, false},
         {"a\r\nb\x1a", {"a", "b"}, true},
         {"a\r\n\x1a\r\n\r\n", {"a"}, true},
@@ -384,14 +390,16 @@ TEST_F(DataFile, AStreamLoadsWholeAndAFifoIsNoDataFile)
         std::thread writer([&] {
             const int out = named ? open(fifo.c_str(), O_WRONLY) : fds[1];
             for (std::size_t at = 0; at < bytes.size();) {
-                const ssize_t w = write(out, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
+                const ssize_t w =
+                    write(out, bytes.data() + at, std::min<std::size_t>(1000, bytes.size() - at));
                 if (w <= 0) break;
                 at += static_cast<std::size_t>(w);
             }
             close(out);
         });
         TLightStrings l;
-        l.LoadFromFile(named ? fifo : "/dev/fd/" + std::to_string(fds[0]), TFileKinds::AnyButDirectory);
+        l.LoadFromFile(named ? fifo : "/dev/fd/" + std::to_string(fds[0]),
+                       TFileKinds::AnyButDirectory);
         writer.join();
         close(fds[0]);
         if (named) close(fds[1]);
@@ -434,7 +442,8 @@ TEST_F(DataFile, AFailedSaveLeavesTheOldFileByteIdentical)
     for (int i = 0; i < 100; ++i) old += "old entry " + std::to_string(i) + "\r\n";
     WriteWholeFile(path, old);
     TLightStrings l;
-    for (int i = 0; i < 10000; ++i) l.Add("a new entry that makes the file large " + std::to_string(i));
+    for (int i = 0; i < 10000; ++i)
+        l.Add("a new entry that makes the file large " + std::to_string(i));
 
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);

@@ -1,9 +1,5 @@
 // A save killed at a random moment leaves the data file with either its old
 // or its new content, never a mix or a truncation.
-#include "entries/light_strings.h"
-#include "platform/text_file.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +7,10 @@
 
 #include <filesystem>
 #include <random>
+
+#include "entries/light_strings.h"
+#include "platform/text_file.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -11,22 +11,20 @@
 //    one (tests/support/naive_dfa.h).
 // Inputs are cut at 4096 bytes: the size bounds, not the input length, are
 // what keeps a compile short, and long inputs only slow the search down.
-#include "naive_dfa.h"
-#include "structure_dump.h"
-
-#include "regexp/dfa.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "naive_dfa.h"
+#include "regexp/dfa.h"
+#include "structure_dump.h"
+
 namespace {
 
 void Check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 }  // namespace

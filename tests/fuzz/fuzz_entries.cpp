@@ -1,9 +1,6 @@
 // The entry list's readers on arbitrary bytes, each followed by a save and a
 // reload: the round trip must keep every entry, and a load is incomplete
 // only for data after a Ctrl+Z. The first input byte picks the reader.
-#include "entries/light_strings.h"
-#include "platform/text_file.h"
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +9,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "entries/light_strings.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ const std::string& Dir()
         // tmpfs where there is one: the saves sync, and a disk would make
         // every run wait for it.
         char tmpl[] = "/dev/shm/qc_fuzz_entries_XXXXXX";
-        if (access("/dev/shm", W_OK) != 0) std::snprintf(tmpl, sizeof tmpl, "/tmp/qc_fuzz_e_XXXXXX");
+        if (access("/dev/shm", W_OK) != 0)
+            std::snprintf(tmpl, sizeof tmpl, "/tmp/qc_fuzz_e_XXXXXX");
         if (!mkdtemp(tmpl)) std::abort();
         static const std::string made = tmpl;
         std::atexit([] { std::filesystem::remove_all(made); });
@@ -46,22 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = Dir() + "/q_data.txt", copy = Dir() + "/copy.txt";
     TLightStrings list;
     switch (data[0] % 3) {
-    case 0:
-        WriteWholeFile(file, bytes);
-        try {
-            list.LoadFromFile(file);
-        } catch (const EInOutError&) {
-            // Only data after a Ctrl+Z leaves the load of a regular file
-            // incomplete.
-            const auto z = bytes.find('\x1a');
-            if (z == std::string::npos || bytes.find_first_not_of("\r\n", z + 1) == std::string::npos) std::abort();
-            if (list.LoadComplete()) std::abort();
-            return 0;
-        }
-        if (list.Capacity() != list.Count()) std::abort();
-        break;
-    case 1: list.SetText(bytes); break;
-    default: list.SetCommaText(bytes); break;
+        case 0:
+            WriteWholeFile(file, bytes);
+            try {
+                list.LoadFromFile(file);
+            } catch (const EInOutError&) {
+                // Only data after a Ctrl+Z leaves the load of a regular file
+                // incomplete.
+                const auto z = bytes.find('\x1a');
+                if (z == std::string::npos ||
+                    bytes.find_first_not_of("\r\n", z + 1) == std::string::npos)
+                    std::abort();
+                if (list.LoadComplete()) std::abort();
+                return 0;
+            }
+            if (list.Capacity() != list.Count()) std::abort();
+            break;
+        case 1:
+            list.SetText(bytes);
+            break;
+        default:
+            list.SetCommaText(bytes);
+            break;
     }
     // A saved list reads back as the same entries, unless an entry holds a
     // byte that the format reads as a break or an end (CR, Ctrl+Z).

@@ -17,13 +17,6 @@
 //    the reverse pass;
 //  - for patterns the reference matcher understands (no backslash and no
 //    anchor in the source) the result equals the reference's.
-#include "filter_dump.h"
-#include "plain_matcher.h"
-#include "reference_matcher.h"
-#include "runner_match.h"
-
-#include "regexp/awk_str.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,12 +26,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "filter_dump.h"
+#include "plain_matcher.h"
+#include "reference_matcher.h"
+#include "regexp/awk_str.h"
+#include "runner_match.h"
+
 namespace {
 
 void Check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 TAWKStr& Component()
@@ -51,8 +49,7 @@ TAWKStr& Component()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     const std::uint8_t options = data[0];
     const char* rest = reinterpret_cast<const char*>(data + 1);
     const std::size_t restSize = size - 1;

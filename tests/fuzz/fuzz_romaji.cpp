@@ -8,12 +8,6 @@
 //    letters and zero bytes matches its own text whole (libmigemo keeps
 //    the query among its spellings, and every character of it is a
 //    literal once escaped).
-#include "romaji/dictionary_check.h"
-#include "romaji/romaji_expander.h"
-
-#include "regexp/awk_str.h"
-#include "platform/text_file.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +17,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/text_file.h"
+#include "regexp/awk_str.h"
+#include "romaji/dictionary_check.h"
+#include "romaji/romaji_expander.h"
+
 namespace {
 
 // The longest query tried: a few words; longer ones only slow the search.
@@ -30,8 +29,7 @@ constexpr std::size_t MaxQueryBytes = 24;
 
 void Check(bool ok)
 {
-    if (!ok)
-        std::abort();
+    if (!ok) std::abort();
 }
 
 const std::string& DictionaryPath()
@@ -40,8 +38,7 @@ const std::string& DictionaryPath()
         char tmpl[] = "/dev/shm/qc_fuzz_migemo_XXXXXX";  // tmpfs: saves sync
         if (access("/dev/shm", W_OK) != 0)
             std::snprintf(tmpl, sizeof tmpl, "/tmp/qc_fuzz_m_XXXXXX");
-        if (!mkdtemp(tmpl))
-            std::abort();
+        if (!mkdtemp(tmpl)) std::abort();
         static const std::string dir = tmpl;
         std::atexit([] { std::filesystem::remove_all(dir); });
         return dir + "/migemo-dict";
@@ -52,12 +49,10 @@ const std::string& DictionaryPath()
 void Dictionary(const std::string& bytes)
 {
     WriteWholeFile(DictionaryPath(), bytes);
-    if (CheckMigemoFiles(DictionaryPath()))
-        return;  // refused before libmigemo reads it
+    if (CheckMigemoFiles(DictionaryPath())) return;  // refused before libmigemo reads it
     try {
         TRomajiExpander expander(DictionaryPath());
-        for (const char* query : {"ka", "k", "toukyou", "Ka"})
-            expander.Expand(query);
+        for (const char* query : {"ka", "k", "toukyou", "Ka"}) expander.Expand(query);
     } catch (const ERomajiUnavailable&) {
         // libmigemo opened nothing usable: a fault for people
     }
@@ -67,17 +62,15 @@ void Query(const std::string& query)
 {
     static TRomajiExpander expander(DebianMigemoDictionary);
     static const bool usable = expander.Unavailable().empty();
-    if (!usable)
-        return;
+    if (!usable) return;
     std::string pattern;
     try {
         pattern = expander.Expand(query);
     } catch (const ERegExpParser&) {
         return;  // a lead byte without its trail byte
     }
-    const bool selfMatch = std::none_of(query.begin(), query.end(), [](char c) {
-        return c == '\0' || (c >= 'A' && c <= 'Z');
-    });
+    const bool selfMatch = std::none_of(query.begin(), query.end(),
+                                        [](char c) { return c == '\0' || (c >= 'A' && c <= 'Z'); });
     for (const bool fuzzy : {false, true}) {
         TAWKStr re;
         re.SetUseFuzzyCharDic(fuzzy);
@@ -88,7 +81,8 @@ void Query(const std::string& query)
         }
         std::int32_t pos = 0, len = 0;
         re.Match(query, pos, len);
-        Check(!selfMatch || query.empty() || (pos == 1 && len == static_cast<std::int32_t>(query.size())));
+        Check(!selfMatch || query.empty() ||
+              (pos == 1 && len == static_cast<std::int32_t>(query.size())));
     }
 }
 
@@ -96,8 +90,7 @@ void Query(const std::string& query)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] % 2 == 0)
         Dictionary(rest);

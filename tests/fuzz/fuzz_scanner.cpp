@@ -8,17 +8,16 @@
 //  - the fuzzy pass raises exactly when plain scanning raises, with the same
 //    message and position, and (for a pattern without zero bytes) what it
 //    produces scans without error.
-#include "regexp/fuzzy_dic.h"
-#include "regexp/preprocessor.h"
-#include "regexp/scanner.h"
-
-#include "platform/mbcs.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "platform/mbcs.h"
+#include "regexp/fuzzy_dic.h"
+#include "regexp/preprocessor.h"
+#include "regexp/scanner.h"
 
 namespace {
 

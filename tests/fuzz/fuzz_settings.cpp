@@ -1,10 +1,6 @@
 // The settings reader and the comma-text splitter on arbitrary bytes: any
 // file reads as values or defaults, a written value reads back, and the
 // splitter's items never exceed what it was given.
-#include "platform/comma_text.h"
-#include "platform/ini_file.h"
-#include "platform/text_file.h"
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/comma_text.h"
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static const std::string path = [] {
         char tmpl[] = "/dev/shm/qc_fuzz_ini_XXXXXX";  // tmpfs: saves sync
-        if (access("/dev/shm", W_OK) != 0) std::snprintf(tmpl, sizeof tmpl, "/tmp/qc_fuzz_i_XXXXXX");
+        if (access("/dev/shm", W_OK) != 0)
+            std::snprintf(tmpl, sizeof tmpl, "/tmp/qc_fuzz_i_XXXXXX");
         if (!mkdtemp(tmpl)) std::abort();
         static const std::string dir = tmpl;
         std::atexit([] { std::filesystem::remove_all(dir); });

@@ -3,13 +3,13 @@
 // encoding and line end. Whatever one side accepts, the other must take
 // back to the same entries (for an import, to the same bytes); whatever is
 // refused hands on nothing and names lines that exist.
-#include "entries/list_transfer.h"
-#include "platform/encoding.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "entries/list_transfer.h"
+#include "platform/encoding.h"
 
 namespace {
 
@@ -28,8 +28,10 @@ bool SameEntries(const TLightStrings& a, const TLightStrings& b)
 
 void CheckRefusals(const TRefusals& r, std::int64_t lines)
 {
-    Check(r.Listed.size() == std::min<std::size_t>(static_cast<std::size_t>(r.Count), TRefusals::MaxListed));
-    for (const TRefusedLine& l : r.Listed) Check(l.Line >= 1 && l.Line <= lines && !l.Reason.empty());
+    Check(r.Listed.size() ==
+          std::min<std::size_t>(static_cast<std::size_t>(r.Count), TRefusals::MaxListed));
+    for (const TRefusedLine& l : r.Listed)
+        Check(l.Line >= 1 && l.Line <= lines && !l.Reason.empty());
 }
 
 // The same characters: a few characters have two codes in CP932 (the NEC
@@ -87,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Bytes kept as they are come back only when they are CP932 characters,
     // which is what a UTF-8 export accepts.
-    if (encoding == TTextEncoding::Cp932 && !WriteExportText(list, TTextEncoding::Utf8, lineEnd, text).Empty())
+    if (encoding == TTextEncoding::Cp932 &&
+        !WriteExportText(list, TTextEncoding::Utf8, lineEnd, text).Empty())
         return 0;
     RoundTrip(list, encoding, lineEnd, encoding == TTextEncoding::Cp932);
     return 0;

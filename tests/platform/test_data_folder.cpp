@@ -1,14 +1,14 @@
 // Where the two files live: beside the program when its folder can be
 // written, else in the user's data folder by the XDG rules.
-#include "platform/data_folder.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
+
+#include "platform/data_folder.h"
+#include "temp_dir.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "platform/encoding.h"
-#include "platform/mbcs.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/encoding.h"
+#include "platform/mbcs.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ TEST(DBCSStepping, ReadersAndBoundariesAgree)
     };
     const Case cases[] = {
         {"a\x82\xA0\xB1", {0x61, 0x82A0, 0xB1}},
-        {"\x83\x41\x41", {0x8341, 0x41}},              // a trail byte "A"
-        {"\x88\x9F\x81\x81\x81", {0x889F, 0x8181, 0x81}},  // trail bytes in the lead range; a lone lead at the end
+        {"\x83\x41\x41", {0x8341, 0x41}},  // a trail byte "A"
+        {"\x88\x9F\x81\x81\x81",
+         {0x889F, 0x8181, 0x81}},  // trail bytes in the lead range; a lone lead at the end
         {"\x82", {0x82}},
         {"", {}},
     };
@@ -79,7 +80,8 @@ TEST(DBCSStepping, BackwardReadsTheSameCharacters)
                 TDBCSBackward back(starts[from], starts[end]);
                 for (std::size_t i = end; i > from; --i) {
                     ASSERT_FALSE(back.AtFrom());
-                    ASSERT_EQ(back.Prev(), codes[i - 1]) << "text " << round << " character " << i - 1;
+                    ASSERT_EQ(back.Prev(), codes[i - 1])
+                        << "text " << round << " character " << i - 1;
                     ASSERT_EQ(back.At(), starts[i - 1]);
                 }
                 EXPECT_TRUE(back.AtFrom());
@@ -102,7 +104,7 @@ TEST(Cp932, RoundTripsTheMicrosoftMapping)
         const char* cp932;
     } cases[] = {
         {"か", "\x82\xa9"}, {"ｶ", "\xb6"}, {"～", "\x81\x60"}, {"－", "\x81\x7c"},
-        {"①", "\x87\x40"}, {"A", "A"},       {"", ""},
+        {"①", "\x87\x40"},  {"A", "A"},    {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToCp932(c.utf8), c.cp932) << c.utf8;
@@ -115,7 +117,7 @@ TEST(Cp932, RefusesWhatCannotBeConvertedWhole)
     std::string out = "untouched";
     EXPECT_FALSE(TryUtf8ToCp932("a😀b", out));  // no CP932 code
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(TryUtf8ToCp932("\xff", out));  // not UTF-8
+    EXPECT_FALSE(TryUtf8ToCp932("\xff", out));   // not UTF-8
     EXPECT_FALSE(TryCp932ToUtf8("a\x82", out));  // lone lead byte at the end
     EXPECT_THROW(Utf8ToCp932("😀"), EConvertError);
     EXPECT_THROW(Cp932ToUtf8("\x82"), EConvertError);

@@ -1,11 +1,11 @@
 // The messages of file faults: the file's path and the reason, in Japanese
 // for the reasons users meet most, in the system's text for the rest.
-#include "platform/exception.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/exception.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/ini_file.h"
-#include "platform/text_file.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+
+#include "platform/ini_file.h"
+#include "platform/text_file.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -16,15 +16,29 @@ TEST(IniInteger, Syntax)
         bool ok;
         int value;
     } cases[] = {
-        {"194", true, 194},   {"-1", true, -1},     {"+7", true, 7},
-        {"0x20", true, 32},   {"0X1f", true, 31},   {"$20", true, 32},
-        {"-$10", false, 0},   {"+$10", false, 0},   {"$FFFFFFFF", true, -1},
+        {"194", true, 194},
+        {"-1", true, -1},
+        {"+7", true, 7},
+        {"0x20", true, 32},
+        {"0X1f", true, 31},
+        {"$20", true, 32},
+        {"-$10", false, 0},
+        {"+$10", false, 0},
+        {"$FFFFFFFF", true, -1},
         {"-0x10", false, 0},
-        {"0x", false, 0},     {"0", true, 0},       {"00", true, 0},
-        {"abc", false, 0},    {"", false, 0},       {"12a", false, 0},
-        {"2147483647", true, 2147483647},            {"2147483648", false, 0},
-        {"-2147483648", true, -2147483647 - 1},      {"$100000000", false, 0},
-        {" 42 ", true, 42},   {"4 2", false, 0},    {"\x82\xa0", false, 0},
+        {"0x", false, 0},
+        {"0", true, 0},
+        {"00", true, 0},
+        {"abc", false, 0},
+        {"", false, 0},
+        {"12a", false, 0},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, 0},
+        {"-2147483648", true, -2147483647 - 1},
+        {"$100000000", false, 0},
+        {" 42 ", true, 42},
+        {"4 2", false, 0},
+        {"\x82\xa0", false, 0},
     };
     for (const auto& c : cases) {
         int v = 0;
@@ -97,12 +111,14 @@ TEST_F(IniFile, OnlyASmallRegularFileIsRead)
 {
     ASSERT_EQ(mkfifo(temp.File("fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", temp.File("zero"));
-    WriteWholeFile(temp.File("large"), "[setting]\ntop=1\n" + std::string(TIniFile::MaxFileSize, ';'));
+    WriteWholeFile(temp.File("large"),
+                   "[setting]\ntop=1\n" + std::string(TIniFile::MaxFileSize, ';'));
     for (const char* name : {"fifo", "zero", "large"}) {
         EXPECT_THROW(TIniFile{temp.File(name)}, EInOutError) << name;
     }
     EXPECT_TRUE(std::filesystem::is_fifo(temp.File("fifo")));
-    WriteWholeFile(temp.File("bound"), "[setting]\ntop=1\n" + std::string(TIniFile::MaxFileSize - 16, ';'));
+    WriteWholeFile(temp.File("bound"),
+                   "[setting]\ntop=1\n" + std::string(TIniFile::MaxFileSize - 16, ';'));
     EXPECT_EQ(TIniFile(temp.File("bound")).ReadInteger("setting", "top", -1), 1);
 }
 

@@ -1,9 +1,3 @@
-#include "platform/exception.h"
-#include "platform/instance_lock.h"
-#include "platform/text_file.h"
-#include "other_user.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+
+#include "other_user.h"
+#include "platform/exception.h"
+#include "platform/instance_lock.h"
+#include "platform/text_file.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -102,15 +102,21 @@ TEST_F(InstanceLock, ALockFileThatCannotBeWrittenStillLocks)
         chmod(bin.Path().c_str(), 0755);
         const std::string self = bin.File("test_instance_lock");
         fs::copy_file("/proc/self/exe", self);
-        const std::string filter = " --gtest_filter=InstanceLock.ALockFileThatCannotBeWrittenStillLocks";
-        EXPECT_EQ(std::system(user.Command(self + filter + " >/dev/null").c_str()), 0) << "as " << user.Name();
+        const std::string filter =
+            " --gtest_filter=InstanceLock.ALockFileThatCannotBeWrittenStillLocks";
+        EXPECT_EQ(std::system(user.Command(self + filter + " >/dev/null").c_str()), 0)
+            << "as " << user.Name();
         return;
     }
     const struct {
         const char* what;
         std::function<void(const std::string&)> make;
     } cases[] = {
-        {"mode 0444", [](const std::string& p) { WriteWholeFile(p, ""); chmod(p.c_str(), 0444); }},
+        {"mode 0444",
+         [](const std::string& p) {
+             WriteWholeFile(p, "");
+             chmod(p.c_str(), 0444);
+         }},
         {"a folder", [](const std::string& p) { fs::create_directory(p); }},
     };
     for (const auto& c : cases) {
@@ -143,7 +149,9 @@ TEST_F(InstanceLock, AnotherUserCannotHoldTheLock)
     const OtherUser other;
     chmod(temp.Path().c_str(), 0755);
     for (const std::string& lock : {path, old})
-        EXPECT_NE(std::system(other.Command("flock -s -n " + lock + " true 2>/dev/null").c_str()), 0) << lock;
+        EXPECT_NE(std::system(other.Command("flock -s -n " + lock + " true 2>/dev/null").c_str()),
+                  0)
+            << lock;
 }
 
 // A symlink in the lock's place is neither followed nor made private: as

@@ -1,7 +1,3 @@
-#include "platform/text_file.h"
-#include "other_user.h"
-#include "temp_dir.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "other_user.h"
+#include "platform/text_file.h"
+#include "temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +26,8 @@ protected:
     std::vector<std::string> Files() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(temp.Path())) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(temp.Path()))
+            names.push_back(e.path().filename());
         return names;
     }
     TempDir temp;
@@ -51,8 +52,12 @@ TEST_F(TextFileRead, TheDataEndsAtTheFirstCtrlZ)
         std::string bytes, data;
         bool more;
     } cases[] = {
-        {"a\r\nb\x1a" "c\r\n", "a\r\nb", true},
-        {"\x1a" "abc", "", true},
+        {"a\r\nb\x1a"
+         "c\r\n",
+         "a\r\nb", true},
+        {"\x1a"
+         "abc",
+         "", true},
         {"a\r\nb\x1a", "a\r\nb", false},
         {"a\r\n\x1a\r\n\n\r", "a\r\n", false},
         {"a\r\n\x1a\x1a", "a\r\n", true},  // a second mark is more than the mark
@@ -66,8 +71,10 @@ TEST_F(TextFileRead, TheDataEndsAtTheFirstCtrlZ)
         for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
             WriteWholeFile(Path("f"), c.bytes);
             TextFileReader r(Path("f"));
-            EXPECT_EQ(ReadAll(r, piece), c.data) << testing::PrintToString(c.bytes.substr(0, 20)) << piece;
-            EXPECT_EQ(r.MoreAfterEnd(), c.more) << testing::PrintToString(c.bytes.substr(0, 20)) << piece;
+            EXPECT_EQ(ReadAll(r, piece), c.data)
+                << testing::PrintToString(c.bytes.substr(0, 20)) << piece;
+            EXPECT_EQ(r.MoreAfterEnd(), c.more)
+                << testing::PrintToString(c.bytes.substr(0, 20)) << piece;
         }
 }
 
@@ -85,12 +92,15 @@ TEST_F(TextFileRead, OnlyARegularFileIsRead)
     for (const auto& c : cases) {
         for (int how = 0; how < 2; ++how) {
             try {
-                if (how == 0) TextFileReader r(Path(c.name));
-                else ReadWholeFile(Path(c.name));
+                if (how == 0)
+                    TextFileReader r(Path(c.name));
+                else
+                    ReadWholeFile(Path(c.name));
                 ADD_FAILURE() << c.name << " was read";
             } catch (const EInOutError& e) {
                 EXPECT_NE(e.Message().find(c.kind), std::string::npos) << e.Message();
-                EXPECT_NE(e.Message().find("通常のファイルではありません"), std::string::npos) << e.Message();
+                EXPECT_NE(e.Message().find("通常のファイルではありません"), std::string::npos)
+                    << e.Message();
                 EXPECT_NE(e.Message().find(Path(c.name)), std::string::npos) << e.Message();
             }
         }
@@ -106,7 +116,8 @@ TEST_F(TextFileRead, AStreamIsReadToItsRealEnd)
     ASSERT_EQ(pipe(fds), 0);
     std::thread writer([&] {
         for (std::size_t at = 0; at < data.size();) {
-            const ssize_t w = write(fds[1], data.data() + at, std::min<std::size_t>(4096, data.size() - at));
+            const ssize_t w =
+                write(fds[1], data.data() + at, std::min<std::size_t>(4096, data.size() - at));
             if (w <= 0) break;
             at += static_cast<std::size_t>(w);
         }
@@ -278,7 +289,11 @@ TEST_F(TextFileWrite, AFileChangedSinceItWasReadIsNotOverwritten)
     const struct {
         const char* edit;
         bool beside;
-    } cases[] = {{"none", false}, {"in place", true}, {"by rename", true}, {"touched", true}, {"removed", false}};
+    } cases[] = {{"none", false},
+                 {"in place", true},
+                 {"by rename", true},
+                 {"touched", true},
+                 {"removed", false}};
     for (const auto& c : cases) {
         const std::string edit = c.edit;
         WriteWholeFile(path, "apple\r\nbanana\r\n");
@@ -302,7 +317,8 @@ TEST_F(TextFileWrite, AFileChangedSinceItWasReadIsNotOverwritten)
             EXPECT_EQ(ReadWholeFile(path), before) << edit;
             EXPECT_EQ(ReadWholeFile(done.File), "banana\r\n") << edit;
             EXPECT_EQ(fs::path(done.File).parent_path(), temp.Path()) << edit;
-            EXPECT_EQ(fs::path(done.File).filename().string().rfind("q_data.conflict-", 0), 0u) << done.File;
+            EXPECT_EQ(fs::path(done.File).filename().string().rfind("q_data.conflict-", 0), 0u)
+                << done.File;
         } else {
             EXPECT_EQ(ReadWholeFile(path), "banana\r\n") << edit;
             EXPECT_EQ(done.Stamp, *StampOfPath(path)) << edit;
@@ -363,7 +379,8 @@ TEST_F(TextFileWrite, ARunAsRootLeavesTheUsersFilesTheUsers)
     }
     // The user replaces them as before; another user reads none of them.
     EXPECT_EQ(std::system(user.Command("printf x > " + Path("q_card.ini")).c_str()), 0);
-    EXPECT_NE(std::system(stranger.Command("cat " + Path("q_card.ini") + " 2>/dev/null").c_str()), 0);
+    EXPECT_NE(std::system(stranger.Command("cat " + Path("q_card.ini") + " 2>/dev/null").c_str()),
+              0);
 }
 
 TEST_F(TextFileWrite, EnsureExistsCreatesButNeverChangesAFile)
@@ -378,7 +395,9 @@ TEST_F(TextFileWrite, EnsureExistsCreatesButNeverChangesAFile)
         w.Commit();
     }
     EXPECT_EQ(ReadWholeFile(Path("empty")), "\r\n");
-    const std::string bytes = "a\r\nb\x1a" "c";
+    const std::string bytes =
+        "a\r\nb\x1a"
+        "c";
     WriteWholeFile(Path("old"), bytes);
     struct stat before {};
     stat(Path("old").c_str(), &before);

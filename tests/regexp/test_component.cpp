@@ -1,23 +1,24 @@
 // The component: the cache rules, the state after each kind of fault, the
 // dictionary flags and the bound search routine, and a differential test of
 // the whole engine against a brute-force reference matcher.
-#include "regexp/awk_str.h"
-
-#include "platform/encoding.h"
-
-#include "hex.h"
-#include "pattern_gen.h"
-#include "reference_matcher.h"
-#include "runner_match.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "hex.h"
+#include "pattern_gen.h"
+#include "platform/encoding.h"
+#include "reference_matcher.h"
+#include "regexp/awk_str.h"
+#include "runner_match.h"
+
 namespace {
 
-std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string J(const char* utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 std::pair<int, int> MatchOf(const TAWKStr& re, const std::string& text)
 {
@@ -27,7 +28,10 @@ std::pair<int, int> MatchOf(const TAWKStr& re, const std::string& text)
     return {pos, len};
 }
 
-std::string Numbered(int i) { return "p" + std::to_string(i); }
+std::string Numbered(int i)
+{
+    return "p" + std::to_string(i);
+}
 
 class Component : public ::testing::Test {
 protected:
@@ -104,8 +108,7 @@ TEST_F(Component, SharedKeyAndOneTextUnderTwoSettings)
 // even if it was used a moment before.
 TEST_F(Component, EvictionOfTheOldestInsertion)
 {
-    for (int i = 1; i <= 29; ++i)
-        Assign(Numbered(i));
+    for (int i = 1; i <= 29; ++i) Assign(Numbered(i));
     EXPECT_EQ(re.CacheCount(), 30);
     Assign(Numbered(1));  // a hit: p1 stays last
     EXPECT_EQ(re.CurrentIndex(), 29);
@@ -119,8 +122,7 @@ TEST_F(Component, EvictionOfTheOldestInsertion)
 
 TEST_F(Component, EntryZeroIsNeverEvicted)
 {
-    for (int i = 1; i <= 100; ++i)
-        Assign(Numbered(i));
+    for (int i = 1; i <= 100; ++i) Assign(Numbered(i));
     EXPECT_EQ(re.CacheCount(), 30);
     EXPECT_EQ(re.CacheText(0), "");
     EXPECT_EQ(re.CacheText(1), Numbered(100));
@@ -145,8 +147,7 @@ void ExpectParserError(TAWKStr& re, const std::string& pattern, const char* mess
 // the one of the last successful assignment.
 TEST_F(Component, CompileFaultWithAFullCache)
 {
-    for (int i = 1; i <= 28; ++i)
-        Assign(Numbered(i));
+    for (int i = 1; i <= 28; ++i) Assign(Numbered(i));
     Assign("^p");
     EXPECT_EQ(re.CacheCount(), 30);
     EXPECT_EQ(re.MatchProc(), &TMatchCORE::MatchAnchored);
@@ -167,8 +168,7 @@ TEST_F(Component, CompileFaultWithAFullCache)
 // the empty pattern, never with what the evicted entry held.
 TEST_F(Component, CompileFaultEvictingThePatternInUse)
 {
-    for (int i = 1; i <= 29; ++i)
-        Assign(Numbered(i));
+    for (int i = 1; i <= 29; ++i) Assign(Numbered(i));
     Assign(Numbered(1));  // a hit: the oldest insertion is current
     EXPECT_EQ(re.MatchProc(), &TMatchCORE::MatchStd);
     EXPECT_EQ(MatchOf(re, "xp1"), std::make_pair(2, 2));
@@ -333,7 +333,8 @@ TEST(Differential, ComponentEqualsReferenceMatcher)
             const std::pair<int, int> got{pos, len};
             const std::pair<int, int> expected = want ? *want : std::make_pair(0, 0);
             ASSERT_EQ(got, expected) << "pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(PathsThatDisagree(re, text, expected), "") << "pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(PathsThatDisagree(re, text, expected), "")
+                << "pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
 }

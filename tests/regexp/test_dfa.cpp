@@ -2,27 +2,29 @@
 // sorted lists, anchors), the invariants after every build, and the mends
 // (size bounds with the complexity message and nothing leaked; real fuzzy
 // queries far below the bounds; long literal patterns still compile).
-#include "platform/encoding.h"
-#include "regexp/dfa.h"
-#include "regexp/fuzzy_dic.h"
-#include "regexp/bounds.h"
-#include "regexp/preprocessor.h"
-#include "hex.h"
-#include "naive_dfa.h"
-#include "pattern_gen.h"
-#include "structure_dump.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "hex.h"
+#include "naive_dfa.h"
+#include "pattern_gen.h"
+#include "platform/encoding.h"
+#include "regexp/bounds.h"
+#include "regexp/dfa.h"
+#include "regexp/fuzzy_dic.h"
+#include "regexp/preprocessor.h"
+#include "structure_dump.h"
 
 namespace {
 
 // The compile pipeline's middle: parser, NFA, DFA, in this order.
 struct Compiled {
     explicit Compiled(const std::string& Pattern)
-        : Parser(Pattern), NFA((Parser.Run(), Parser), RE_LineHeadCode, RE_LineTailCode), DFA((NFA.Run(), NFA))
+        : Parser(Pattern),
+          NFA((Parser.Run(), Parser), RE_LineHeadCode, RE_LineTailCode),
+          DFA((NFA.Run(), NFA))
     {
         DFA.Build();
     }
@@ -38,7 +40,10 @@ struct DFACase {
     bool HasLTail;
 };
 
-void PrintTo(const DFACase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
+void PrintTo(const DFACase& c, std::ostream* os)
+{
+    *os << "pattern " << HexBrief(c.Pattern);
+}
 
 class DFAShape : public testing::TestWithParam<DFACase> {};
 
@@ -52,21 +57,22 @@ TEST_P(DFAShape, BuildsTheStatesInOrder)
     EXPECT_EQ(CheckDFA(d.DFA, &d.NFA), "") << "pattern " << c.Pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DFAShape, testing::Values(
-    DFACase{"", "S0*", false, false},
-    DFACase{"abc", "S0 61->S1; S1 62->S2; S2 63->S3; S3*", false, false},
-    DFACase{"a|b", "S0 61->S1 62->S1; S1*", false, false},
-    DFACase{"a*", "S0* 61->S1; S1* 61->S1", false, false},
-    DFACase{"[a-c]x|bx", "S0 61->S1 62->S2 63->S1; S1 78->S3; S2 78->S3; S3*", false, false},
-    DFACase{"(a|b)*c", "S0 61->S1 62->S1 63->S2; S1 61->S1 62->S1 63->S2; S2*", false, false},
-    DFACase{"^a", "S0 fffd->S1; S1 61->S2; S2*", true, false},
-    DFACase{"a$", "S0 61->S1; S1 fffe->S2; S2*", false, true},
-    // labels that overlap without being equal (a literal "^" against a
-    // range): two transitions, kept in construction order by the stable sort
-    DFACase{"0(^|[\\^-z])", "S0 30->S1; S1 5e-7a->S2 5e->S2; S2*", false, false},
-    // a pattern that matches nothing: one state, no transitions
-    DFACase{"[^\\x01-\\xFCFC]", "S0", false, false},
-    DFACase{"\\xFFFF", "S0", false, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, DFAShape,
+    testing::Values(
+        DFACase{"", "S0*", false, false},
+        DFACase{"abc", "S0 61->S1; S1 62->S2; S2 63->S3; S3*", false, false},
+        DFACase{"a|b", "S0 61->S1 62->S1; S1*", false, false},
+        DFACase{"a*", "S0* 61->S1; S1* 61->S1", false, false},
+        DFACase{"[a-c]x|bx", "S0 61->S1 62->S2 63->S1; S1 78->S3; S2 78->S3; S3*", false, false},
+        DFACase{"(a|b)*c", "S0 61->S1 62->S1 63->S2; S1 61->S1 62->S1 63->S2; S2*", false, false},
+        DFACase{"^a", "S0 fffd->S1; S1 61->S2; S2*", true, false},
+        DFACase{"a$", "S0 61->S1; S1 fffe->S2; S2*", false, true},
+        // labels that overlap without being equal (a literal "^" against a
+        // range): two transitions, kept in construction order by the stable sort
+        DFACase{"0(^|[\\^-z])", "S0 30->S1; S1 5e-7a->S2 5e->S2; S2*", false, false},
+        // a pattern that matches nothing: one state, no transitions
+        DFACase{"[^\\x01-\\xFCFC]", "S0", false, false}, DFACase{"\\xFFFF", "S0", false, false}),
     [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(DFAOrder, EveryListIsSortedByItsFirstCode)
@@ -118,8 +124,7 @@ TEST(DFABound, ExponentialSubsetsRaiseTheComplexityMessage)
 {
     // The last 20 characters must be remembered: 2^21 subsets.
     std::string pattern = "(a|b)*a";
-    for (int i = 0; i < 20; ++i)
-        pattern += "(a|b)";
+    for (int i = 0; i < 20; ++i) pattern += "(a|b)";
     ExpectTooComplexDFA(pattern, [&](const TRE_DFA& dfa, const ERegExpParser& e) {
         EXPECT_EQ(e.ErrorPos, static_cast<int>(pattern.size()) + 1);
         // The half-built DFA is freed by its destructor (the sanitizer build
@@ -160,8 +165,7 @@ TEST(DFALong, A100000CharacterFuzzyPatternCompilesOrRaisesInBoundedTime)
     pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     pre.SetUseFuzzyCharDic(true);
     std::string text;
-    while (text.size() < 100000)
-        text += Utf8ToCp932("かな");
+    while (text.size() < 100000) text += Utf8ToCp932("かな");
     pre.SetTargetRegExp(text);
     pre.Run();
     try {
@@ -178,7 +182,10 @@ struct FuzzyQuery {
     const char* Utf8;
 };
 
-void PrintTo(const FuzzyQuery& q, std::ostream* os) { *os << q.Utf8; }
+void PrintTo(const FuzzyQuery& q, std::ostream* os)
+{
+    *os << q.Utf8;
+}
 
 class DFAFuzzy : public testing::TestWithParam<FuzzyQuery> {};
 
@@ -196,12 +203,16 @@ TEST_P(DFAFuzzy, RealQueriesStayFarBelowTheBounds)
     EXPECT_LT(d.NFA.TransitionCount() * 100, RE_MaxNFATransitions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, DFAFuzzy, testing::Values(
-    FuzzyQuery{"tokyoto_chiyodaku", "とうきょうとちよだく"}, FuzzyQuery{"vaiorin_kyoushitsu", "ヴァイオリン教室"},
-    FuzzyQuery{"gakkou_no_shukudai", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ"}, FuzzyQuery{"Abc_123_4", "Ａｂｃ－１２３ー４"},
-    FuzzyQuery{"denwabangou", "でんわばんごう"}, FuzzyQuery{"1choume_2banchi_3gou", "1丁目2番地3号"},
-    FuzzyQuery{"kyakkya_any_gagigu", "きゃっきゃ.*がぎぐ"}, FuzzyQuery{"a_n_plus_desu", "[あ-ん]+ー?です"}),
-    [](const auto& p) { return CaseName(p.index, p.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Queries, DFAFuzzy,
+                         testing::Values(FuzzyQuery{"tokyoto_chiyodaku", "とうきょうとちよだく"},
+                                         FuzzyQuery{"vaiorin_kyoushitsu", "ヴァイオリン教室"},
+                                         FuzzyQuery{"gakkou_no_shukudai", "ｶﾞｯｺｳ ﾉ ｼｭｸﾀﾞｲ"},
+                                         FuzzyQuery{"Abc_123_4", "Ａｂｃ－１２３ー４"},
+                                         FuzzyQuery{"denwabangou", "でんわばんごう"},
+                                         FuzzyQuery{"1choume_2banchi_3gou", "1丁目2番地3号"},
+                                         FuzzyQuery{"kyakkya_any_gagigu", "きゃっきゃ.*がぎぐ"},
+                                         FuzzyQuery{"a_n_plus_desu", "[あ-ん]+ー?です"}),
+                         [](const auto& p) { return CaseName(p.index, p.param.Name); });
 
 }  // namespace
 
@@ -212,8 +223,8 @@ namespace {
 // the plain one.
 TEST(DFADifferential, IndexedConstructionEqualsThePlainOne)
 {
-    TPatternGen gen(20240611, {{"a", "b", "c", ".", "[a-c]", "[^b]", "[b-z]", "^", "$", "\\x82\\xA0", "(", ")", "|",
-                                "*", "+", "?", "(a|b)"},
+    TPatternGen gen(20240611, {{"a", "b", "c", ".", "[a-c]", "[^b]", "[b-z]", "^", "$",
+                                "\\x82\\xA0", "(", ")", "|", "*", "+", "?", "(a|b)"},
                                {}});
     int compiled = 0;
     for (int k = 0; k < 3000; ++k) {

@@ -2,16 +2,6 @@
 // (TAWKStr under both line separators, the plain routines, the reverse
 // pass, the reference matcher), the rules at the end of a text, bad texts,
 // and the flat tables against the DFA's list lookup.
-#include "regexp/awk_str.h"
-
-#include "platform/encoding.h"
-#include "platform/mbcs.h"
-
-#include "hex.h"
-#include "plain_matcher.h"
-#include "reference_matcher.h"
-#include "runner_match.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,10 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "hex.h"
+#include "plain_matcher.h"
+#include "platform/encoding.h"
+#include "platform/mbcs.h"
+#include "reference_matcher.h"
+#include "regexp/awk_str.h"
+#include "runner_match.h"
+
 namespace {
 
 // Japanese literals are written in UTF-8 and converted to CP932.
-std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string J(const char* utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 enum Sep { CRLF, LF, Both };
 
@@ -125,16 +126,15 @@ TEST(MatchTable, EveryRowUnderItsSeparators)
     TAWKStr re;
     for (const MatchCase& c : MatchTable) {
         re.SetRegExp(c.Pattern);
-        if (c.Mode != LF)
-            ExpectMatch(re, c, mcls_CRLF);
-        if (c.Mode != CRLF)
-            ExpectMatch(re, c, mcls_LF);
+        if (c.Mode != LF) ExpectMatch(re, c, mcls_CRLF);
+        if (c.Mode != CRLF) ExpectMatch(re, c, mcls_LF);
     }
 }
 
 // Every row under each line separator it holds for: Found(re, text) gives
 // the match as (position, length) with the component set to that separator.
-template <class Found> void ExpectEveryRow(Found found)
+template <class Found>
+void ExpectEveryRow(Found found)
 {
     TAWKStr re;
     for (const MatchCase& c : MatchTable) {
@@ -144,7 +144,8 @@ template <class Found> void ExpectEveryRow(Found found)
                 continue;
             re.SetLineSeparator(mode);
             EXPECT_EQ(found(re, c.Text), std::make_pair(c.Pos, c.Len))
-                << "pattern «" << c.Pattern << "» text " << Hex(c.Text) << (mode == mcls_LF ? " (LF)" : " (CRLF)");
+                << "pattern «" << c.Pattern << "» text " << Hex(c.Text)
+                << (mode == mcls_LF ? " (LF)" : " (CRLF)");
         }
     }
 }
@@ -158,7 +159,8 @@ TEST(MatchTable, ThePlainRoutinesGiveEveryRow)
 // A search sent to the reverse pass after its first run.
 TEST(MatchTable, TheReversePassGivesEveryRow)
 {
-    ExpectEveryRow([](TAWKStr& re, const std::string& text) { return RunnerMatch(re, text, ReverseAtOnce); });
+    ExpectEveryRow(
+        [](TAWKStr& re, const std::string& text) { return RunnerMatch(re, text, ReverseAtOnce); });
 }
 
 // The brute-force reference, on the rows in its syntax (no escapes, no
@@ -167,10 +169,10 @@ TEST(MatchTable, TheReferenceMatcherGivesEveryRowItReads)
 {
     int compared = 0;
     for (const MatchCase& c : MatchTable) {
-        if (c.Pattern.find_first_of("\\^$") != std::string::npos)
-            continue;
+        if (c.Pattern.find_first_of("\\^$") != std::string::npos) continue;
         const auto got = ReferenceMatch(c.Pattern, c.Text).value_or(std::make_pair(0, 0));
-        EXPECT_EQ(got, std::make_pair(c.Pos, c.Len)) << "pattern «" << c.Pattern << "» text " << Hex(c.Text);
+        EXPECT_EQ(got, std::make_pair(c.Pos, c.Len))
+            << "pattern «" << c.Pattern << "» text " << Hex(c.Text);
         ++compared;
     }
     EXPECT_GT(compared, 10);  // a good part of the rows are in its syntax
@@ -192,7 +194,8 @@ TEST(MatchTables, TableEqualsListLookupForEveryCode)
             EXPECT_EQ(table.HeadNext(s), list.HeadNext(s));
             EXPECT_EQ(table.HasTailTrans(s), list.HasTailTrans(s));
             for (std::uint32_t ch = 1; ch <= RE_MaxTextCode; ++ch) {
-                if (table.Next(s, static_cast<REChar>(ch)) != list.Next(s, static_cast<REChar>(ch))) {
+                if (table.Next(s, static_cast<REChar>(ch)) !=
+                    list.Next(s, static_cast<REChar>(ch))) {
                     ADD_FAILURE() << "pattern «" << c.Pattern << "» state " << s << " code " << ch;
                     break;
                 }
@@ -258,8 +261,7 @@ protected:
         t->CharEnd = end;
         t->TransTo = to;
         TRE_DFATrans** link = &from->TransList;
-        while (*link != nullptr)
-            link = &(*link)->Next;
+        while (*link != nullptr) link = &(*link)->Next;
         *link = t;
     }
     // Both modes must give the same answers; returns the table form.
@@ -270,13 +272,15 @@ protected:
         EXPECT_TRUE(table.UsesTable());
         EXPECT_FALSE(list.UsesTable());
         for (std::uint32_t b = 0; b < 256; ++b)
-            EXPECT_EQ(table.CanBegin(static_cast<unsigned char>(b)), list.CanBegin(static_cast<unsigned char>(b)))
+            EXPECT_EQ(table.CanBegin(static_cast<unsigned char>(b)),
+                      list.CanBegin(static_cast<unsigned char>(b)))
                 << "byte " << b;
         // Every code a text can give: a single byte, or a lead byte and its trail.
         for (TMatchTables::State s = 0; s < table.StateCount(); ++s)
             for (std::uint32_t ch = 1; ch <= RE_MaxTextCode; ++ch)
                 if ((ch < 0x100 || IsDBCSLeadByte(static_cast<unsigned char>(ch >> 8))) &&
-                    table.Next(s, static_cast<REChar>(ch)) != list.Next(s, static_cast<REChar>(ch))) {
+                    table.Next(s, static_cast<REChar>(ch)) !=
+                        list.Next(s, static_cast<REChar>(ch))) {
                     ADD_FAILURE() << "state " << s << " code " << ch;
                     return table;
                 }
@@ -393,8 +397,8 @@ TEST(MatchCore, PrimAndHeadOnTheCurrentDFA)
     re.SetRegExp("^ab|a");
     const char* text = "ab";
     const TMatchTables& t = re.CurrentTables();
-    EXPECT_EQ(re.MatchPrim(text, t.Start()), text + 1);     // unanchored "a"
-    EXPECT_EQ(re.MatchHead(text, t.Start()), text + 2);     // anchored "ab" is longer
+    EXPECT_EQ(re.MatchPrim(text, t.Start()), text + 1);  // unanchored "a"
+    EXPECT_EQ(re.MatchHead(text, t.Start()), text + 2);  // anchored "ab" is longer
     EXPECT_EQ(re.MatchPrim(text, TMatchTables::None), nullptr);
     const char *ms = nullptr, *me = nullptr;
     re.MatchScan("xab", ms, me);
@@ -415,8 +419,9 @@ TEST(MatchCore, PrimAndHeadOnTheCurrentDFA)
 // the terminator, so a read past the end leaves the allocation.
 TEST(MatchBadText, AnyBytesGiveAResultInsideTheText)
 {
-    const std::string patterns[] = {"", "a", ".", "..", J("あ"), "[\\x81-\\xfc]", "x*$", "^.", "\\x83A", ".*$",
-                              "a|\\x82", "[^a]+", "^$"};
+    const std::string patterns[] = {"",    "a",  ".",      "..",  J("あ"),   "[\\x81-\\xfc]",
+                                    "x*$", "^.", "\\x83A", ".*$", "a|\\x82", "[^a]+",
+                                    "^$"};
     std::mt19937 rng(7);
     TAWKStr re;
     for (const std::string& p : patterns) {
@@ -444,15 +449,14 @@ TEST(MatchBadText, AnyBytesGiveAResultInsideTheText)
 TEST(MatchBadText, TenMegabytesOfOneCharacter)
 {
     std::string big;
-    for (int i = 0; i < 5 * 1024 * 1024; ++i)
-        big += "\x82\xA0";  // あ
+    for (int i = 0; i < 5 * 1024 * 1024; ++i) big += "\x82\xA0";  // あ
     const std::int32_t n = static_cast<std::int32_t>(big.size());
     struct Row {
         std::string Pattern;
         std::int32_t Pos, Len;
     } rows[] = {
-        {J("い"), 0, 0}, {J("あ+"), 1, n}, {J("^あ*$"), 1, n}, {J("あ$"), n - 1, 2}, {"x", 0, 0},
-        {J("ああい|あ"), 1, 2},
+        {J("い"), 0, 0},      {J("あ+"), 1, n}, {J("^あ*$"), 1, n},
+        {J("あ$"), n - 1, 2}, {"x", 0, 0},      {J("ああい|あ"), 1, 2},
     };
     TAWKStr re;
     for (const Row& r : rows) {

@@ -2,16 +2,15 @@
 // may be), and its answer at every place of texts around the 16-byte steps,
 // on texts where a lead byte before the needle makes other characters of
 // its bytes.
-#include "regexp/awk_str.h"
-
-#include "hex.h"
-#include "padded_entry.h"
-#include "runner_match.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "hex.h"
+#include "padded_entry.h"
+#include "regexp/awk_str.h"
+#include "runner_match.h"
 
 namespace {
 
@@ -23,8 +22,7 @@ std::vector<std::string> NeedlesOf(const std::string& Pattern, bool Fuzzy = fals
     re.SetRegExp(Pattern);
     std::vector<std::string> out;
     if (const TMatchFactor* f = re.CurrentFactor())
-        for (const TMatchFactor::Needle& n : f->Needles())
-            out.push_back(Hex(n.Bytes));
+        for (const TMatchFactor::Needle& n : f->Needles()) out.push_back(Hex(n.Bytes));
     return out;
 }
 
@@ -63,8 +61,7 @@ TEST(Factor, DerivedFromTheTopLevelConcatenation)
         // widened: the kanji stay literal
         {"\x93\x8C\x8B\x9E\x83\x5E", true, {Hex(tokyo)}},
     };
-    for (const Row& r : rows)
-        EXPECT_EQ(NeedlesOf(r.Pattern, r.Fuzzy), r.Needles) << Hex(r.Pattern);
+    for (const Row& r : rows) EXPECT_EQ(NeedlesOf(r.Pattern, r.Fuzzy), r.Needles) << Hex(r.Pattern);
     // がいど widened: the five spellings of one of its characters; ABC
     // widened: its first two letters together, four spellings each (a
     // letter alone would be a one-byte needle, a and A).
@@ -80,10 +77,8 @@ std::vector<TMatchFactor::TSteps> StepsHere(const TMatchFactor& f)
 {
     using S = TMatchFactor::TSteps;
     std::vector<S> out{S::Bytes};
-    if (f.Steps() != S::Bytes)
-        out.push_back(S::Shuffle);
-    if (f.Steps() == S::Wide)
-        out.push_back(S::Wide);
+    if (f.Steps() != S::Bytes) out.push_back(S::Shuffle);
+    if (f.Steps() == S::Wide) out.push_back(S::Wide);
     return out;
 }
 
@@ -103,8 +98,10 @@ TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
         const std::size_t pair = f->Needles().front().AnchorAt;
         for (std::size_t size = needle.size(); size <= 70; ++size) {
             const std::string filler(size, 'x');
-            EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()))) << size;
-            EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()), size)) << size;
+            EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str())))
+                << size;
+            EXPECT_FALSE(f->MayMatch(reinterpret_cast<const unsigned char*>(filler.c_str()), size))
+                << size;
             const TPaddedEntry padded(filler, needle);
             for (TMatchFactor::TSteps steps : StepsHere(*f))
                 EXPECT_EQ(f->FindPadded(padded.Bytes(), size, 0, steps), nullptr) << size;
@@ -119,7 +116,8 @@ TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
                     << Hex(needle) << " at " << at << " of " << size;
                 const TPaddedEntry entry(text, "x");
                 for (TMatchFactor::TSteps steps : StepsHere(*f)) {
-                    EXPECT_EQ(f->FindPadded(entry.Bytes(), size, 0, steps), entry.Bytes() + at + pair)
+                    EXPECT_EQ(f->FindPadded(entry.Bytes(), size, 0, steps),
+                              entry.Bytes() + at + pair)
                         << Hex(needle) << " at " << at << " of " << size;
                     EXPECT_EQ(f->FindPadded(entry.Bytes(), size, at + pair + 1, steps), nullptr);
                 }
@@ -141,14 +139,15 @@ TEST(Factor, BytesThatALeadByteFakesAreLeftToTheAutomaton)
     const Row rows[] = {
         {"\x93\x8C\x8B\x9E", "\x83\x93\x8C\x8B\x9E", 0},  // 83 93 | 8C 8B | 9E
         {"\x8B\x9E", "\x93\x8B\x9E", 0},                  // 93 8B | 9E
-        {"A", "\x83\x41", 0},                               // ア's trail byte
-        {"A", "\x83\x41\x41", 3},                           // ア, then A itself
+        {"A", "\x83\x41", 0},                             // ア's trail byte
+        {"A", "\x83\x41\x41", 3},                         // ア, then A itself
     };
     for (const Row& r : rows) {
         TAWKStr re;
         re.SetRegExp(r.Pattern);
         ASSERT_NE(re.CurrentFactor(), nullptr) << Hex(r.Pattern);
-        EXPECT_TRUE(re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(r.Text.c_str())));
+        EXPECT_TRUE(
+            re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(r.Text.c_str())));
         std::int32_t pos = 0, len = 0;
         EXPECT_EQ(re.Match(r.Text, pos, len), r.Pos) << Hex(r.Text);
     }
@@ -163,12 +162,15 @@ TEST(Factor, AnEntrysSizePastAZeroByteChangesNoResult)
     TAWKStr re;
     re.SetRegExp("\x93\x8C\x8B\x9E");
     const std::string tokyo = "\x93\x8C\x8B\x9E";
-    for (const std::string& text : {std::string("ab\0", 3) + tokyo, std::string(20, 'x') + '\0' + tokyo,
-                                    std::string(40, 'x') + '\0' + std::string(30, 'x') + tokyo}) {
-        EXPECT_TRUE(re.CurrentFactor()->MayMatch(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    for (const std::string& text :
+         {std::string("ab\0", 3) + tokyo, std::string(20, 'x') + '\0' + tokyo,
+          std::string(40, 'x') + '\0' + std::string(30, 'x') + tokyo}) {
+        EXPECT_TRUE(re.CurrentFactor()->MayMatch(
+            reinterpret_cast<const unsigned char*>(text.data()), text.size()));
         const TPaddedEntry entry(text);
         for (TMatchFactor::TSteps steps : StepsHere(*re.CurrentFactor()))
-            EXPECT_EQ(re.CurrentFactor()->FindPadded(entry.Bytes(), text.size(), 0, steps), nullptr) << Hex(text);
+            EXPECT_EQ(re.CurrentFactor()->FindPadded(entry.Bytes(), text.size(), 0, steps), nullptr)
+                << Hex(text);
         std::int32_t pos = 0, len = 0;
         EXPECT_EQ(re.MatchEntry(entry.View(), pos, len), 0) << Hex(text);
     }
@@ -205,22 +207,26 @@ TEST(Factor, TheLeadBoundsWhereTheRunsOfAnEntryStart)
         std::string Pattern, Text;
     };
     const Case cases[] = {
-        {"(a|b)(c|d)" + tokyo, "ac\x93\x8C bd" + tokyo},           // the first needle without its prefix
+        {"(a|b)(c|d)" + tokyo, "ac\x93\x8C bd" + tokyo},  // the first needle without its prefix
         {"(a|b)(c|d)" + tokyo, tokyo + "xbd" + tokyo + "ad" + tokyo},  // overlapping windows
-        {"(ab|\x83\x41)" + tokyo, "\x83\x83\x41" + tokyo},         // ア behind a lead byte: ャ then A
-        {"(ab|\x83\x41)" + tokyo, std::string("ab\0", 3) + "ab" + tokyo},  // behind a zero byte: none
+        {"(ab|\x83\x41)" + tokyo, "\x83\x83\x41" + tokyo},  // ア behind a lead byte: ャ then A
+        {"(ab|\x83\x41)" + tokyo,
+         std::string("ab\0", 3) + "ab" + tokyo},  // behind a zero byte: none
         {std::string(20, 'x') + "Q", std::string(25, 'x') + "Q"},
         {"(Q|\xB1)*" + tokyo, "QQ\xB1Q" + tokyo},
     };
     for (const Case& c : cases) {
         TAWKStr re;
         re.SetRegExp(c.Pattern);
-        const std::pair<int, int> want = PlainMatch(re, c.Text);  // the routines as their definitions read
+        const std::pair<int, int> want =
+            PlainMatch(re, c.Text);  // the routines as their definitions read
         std::int32_t pos = 0, len = 0;
         re.Match(c.Text.c_str(), pos, len);
-        EXPECT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
+        EXPECT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
+            << Hex(c.Pattern) << " on " << Hex(c.Text);
         EXPECT_EQ(ViewMatch(re, c.Text), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
-        EXPECT_EQ(RunnerEntryMatch(re, c.Text, ReverseAtOnce), want) << Hex(c.Pattern) << " on " << Hex(c.Text);
+        EXPECT_EQ(RunnerEntryMatch(re, c.Text, ReverseAtOnce), want)
+            << Hex(c.Pattern) << " on " << Hex(c.Text);
     }
 }
 

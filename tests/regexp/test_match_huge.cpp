@@ -1,13 +1,13 @@
 // A text of 2 GB: positions and lengths are 32-bit, so a match at the last
 // position they can express is reported there, and one past it as none,
 // never at a wrong place. Labelled slow: it needs 2 GB of memory.
-#include "regexp/awk_str.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include "regexp/awk_str.h"
 
 namespace {
 

@@ -5,19 +5,17 @@
 // after every first run, the searches meet the plain routines in
 // test_match_plain.cpp, the reference matcher in test_component.cpp and the
 // match table in test_match.cpp.)
-#include "regexp/awk_str.h"
-
-#include "platform/encoding.h"
-
-#include "hex.h"
-#include "pattern_gen.h"
-#include "plain_matcher.h"
-#include "runner_match.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+
+#include "hex.h"
+#include "pattern_gen.h"
+#include "plain_matcher.h"
+#include "platform/encoding.h"
+#include "regexp/awk_str.h"
+#include "runner_match.h"
 
 namespace {
 
@@ -25,18 +23,18 @@ namespace {
 // "A"); 0x83 and 0x93 alone are lead bytes that join whatever follows.
 TGenAlphabet Alphabet()
 {
-    return {{"a", "b", "a*", "(a|b)*", ".", ".*", "[^b]", "x", "A", "\x83\x41", "\x93\x8C", "\x93\x8C*", "\\n",
-             "\\r", "\\0", "()", "^", "$", "[\x81\x40-\x93\x8C]"},
-            {"a", "a", "aa", "b", "x", "A", "\x83\x41", "\x93\x8C", "\x93\x8C\x93\x8C", "\x83", "\x93", "\n", "\r",
-             "\r\n", "\xB1"},
+    return {{"a", "b", "a*", "(a|b)*", ".", ".*", "[^b]", "x", "A", "\x83\x41", "\x93\x8C",
+             "\x93\x8C*", "\\n", "\\r", "\\0", "()", "^", "$", "[\x81\x40-\x93\x8C]"},
+            {"a", "a", "aa", "b", "x", "A", "\x83\x41", "\x93\x8C", "\x93\x8C\x93\x8C", "\x83",
+             "\x93", "\n", "\r", "\r\n", "\xB1"},
             10,
             4};
 }
 
 std::string Where(const std::string& pattern, const TAWKStr& re, const std::string& text)
 {
-    return "pattern " + Hex(pattern) + (re.UseFuzzyCharDic() ? " (fuzzy)" : "") + " text " + Hex(text) +
-           (re.LineSeparator() == mcls_LF ? " LF" : " CRLF");
+    return "pattern " + Hex(pattern) + (re.UseFuzzyCharDic() ? " (fuzzy)" : "") + " text " +
+           Hex(text) + (re.LineSeparator() == mcls_LF ? " LF" : " CRLF");
 }
 
 // The reverse automaton is asked, and made, for most of the patterns above:
@@ -76,8 +74,7 @@ struct WorkCase {
 std::string Repeat(const std::string& piece, std::size_t bytes)
 {
     std::string s;
-    while (s.size() < bytes)
-        s += piece;
+    while (s.size() < bytes) s += piece;
     return s;
 }
 
@@ -90,7 +87,8 @@ TEST(MatchWork, RestartingPatternsStayLinear)
         {"a*d|c widened", "a*d|c", true, as + "c", true},
         {".*d|c widened", ".*d|c", true, as + "c", true},
         {"literal of 5,001", std::string(5000, 'a') + "b", false, as, false},
-        {"kanji whose trail bytes lead", Utf8ToCp932("東*d|c"), false, Repeat("\x93\x8C", N) + "c", true},
+        {"kanji whose trail bytes lead", Utf8ToCp932("東*d|c"), false, Repeat("\x93\x8C", N) + "c",
+         true},
         {"line end", "a*d$|c", false, as + "c", true},
         {"line heads", "^(a|\n)*d|c", false, Repeat("aaaaaaa\n", N) + "c", true},
         {"line end before CR", "(a|\r)*d$|c", false, Repeat("aaa\r", N) + "c", true},
@@ -102,7 +100,8 @@ TEST(MatchWork, RestartingPatternsStayLinear)
         re.SetUseFuzzyCharDic(c.Fuzzy);
         re.SetRegExp(c.Pattern);
         const double n = static_cast<double>(c.Text.size());
-        const auto want = c.MatchesLastByte ? std::make_pair(static_cast<int>(c.Text.size()), 1) : std::make_pair(0, 0);
+        const auto want = c.MatchesLastByte ? std::make_pair(static_cast<int>(c.Text.size()), 1)
+                                            : std::make_pair(0, 0);
         for (auto mode : {mcls_CRLF, mcls_LF}) {
             re.SetLineSeparator(mode);
             std::uint64_t work = 0;
@@ -131,14 +130,14 @@ TEST(MatchWork, RandomPatternsStayLinear)
             continue;
         }
         std::string text;
-        while (text.size() < 8192)
-            text += gen.Text();
+        while (text.size() < 8192) text += gen.Text();
         std::uint64_t work = 0;
         re.SetLineSeparator(i % 2 == 0 ? mcls_CRLF : mcls_LF);
         const auto got = RunnerMatch(re, text, TMatchRunner::DefaultBudget, &work);
         ASSERT_EQ(got, PlainMatch(re, text)) << Where(pattern, re, text);
         const double n = static_cast<double>(text.size());
-        EXPECT_LE(static_cast<double>(work), WorkPerByte * n + WorkSlack) << Where(pattern, re, text);
+        EXPECT_LE(static_cast<double>(work), WorkPerByte * n + WorkSlack)
+            << Where(pattern, re, text);
         largest = std::max(largest, static_cast<double>(work) / n);
         ++searched;
     }

@@ -5,16 +5,15 @@
 // escapes, classes and the fuzzy widening, and random texts with both line
 // separators, lone lead bytes and trail bytes that look like pattern
 // characters.
-#include "regexp/awk_str.h"
+#include <gtest/gtest.h>
+
+#include <string>
 
 #include "hex.h"
 #include "pattern_gen.h"
 #include "plain_matcher.h"
+#include "regexp/awk_str.h"
 #include "runner_match.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 namespace {
 
@@ -22,11 +21,32 @@ namespace {
 // alone are lead bytes that join whatever follows.
 TGenAlphabet Alphabet()
 {
-    return {{"a", "b", "x", "A", "\x83\x41", "\x82\xA0", ".", "[ab]", "[^a]", "[\x82\xA0-\x83\x41]", "\\.", "()",
-             "\\n", "\\r", "\\0", "\x93\x8C", "\x93\x8C\x8B\x9E", "\x82\xAA", "-", "\x81\x5B", "Tel", "^", "$",
+    return {{"a",
+             "b",
+             "x",
+             "A",
+             "\x83\x41",
+             "\x82\xA0",
+             ".",
+             "[ab]",
+             "[^a]",
+             "[\x82\xA0-\x83\x41]",
+             "\\.",
+             "()",
+             "\\n",
+             "\\r",
+             "\\0",
+             "\x93\x8C",
+             "\x93\x8C\x8B\x9E",
+             "\x82\xAA",
+             "-",
+             "\x81\x5B",
+             "Tel",
+             "^",
+             "$",
              "[^\x93\x8C]"},
-            {"a", "b", "x", "A", "\x83\x41", "\x82\xA0", "\x83", "\n", "\r", "\r\n", "\x93\x8C", "\x8B\x9E",
-             "\x93", "\xB1", "\xDE", "-", "\x81\x5B", "Tel", "\x82\xAA"},
+            {"a", "b", "x", "A", "\x83\x41", "\x82\xA0", "\x83", "\n", "\r", "\r\n", "\x93\x8C",
+             "\x8B\x9E", "\x93", "\xB1", "\xDE", "-", "\x81\x5B", "Tel", "\x82\xAA"},
             10,
             8};
 }
@@ -35,7 +55,8 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
 {
     TPatternGen gen(20261220, Alphabet());
     TAWKStr re;
-    int matched = 0, unmatched = 0, skipping = 0, pairing = 0, factored = 0, alternatives = 0, led = 0;
+    int matched = 0, unmatched = 0, skipping = 0, pairing = 0, factored = 0, alternatives = 0,
+        led = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::string pattern = gen.AnchoredPattern(1 + static_cast<int>(gen.Below(3)));
         try {
@@ -47,8 +68,12 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
         skipping += re.CurrentFilter() != nullptr && re.CurrentFilter()->SkipByte() >= 0 ? 1 : 0;
         pairing += re.CurrentFilter() != nullptr && re.CurrentFilter()->HasPairs() ? 1 : 0;
         factored += re.CurrentFactor() != nullptr ? 1 : 0;
-        alternatives += re.CurrentFactor() != nullptr && re.CurrentFactor()->Needles().size() > 1 ? 1 : 0;
-        led += re.CurrentFactor() != nullptr && re.CurrentFactor()->Lead() != TMatchFactor::Unbounded ? 1 : 0;
+        alternatives +=
+            re.CurrentFactor() != nullptr && re.CurrentFactor()->Needles().size() > 1 ? 1 : 0;
+        led +=
+            re.CurrentFactor() != nullptr && re.CurrentFactor()->Lead() != TMatchFactor::Unbounded
+                ? 1
+                : 0;
         for (int k = 0; k < 20; ++k) {
             const std::string text = gen.Text();
             re.SetLineSeparator(k % 2 == 0 ? mcls_CRLF : mcls_LF);
@@ -56,11 +81,11 @@ TEST(FastPaths, SameResultsAsThePlainRoutines)
             re.Match(text, pos, len);
             const std::pair<int, int> want = PlainMatch(re, text);
             ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
-                << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text)
-                << (k % 2 == 0 ? " CRLF" : " LF");
+                << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text "
+                << Hex(text) << (k % 2 == 0 ? " CRLF" : " LF");
             ASSERT_EQ(PathsThatDisagree(re, text, want), "")
-                << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text " << Hex(text)
-                << (k % 2 == 0 ? " CRLF" : " LF");
+                << "pattern " << Hex(pattern) << (re.UseFuzzyCharDic() ? "(fuzzy) " : "") << "text "
+                << Hex(text) << (k % 2 == 0 ? " CRLF" : " LF");
             (pos != 0 ? matched : unmatched) += 1;
         }
     }
@@ -84,9 +109,16 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
 {
     TPatternGen gen(7, Alphabet());
     TAWKStr re;
-    const char* const patterns[] = {"(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)", "A",
-                                    "AA|Ab", "\x93\x8C(\x8B\x9E)?", "x$", "\x82\xA0|Tel", "\x83\x41\x82\xA0",
-                                    "[a-z][\x82\xA0-\x82\xF1]", "(A|A[a-z]*)"};
+    const char* const patterns[] = {
+        "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)",
+        "A",
+        "AA|Ab",
+        "\x93\x8C(\x8B\x9E)?",
+        "x$",
+        "\x82\xA0|Tel",
+        "\x83\x41\x82\xA0",
+        "[a-z][\x82\xA0-\x82\xF1]",
+        "(A|A[a-z]*)"};
     for (const char* pattern : patterns) {
         re.SetRegExp(pattern);
         for (int k = 0; k < 3000; ++k) {
@@ -96,7 +128,8 @@ TEST(FastPaths, PatternsWithoutFilterOrWithATrailByteSkip)
             const std::pair<int, int> want = PlainMatch(re, text);
             ASSERT_EQ(std::make_pair(static_cast<int>(pos), static_cast<int>(len)), want)
                 << "pattern " << Hex(pattern) << "text " << Hex(text);
-            ASSERT_EQ(PathsThatDisagree(re, text, want), "") << "pattern " << Hex(pattern) << "text " << Hex(text);
+            ASSERT_EQ(PathsThatDisagree(re, text, want), "")
+                << "pattern " << Hex(pattern) << "text " << Hex(text);
         }
     }
     re.SetRegExp(patterns[0]);

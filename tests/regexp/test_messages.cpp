@@ -1,20 +1,18 @@
 // Every fixed message of a pattern error, with its position: one table, run
 // through the stage that raises each message and through everything above it
 // (the scanner, the preprocessor, the parser, the component).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hex.h"
+#include "platform/encoding.h"
 #include "regexp/awk_str.h"
 #include "regexp/fuzzy_dic.h"
 #include "regexp/parser.h"
 #include "regexp/preprocessor.h"
 #include "regexp/scanner.h"
-
-#include "platform/encoding.h"
-
-#include "hex.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
 
 using namespace std::string_literals;
 
@@ -48,8 +46,7 @@ const char* const TooComplex = "正規表現が複雑すぎます";
 std::string NestedPlus()
 {
     std::string pattern = "a";
-    for (int i = 0; i < 24; ++i)
-        pattern = "(" + pattern + ")+";
+    for (int i = 0; i < 24; ++i) pattern = "(" + pattern + ")+";
     return pattern;
 }
 
@@ -120,7 +117,10 @@ const std::vector<ErrorCase>& Table()
     return table;
 }
 
-std::string Describe(const ErrorCase& c) { return "pattern " + HexBrief(c.Pattern); }
+std::string Describe(const ErrorCase& c)
+{
+    return "pattern " + HexBrief(c.Pattern);
+}
 
 // Runs `step`, which must raise exactly the case's message at its position.
 template <class Step>
@@ -138,8 +138,7 @@ void ExpectError(const ErrorCase& c, const char* path, Step step)
 TEST(PatternErrors, TheScannerRaisesItsMessages)
 {
     for (const ErrorCase& c : Table()) {
-        if (c.From != Scan)
-            continue;
+        if (c.From != Scan) continue;
         ExpectError(c, "scanner", [&c] {
             TREScanner scanner(c.Pattern);
             for (std::size_t n = 0; n <= c.Pattern.size() && scanner.GetToken() != retk_End; ++n) {
@@ -155,8 +154,7 @@ TEST(PatternErrors, TheFuzzyPassRaisesTheScannersMessages)
     TREPreProcessor pre;
     pre.FuzzyCharDicList().push_back(&FuzzyCharDic());
     for (const ErrorCase& c : Table()) {
-        if (c.From != Scan)
-            continue;
+        if (c.From != Scan) continue;
         pre.SetUseFuzzyCharDic(true);
         pre.SetTargetRegExp("a");
         pre.Run();
@@ -172,8 +170,7 @@ TEST(PatternErrors, TheFuzzyPassRaisesTheScannersMessages)
 TEST(PatternErrors, TheParserRaisesItsOwnAndTheScannersMessages)
 {
     for (const ErrorCase& c : Table()) {
-        if (c.From == Bound)
-            continue;
+        if (c.From == Bound) continue;
         ExpectError(c, "parser", [&c] { TREParser(c.Pattern).Run(); });
     }
 }
@@ -188,8 +185,7 @@ TEST(PatternErrors, TheComponentRaisesEveryMessage)
     for (const ErrorCase& c : Table()) {
         ExpectError(c, "component", [&] { plain.SetRegExp(c.Pattern); });
         plain.CheckInvariants();
-        if (c.From != Scan)
-            continue;
+        if (c.From != Scan) continue;
         ExpectError(c, "fuzzy component", [&] { fuzzy.SetRegExp(c.Pattern); });
         fuzzy.CheckInvariants();
     }

@@ -1,20 +1,21 @@
 // NFA construction: the transition lists of the worked examples, the anchor
 // rule by state numbers, operands that match nothing, and the mends (size
 // bounds with the complexity message, no recursion over long patterns).
-#include "regexp/bounds.h"
-#include "regexp/messages.h"
-#include "regexp/nfa.h"
-#include "hex.h"
-#include "structure_dump.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "hex.h"
+#include "regexp/bounds.h"
+#include "regexp/messages.h"
+#include "regexp/nfa.h"
+#include "structure_dump.h"
+
 namespace {
 
 struct Built {
-    explicit Built(const std::string& Pattern) : Parser(Pattern), NFA((Parser.Run(), Parser), RE_LineHeadCode, RE_LineTailCode)
+    explicit Built(const std::string& Pattern)
+        : Parser(Pattern), NFA((Parser.Run(), Parser), RE_LineHeadCode, RE_LineTailCode)
     {
         NFA.Run();
     }
@@ -29,7 +30,10 @@ struct NFACase {
     bool HasLTail;
 };
 
-void PrintTo(const NFACase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
+void PrintTo(const NFACase& c, std::ostream* os)
+{
+    *os << "pattern " << HexBrief(c.Pattern);
+}
 
 class NFAShape : public testing::TestWithParam<NFACase> {};
 
@@ -43,34 +47,36 @@ TEST_P(NFAShape, LaysTheTransitionsInOrder)
     EXPECT_EQ(CheckNFA(b.NFA), "") << "pattern " << c.Pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NFAShape, testing::Values(
-    NFACase{"", "0: e->1; 1:", false, false},
-    NFACase{"a", "0: 61->1; 1:", false, false},
-    NFACase{"ab*|c", "0: 63->1 61->2; 1:; 2: e->3; 3: e->1 62->4; 4: e->3", false, false},
-    NFACase{"a+", "0: 61->2; 1:; 2: e->3; 3: e->1 61->4; 4: e->3", false, false},
-    NFACase{"a?", "0: e->1 61->1; 1:", false, false},
-    NFACase{"a|a", "0: 61->1 61->1; 1:", false, false},
-    NFACase{"[abc]", "0: 63->1 62->1 61->1; 1:", false, false},
-    NFACase{"[a-c]", "0: 61-63->1; 1:", false, false},
-    // anchors: "^" from the entry state, "$" into the exit state
-    NFACase{"^a$", "0: fffd->3; 1:; 2: fffe->1; 3: 61->2", true, true},
-    NFACase{"a^b", "0: 61->3; 1:; 2: 62->1; 3: 5e->2", false, false},
-    NFACase{"^*", "0: e->2; 1:; 2: e->1 5e->3; 3: e->2", false, false},
-    NFACase{"$a", "0: 24->2; 1:; 2: 61->1", false, false},
-    NFACase{"a$|b", "0: 62->1 61->2; 1:; 2: fffe->1", false, true},
-    NFACase{"^a|b", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
-    NFACase{"(^a|b)", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
-    NFACase{"a$?", "0: 61->2; 1:; 2: e->1 fffe->1", false, true},
-    // pattern codes equal to the anchor codes are plain labels
-    NFACase{"\\xFFFD", "0: fffd->1; 1:", false, false},
-    // an operand that matches nothing lays nothing
-    NFACase{"[^\\x01-\\xFCFC]", "0:; 1:", false, false},
-    NFACase{"a[^\\x01-\\xFCFC]", "0: 61->2; 1:; 2:", false, false},
-    NFACase{"[^\\x01-\\xFCFC]*", "0: e->2; 1:; 2: e->1; 3: e->2", false, false},
-    // no text holds 0xFFFF: a range that starts there would read as the
-    // empty label, so it lays nothing and matches nothing
-    NFACase{"\\xFFFF", "0:; 1:", false, false},
-    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2: ff00-ffff->1", false, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, NFAShape,
+    testing::Values(NFACase{"", "0: e->1; 1:", false, false},
+                    NFACase{"a", "0: 61->1; 1:", false, false},
+                    NFACase{"ab*|c", "0: 63->1 61->2; 1:; 2: e->3; 3: e->1 62->4; 4: e->3", false,
+                            false},
+                    NFACase{"a+", "0: 61->2; 1:; 2: e->3; 3: e->1 61->4; 4: e->3", false, false},
+                    NFACase{"a?", "0: e->1 61->1; 1:", false, false},
+                    NFACase{"a|a", "0: 61->1 61->1; 1:", false, false},
+                    NFACase{"[abc]", "0: 63->1 62->1 61->1; 1:", false, false},
+                    NFACase{"[a-c]", "0: 61-63->1; 1:", false, false},
+                    // anchors: "^" from the entry state, "$" into the exit state
+                    NFACase{"^a$", "0: fffd->3; 1:; 2: fffe->1; 3: 61->2", true, true},
+                    NFACase{"a^b", "0: 61->3; 1:; 2: 62->1; 3: 5e->2", false, false},
+                    NFACase{"^*", "0: e->2; 1:; 2: e->1 5e->3; 3: e->2", false, false},
+                    NFACase{"$a", "0: 24->2; 1:; 2: 61->1", false, false},
+                    NFACase{"a$|b", "0: 62->1 61->2; 1:; 2: fffe->1", false, true},
+                    NFACase{"^a|b", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
+                    NFACase{"(^a|b)", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
+                    NFACase{"a$?", "0: 61->2; 1:; 2: e->1 fffe->1", false, true},
+                    // pattern codes equal to the anchor codes are plain labels
+                    NFACase{"\\xFFFD", "0: fffd->1; 1:", false, false},
+                    // an operand that matches nothing lays nothing
+                    NFACase{"[^\\x01-\\xFCFC]", "0:; 1:", false, false},
+                    NFACase{"a[^\\x01-\\xFCFC]", "0: 61->2; 1:; 2:", false, false},
+                    NFACase{"[^\\x01-\\xFCFC]*", "0: e->2; 1:; 2: e->1; 3: e->2", false, false},
+                    // no text holds 0xFFFF: a range that starts there would read as the
+                    // empty label, so it lays nothing and matches nothing
+                    NFACase{"\\xFFFF", "0:; 1:", false, false},
+                    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2: ff00-ffff->1", false, false}),
     [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(NFAGuard, AnUnknownNodeKindIsAnInternalFault)
@@ -106,8 +112,7 @@ TEST(NFABound, NestedPlusRaisesTheComplexityMessage)
 {
     // Each "+" doubles its operand's fragment: 24 levels is 2^24 copies.
     std::string pattern = "a";
-    for (int i = 0; i < 24; ++i)
-        pattern = "(" + pattern + ")+";
+    for (int i = 0; i < 24; ++i) pattern = "(" + pattern + ")+";
     TREParser parser(pattern);
     parser.Run();
     TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
@@ -127,11 +132,9 @@ TEST(NFABound, WorkThatLaysNothingIsBoundedToo)
     // Unions of classes that match nothing lay no transitions, yet every
     // "+" doubles the walk over them.
     std::string none;
-    for (int i = 0; i < 200; ++i)
-        none += std::string(i == 0 ? "" : "|") + "[^\\x01-\\xFCFC]";
+    for (int i = 0; i < 200; ++i) none += std::string(i == 0 ? "" : "|") + "[^\\x01-\\xFCFC]";
     std::string pattern = "(" + none + ")";
-    for (int i = 0; i < 20; ++i)
-        pattern = "(" + pattern + ")+";
+    for (int i = 0; i < 20; ++i) pattern = "(" + pattern + ")+";
     Built* built = nullptr;
     try {
         built = new Built(pattern);

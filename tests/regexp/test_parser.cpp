@@ -1,14 +1,14 @@
 // The parse tree and parser: tree shapes, leaf interning and splitting,
 // negated classes, every syntax error with its position, and the mends
 // (deep nesting without recursion, the work bound).
-#include "regexp/bounds.h"
-#include "regexp/parser.h"
-#include "hex.h"
-#include "structure_dump.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "hex.h"
+#include "regexp/bounds.h"
+#include "regexp/parser.h"
+#include "structure_dump.h"
 
 namespace {
 
@@ -25,7 +25,10 @@ struct ShapeCase {
     const char* Leaves;
 };
 
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << "pattern " << HexBrief(c.Pattern); }
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << "pattern " << HexBrief(c.Pattern);
+}
 
 class ParserShape : public testing::TestWithParam<ShapeCase> {};
 
@@ -38,54 +41,60 @@ TEST_P(ParserShape, BuildsTheTreeAndLeafList)
     EXPECT_EQ(CheckTree(p.Tree()), "") << "pattern " << c.Pattern;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParserShape, testing::Values(
-    // empty pattern, empty groups and alternatives
-    ShapeCase{"", "emp", ""},
-    ShapeCase{"()", "emp", ""},
-    ShapeCase{"a|", "uni{chr{61},emp}", "61"},
-    ShapeCase{"|", "uni{emp,emp}", ""},
-    // precedence; two-operand nodes lean left
-    ShapeCase{"ab|c", "uni{cat{chr{61},chr{62}},chr{63}}", "61 62 63"},
-    ShapeCase{"a|bc*", "uni{chr{61},cat{chr{62},star{chr{63}}}}", "61 62 63"},
-    ShapeCase{"a|b|c", "uni{uni{chr{61},chr{62}},chr{63}}", "61 62 63"},
-    ShapeCase{"abc", "cat{cat{chr{61},chr{62}},chr{63}}", "61 62 63"},
-    ShapeCase{"(a|b)*c", "cat{star{uni{chr{61},chr{62}}},chr{63}}", "61 62 63"},
-    ShapeCase{"((a))", "chr{61}", "61"},
-    ShapeCase{"a+", "cat{chr{61},star{chr{61}}}", "61"},
-    ShapeCase{"a?", "uni{chr{61},emp}", "61"},
-    ShapeCase{"(ab)+", "cat{cat{chr{61},chr{62}},star{cat{chr{61},chr{62}}}}", "61 62"},
-    // double-byte characters are one code
-    ShapeCase{"\x82\xA0\x82\xA2", "cat{chr{82a0},chr{82a2}}", "82a0 82a2"},
-    // anchors are nodes of their own; escaped they are characters
-    ShapeCase{"^a$", "cat{cat{hd{5e},chr{61}},tl{24}}", "61"},
-    ShapeCase{"a^b", "cat{cat{chr{61},hd{5e}},chr{62}}", "61 62"},
-    ShapeCase{"\\^\\$", "cat{chr{5e},chr{24}}", "5e 24"},
-    // "." is three shared ranges
-    ShapeCase{".", "uni{uni{chr{1-9},chr{b-c}},chr{e-fcfc}}", "b-c 1-9 e-fcfc"},
-    ShapeCase{"..", "cat{uni{uni{chr{1-9},chr{b-c}},chr{e-fcfc}},uni{uni{chr{1-9},chr{b-c}},chr{e-fcfc}}}",
-              "b-c 1-9 e-fcfc"},
-    // classes: left-deep unions, split leaves keep their identity
-    ShapeCase{"[abc]", "uni{uni{chr{61},chr{62}},chr{63}}", "61 62 63"},
-    ShapeCase{"[a-cb]", "uni{uni{uni{chr{61},chr{62}},chr{63}},chr{62}}", "62 61 63"},
-    ShapeCase{"[\\0-a\\0]", "uni{uni{chr{0},chr{1-61}},chr{0}}", "0 1-61"},
-    ShapeCase{"[a-cb-d]", "uni{uni{chr{61},chr{62-63}},uni{chr{62-63},chr{64}}}", "61 62-63 64"},
-    ShapeCase{"[a-cc]", "uni{uni{chr{61-62},chr{63}},chr{63}}", "63 61-62"},
-    ShapeCase{"[aa-c]", "uni{chr{61},uni{chr{61},chr{62-63}}}", "61 62-63"},
-    ShapeCase{"[a-ca]", "uni{uni{chr{61},chr{62-63}},chr{61}}", "61 62-63"},
-    ShapeCase{".a", "cat{uni{uni{chr{1-9},chr{b-c}},uni{uni{chr{e-60},chr{61}},chr{62-fcfc}}},chr{61}}",
-              "b-c 1-9 61 e-60 62-fcfc"},
-    // inside a class "^", "(", "|", "*", "." and "$" are members
-    ShapeCase{"[(^$]", "uni{uni{chr{28},chr{5e}},chr{24}}", "28 5e 24"},
-    // negated classes: what "." covers minus the members, in span order
-    ShapeCase{"[^a]", "uni{uni{uni{chr{b-c},chr{1-9}},chr{e-60}},chr{62-fcfc}}", "b-c 1-9 e-60 62-fcfc"},
-    ShapeCase{"[^acb]", "uni{uni{uni{chr{b-c},chr{1-9}},chr{e-60}},chr{64-fcfc}}", "b-c 1-9 e-60 64-fcfc"},
-    ShapeCase{"[^\\x01-\\x09]", "uni{chr{b-c},chr{e-fcfc}}", "b-c e-fcfc"},
-    ShapeCase{"[^\\0-a]", "chr{62-fcfc}", "62-fcfc"},
-    ShapeCase{"[^\\n\\r]", "uni{uni{chr{b-c},chr{1-9}},chr{e-fcfc}}", "b-c 1-9 e-fcfc"},
-    // a negated class that leaves nothing matches nothing: a nil operand
-    ShapeCase{"[^\\x01-\\xFCFC]", "none", ""},
-    ShapeCase{"a[^\\x01-\\xFCFC]|b", "uni{cat{chr{61},none},chr{62}}", "61 62"},
-    ShapeCase{"[^\\x01-\\xFCFC]*", "star{none}", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParserShape,
+    testing::Values(
+        // empty pattern, empty groups and alternatives
+        ShapeCase{"", "emp", ""}, ShapeCase{"()", "emp", ""},
+        ShapeCase{"a|", "uni{chr{61},emp}", "61"}, ShapeCase{"|", "uni{emp,emp}", ""},
+        // precedence; two-operand nodes lean left
+        ShapeCase{"ab|c", "uni{cat{chr{61},chr{62}},chr{63}}", "61 62 63"},
+        ShapeCase{"a|bc*", "uni{chr{61},cat{chr{62},star{chr{63}}}}", "61 62 63"},
+        ShapeCase{"a|b|c", "uni{uni{chr{61},chr{62}},chr{63}}", "61 62 63"},
+        ShapeCase{"abc", "cat{cat{chr{61},chr{62}},chr{63}}", "61 62 63"},
+        ShapeCase{"(a|b)*c", "cat{star{uni{chr{61},chr{62}}},chr{63}}", "61 62 63"},
+        ShapeCase{"((a))", "chr{61}", "61"}, ShapeCase{"a+", "cat{chr{61},star{chr{61}}}", "61"},
+        ShapeCase{"a?", "uni{chr{61},emp}", "61"},
+        ShapeCase{"(ab)+", "cat{cat{chr{61},chr{62}},star{cat{chr{61},chr{62}}}}", "61 62"},
+        // double-byte characters are one code
+        ShapeCase{"\x82\xA0\x82\xA2", "cat{chr{82a0},chr{82a2}}", "82a0 82a2"},
+        // anchors are nodes of their own; escaped they are characters
+        ShapeCase{"^a$", "cat{cat{hd{5e},chr{61}},tl{24}}", "61"},
+        ShapeCase{"a^b", "cat{cat{chr{61},hd{5e}},chr{62}}", "61 62"},
+        ShapeCase{"\\^\\$", "cat{chr{5e},chr{24}}", "5e 24"},
+        // "." is three shared ranges
+        ShapeCase{".", "uni{uni{chr{1-9},chr{b-c}},chr{e-fcfc}}", "b-c 1-9 e-fcfc"},
+        ShapeCase{
+            "..",
+            "cat{uni{uni{chr{1-9},chr{b-c}},chr{e-fcfc}},uni{uni{chr{1-9},chr{b-c}},chr{e-fcfc}}}",
+            "b-c 1-9 e-fcfc"},
+        // classes: left-deep unions, split leaves keep their identity
+        ShapeCase{"[abc]", "uni{uni{chr{61},chr{62}},chr{63}}", "61 62 63"},
+        ShapeCase{"[a-cb]", "uni{uni{uni{chr{61},chr{62}},chr{63}},chr{62}}", "62 61 63"},
+        ShapeCase{"[\\0-a\\0]", "uni{uni{chr{0},chr{1-61}},chr{0}}", "0 1-61"},
+        ShapeCase{"[a-cb-d]", "uni{uni{chr{61},chr{62-63}},uni{chr{62-63},chr{64}}}",
+                  "61 62-63 64"},
+        ShapeCase{"[a-cc]", "uni{uni{chr{61-62},chr{63}},chr{63}}", "63 61-62"},
+        ShapeCase{"[aa-c]", "uni{chr{61},uni{chr{61},chr{62-63}}}", "61 62-63"},
+        ShapeCase{"[a-ca]", "uni{uni{chr{61},chr{62-63}},chr{61}}", "61 62-63"},
+        ShapeCase{
+            ".a",
+            "cat{uni{uni{chr{1-9},chr{b-c}},uni{uni{chr{e-60},chr{61}},chr{62-fcfc}}},chr{61}}",
+            "b-c 1-9 61 e-60 62-fcfc"},
+        // inside a class "^", "(", "|", "*", "." and "$" are members
+        ShapeCase{"[(^$]", "uni{uni{chr{28},chr{5e}},chr{24}}", "28 5e 24"},
+        // negated classes: what "." covers minus the members, in span order
+        ShapeCase{"[^a]", "uni{uni{uni{chr{b-c},chr{1-9}},chr{e-60}},chr{62-fcfc}}",
+                  "b-c 1-9 e-60 62-fcfc"},
+        ShapeCase{"[^acb]", "uni{uni{uni{chr{b-c},chr{1-9}},chr{e-60}},chr{64-fcfc}}",
+                  "b-c 1-9 e-60 64-fcfc"},
+        ShapeCase{"[^\\x01-\\x09]", "uni{chr{b-c},chr{e-fcfc}}", "b-c e-fcfc"},
+        ShapeCase{"[^\\0-a]", "chr{62-fcfc}", "62-fcfc"},
+        ShapeCase{"[^\\n\\r]", "uni{uni{chr{b-c},chr{1-9}},chr{e-fcfc}}", "b-c 1-9 e-fcfc"},
+        // a negated class that leaves nothing matches nothing: a nil operand
+        ShapeCase{"[^\\x01-\\xFCFC]", "none", ""},
+        ShapeCase{"a[^\\x01-\\xFCFC]|b", "uni{cat{chr{61},none},chr{62}}", "61 62"},
+        ShapeCase{"[^\\x01-\\xFCFC]*", "star{none}", ""}),
     [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(ParserLeaves, ARepeatedCharacterIsOneLeaf)
@@ -116,8 +125,7 @@ TEST(ParserLeaves, ASplitLeafStaysTheNodeItsParentsReferTo)
     EXPECT_EQ(split->Left->Right, p.Tree().HeadNode()->Right);  // the one b leaf
     // The converted leaf moved from the leaf list to the node list.
     bool inNodeList = false;
-    for (const TRE_Node* n : p.Tree().NodeList())
-        inNodeList = inNodeList || n == split;
+    for (const TRE_Node* n : p.Tree().NodeList()) inNodeList = inNodeList || n == split;
     EXPECT_TRUE(inNodeList);
 }
 
@@ -158,8 +166,7 @@ TEST(ParserDepth, LongLiteralPatternsStayLinear)
     // 65,540 distinct-enough literal characters: one leaf per code and a
     // left-leaning chain of concatenations.
     std::string pattern;
-    for (int i = 0; i < 65540; ++i)
-        pattern += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 65540; ++i) pattern += static_cast<char>('a' + i % 26);
     Parsed p(pattern);
     EXPECT_EQ(p.Tree().LeafList().size(), 26u);
     EXPECT_EQ(p.Tree().NodeList().size(), 65539u);
@@ -186,16 +193,14 @@ TEST(ParserBound, ManyOverlappingRangesSplitExactly)
     std::string pattern = ".";
     for (int i = 0; i < 3000; ++i) {
         const int code = 0x8140 + i;
-        if ((code & 0xFF) < 0x40 || (code & 0xFF) == 0x7F)
-            continue;
+        if ((code & 0xFF) < 0x40 || (code & 0xFF) == 0x7F) continue;
         pattern += static_cast<char>(code >> 8);
         pattern += static_cast<char>(code & 0xFF);
     }
     Parsed p(pattern);
     EXPECT_EQ(CheckTree(p.Tree()), "");
     std::int64_t covered = 0;
-    for (const TRE_Node* leaf : p.Tree().LeafList())
-        covered += leaf->CharEnd - leaf->CharBegin + 1;
+    for (const TRE_Node* leaf : p.Tree().LeafList()) covered += leaf->CharEnd - leaf->CharBegin + 1;
     EXPECT_EQ(covered, 9 + 2 + (RE_MaxDotCode - 0x0E + 1));
 }
 
@@ -216,8 +221,7 @@ void PlainMakeLeavesDisjoint(TREParseTree& Tree)
                 break;
             }
         }
-        if (!split)
-            ++i;
+        if (!split) ++i;
     }
 }
 

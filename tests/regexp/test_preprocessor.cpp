@@ -1,23 +1,24 @@
 // The preprocessor and the built-in fuzzy-character dictionary.
-#include "regexp/fuzzy_dic.h"
-#include "regexp/preprocessor.h"
-
-#include "platform/encoding.h"
-
-#include "hex.h"
-#include "pattern_gen.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "hex.h"
+#include "pattern_gen.h"
+#include "platform/encoding.h"
+#include "regexp/fuzzy_dic.h"
+#include "regexp/preprocessor.h"
+
 using namespace std::string_literals;
 
 namespace {
 
-std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
+std::string Sjis(const std::string& utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 // The text for a message beside UTF-8 expectations: UTF-8 where it converts,
 // else its bytes.
@@ -133,7 +134,7 @@ TEST_F(FuzzyPass, RowOrderDecidesOverlaps)
         {"か゛", kGa},
         {"ｶﾞ", kGa},
         {"が", kGa},
-        {"か゛*", kGa + "*"s},  // the star repeats the whole syllable
+        {"か゛*", kGa + "*"s},        // the star repeats the whole syllable
         {"す゛", "(す|ス|ｽ)(ﾞ|゛)"},  // row 81 has no す゛: widened char by char
         // the ヴ rows 87-91 come before う (row 99)
         {"ヴァ", kBa},
@@ -179,8 +180,8 @@ TEST_F(FuzzyPass, EscapesAndOperatorsKeepTheirWrittenForm)
         {"\\x41\\n", kA + "\\n"},
         {"\\101", kA},
         {"\\x82a0", Sjis("(あ|ア|ｱ|ぁ|ァ|ｧ)")},  // compared by code, not by bytes
-        {"\\0", "\\0"},                           // code 0 matches no item
-        {"\\" + Sjis("漢"), "\\" + Sjis("漢")},     // no row: kept as written
+        {"\\0", "\\0"},                          // code 0 matches no item
+        {"\\" + Sjis("漢"), "\\" + Sjis("漢")},  // no row: kept as written
         {"[" + Sjis("あ") + "]", "[" + Sjis("あ") + "]"},
         {"[^" + Sjis("あ") + "]", "[^" + Sjis("あ") + "]"},
         {"[a-c]", "[a-c]"},
@@ -188,8 +189,8 @@ TEST_F(FuzzyPass, EscapesAndOperatorsKeepTheirWrittenForm)
         {"[\\n-\\x41\\]]", "[\\n-\\x41\\]]"},  // escapes in a class as written
         {"^a$", "^" + kA + "$"},
         {"(a)+?", "(" + kA + ")+?"},
-        {"]a", "]" + kA},                 // "]" in normal mode ends no class
-        {"a\0b"s, kA},                    // a zero byte ends the pattern
+        {"]a", "]" + kA},  // "]" in normal mode ends no class
+        {"a\0b"s, kA},     // a zero byte ends the pattern
     };
     for (const auto& [pattern, want] : cases) EXPECT_EQ(Run(pattern), want) << Readable(pattern);
 }
@@ -200,8 +201,8 @@ TEST_F(FuzzyPass, RecordsEachTokenWithItsSpan)
     const auto& t = pre.TokenList();
     ASSERT_EQ(t.size(), 6u);
     const std::vector<std::tuple<TREToken, REChar, int, int>> want = {
-        {retk_Char, 'a', 1, 2},      {retk_LBra, '[', 2, 3}, {retk_CharRange, 'b', 3, 6},
-        {retk_RBra, ']', 6, 7},      {retk_Char, 'A', 7, 11}, {retk_End, 0, 0, 0},
+        {retk_Char, 'a', 1, 2}, {retk_LBra, '[', 2, 3},  {retk_CharRange, 'b', 3, 6},
+        {retk_RBra, ']', 6, 7}, {retk_Char, 'A', 7, 11}, {retk_End, 0, 0, 0},
     };
     for (std::size_t k = 0; k < want.size(); ++k) {
         const auto& [kind, ch, start, end] = want[k];
@@ -230,7 +231,7 @@ TEST_F(FuzzyPass, RunTwiceRewritesTheSamePattern)
 TEST_F(FuzzyPass, APatternOf100000BytesIsWidenedWhole)
 {
     std::string pattern;
-    for (int k = 0; k < 25000; ++k) pattern += Sjis("か゛") ;  // 4 bytes each
+    for (int k = 0; k < 25000; ++k) pattern += Sjis("か゛");  // 4 bytes each
     const std::string out = Run(pattern);
     const std::string group = Sjis("(が|ガ|ｶﾞ|か゛|カ゛)");
     ASSERT_EQ(out.size(), group.size() * 25000);
@@ -263,9 +264,9 @@ TEST_F(SynonymPass, SynonymsComeFirstAndAreWidenedByTheFuzzyPass)
 {
     EXPECT_EQ(Run("x", true, false), "(x|yz)");
     EXPECT_EQ(Readable(Run("x", true, true)), "((Ｘ|ｘ|X|x)|(Ｙ|ｙ|Y|y)(Ｚ|ｚ|Z|z))");
-    EXPECT_EQ(Run("yz", true, false), "(x|yz)");      // any item of the row matches
-    EXPECT_EQ(Run("y", true, false), "y");            // the run is shorter than the item
-    EXPECT_EQ(Run("y|z", true, false), "y|z");        // an item never spans an operator
+    EXPECT_EQ(Run("yz", true, false), "(x|yz)");  // any item of the row matches
+    EXPECT_EQ(Run("y", true, false), "y");        // the run is shorter than the item
+    EXPECT_EQ(Run("y|z", true, false), "y|z");    // an item never spans an operator
     EXPECT_EQ(Run("[x]x", true, false), "[x](x|yz)");
     EXPECT_EQ(Run("x", false, false), "x");
 }
@@ -276,7 +277,7 @@ TEST_F(SynonymPass, FirstRowWinsAndItemsAreQuoted)
     EXPECT_EQ(Run("ab", true, false), "(a|b)(a|b)");  // first row, not longest
     EXPECT_EQ(Run("c", true, false), "(ab|c)");
     EXPECT_EQ(Run("d\\.e", true, false), "(d\\.e|f\\*|)");
-    EXPECT_EQ(Run("d.e", true, false), "d.e");      // "." is an operator here
+    EXPECT_EQ(Run("d.e", true, false), "d.e");  // "." is an operator here
     EXPECT_EQ(Run("f\\*", true, false), "(d\\.e|f\\*|)");
 
     // Dictionaries are searched in list order.
@@ -338,8 +339,8 @@ TEST(FuzzyCharDicIndex, SameTextAsTheRowByRowSearch)
 {
     ASSERT_NE(FuzzyCharDic().Index(), nullptr);
     const TREDictionary copy = FuzzyCharDic().Rows();
-    std::vector<std::string> pieces = {"\\\\", "\\.", "\\x41", "\\0", "[", "]", "(", ")", "|", "*", ".", "-",
-                                       Sjis("漢"), "\xB3\xDE"};
+    std::vector<std::string> pieces = {"\\\\", "\\.", "\\x41", "\\0", "[", "]",        "(",
+                                       ")",    "|",   "*",     ".",   "-", Sjis("漢"), "\xB3\xDE"};
     for (const TREDicRow& row : copy)
         for (const std::string& item : row)
             if (!item.empty()) pieces.push_back(item);

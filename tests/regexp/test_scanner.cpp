@@ -1,19 +1,21 @@
 // Character routines and the pattern scanner.
-#include "regexp/scanner.h"
-
-#include "platform/encoding.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/encoding.h"
+#include "regexp/scanner.h"
+
 using namespace std::string_literals;
 
 namespace {
 
-std::string Sjis(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string Sjis(const char* utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 std::string Hex(REChar c)
 {
@@ -26,7 +28,7 @@ std::string Hex(REChar c)
 // a range, the operators as written, "[^" for a negated class, "END".
 std::string Dump(const std::string& pattern)
 {
-    static const char* const kNames[] = {"", "", "|", "(", ")", "*", "+", "?",
+    static const char* const kNames[] = {"",  "",   "|", "(", ")", "*", "+",  "?",
                                          "[", "[^", "]", ".", "^", "$", "END"};
     TREScanner scanner(pattern);
     std::string out;
@@ -57,16 +59,20 @@ struct ReadCase {
 TEST(GetREChar, ReadsWholeCharactersAndStopsAtTheEnds)
 {
     const std::vector<ReadCase> cases = {
-        {"", 1, 0, 1},                     // empty string
-        {"ab", 0, 0, 0},                   // below 1
+        {"", 1, 0, 1},    // empty string
+        {"ab", 0, 0, 0},  // below 1
         {"ab", -5, 0, -5},
-        {"ab", 3, 0, 3},                   // length + 1
+        {"ab", 3, 0, 3},  // length + 1
         {"ab", 2, 'b', 3},
-        {"\x82\xA0" "a", 1, 0x82A0, 3},    // double-byte
-        {"\x82\xA0" "a", 3, 'a', 4},
-        {"\xB1", 1, 0xB1, 2},              // half-width katakana is single
-        {"\x81\x5C", 1, 0x815C, 3},        // trail byte taken unchanged
-        {"a\0b"s, 2, 0, 3},                // a zero byte is code 0, and is read
+        {"\x82\xA0"
+         "a",
+         1, 0x82A0, 3},  // double-byte
+        {"\x82\xA0"
+         "a",
+         3, 'a', 4},
+        {"\xB1", 1, 0xB1, 2},        // half-width katakana is single
+        {"\x81\x5C", 1, 0x815C, 3},  // trail byte taken unchanged
+        {"a\0b"s, 2, 0, 3},          // a zero byte is code 0, and is read
     };
     for (const auto& c : cases) {
         int index = c.index;
@@ -99,22 +105,30 @@ struct UngetCase {
 TEST(UngetREChar, StepsBackOverWholeCharactersInContext)
 {
     const std::vector<UngetCase> cases = {
-        {"\x82\xA0" "a", 4, 3},  // «あa»
-        {"\x82\xA0" "a", 3, 1},
-        {"a\x82\xA0", 4, 2},     // «aあ»
+        {"\x82\xA0"
+         "a",
+         4, 3},  // «あa»
+        {"\x82\xA0"
+         "a",
+         3, 1},
+        {"a\x82\xA0", 4, 2},  // «aあ»
         {"a\x82\xA0", 2, 1},
-        {"ab", 1, 1},            // at the start: nothing
-        {"ab", 4, 4},            // beyond length + 1: nothing
+        {"ab", 1, 1},  // at the start: nothing
+        {"ab", 4, 4},  // beyond length + 1: nothing
         {"ab", 0, 0},
         // 0x889F is a character whose trail byte lies in the lead-byte range:
         // the 0x9F before "a" is a trail byte, not a lead byte.
-        {"\x88\x9F" "a", 4, 3},
+        {"\x88\x9F"
+         "a",
+         4, 3},
         {"\x88\x9F\x82\xA0", 5, 3},
         // Runs of lead-valued bytes pair up from the start.
         {"\x81\x81\x81\x81", 5, 3},
         {"\x81\x81\x81\x81", 3, 1},
         {"a\x81\x81\x81\x81", 6, 4},
-        {"\x88\x9F\x81\x81" "b", 6, 5},
+        {"\x88\x9F\x81\x81"
+         "b",
+         6, 5},
         // A zero byte ends the walk: later bytes count as single.
         {"\0\x82\xA0"s, 4, 3},
         {"\x82\xA0\0"s, 3, 1},
@@ -130,7 +144,9 @@ TEST(UngetREChar, StepsBackOverWholeCharactersInContext)
 TEST(UngetREChar, UndoesEveryReadOfAStringFromItsEnd)
 {
     // あ ア ｱ a 0x889F ソ(0x835C) 表(0x955C)
-    const std::string s = "\x82\xA0\x83\x41\xB1" "a\x88\x9F\x83\x5C\x95\x5C";
+    const std::string s =
+        "\x82\xA0\x83\x41\xB1"
+        "a\x88\x9F\x83\x5C\x95\x5C";
     std::vector<int> starts;
     int index = 1;
     while (index <= static_cast<int>(s.size())) {
@@ -179,9 +195,10 @@ TEST(RECharToStr, GivesOneOrTwoBytes)
 TEST(DigitValues, CompareTheWholeCode)
 {
     const std::vector<std::pair<REChar, int>> hex = {
-        {'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15},
-        {'G', -1}, {'g', -1}, {'/', -1}, {':', -1}, {0, -1},
-        {0x8230, -1}, {0x8241, -1},  // low byte a digit, but double-byte
+        {'0', 0},  {'9', 9},  {'A', 10}, {'F', 15}, {'a', 10},    {'f', 15},    {'G', -1},
+        {'g', -1}, {'/', -1}, {':', -1}, {0, -1},   {0x8230, -1}, {0x8241, -1},  // low byte a
+                                                                                 // digit, but
+                                                                                 // double-byte
     };
     for (auto [c, want] : hex) EXPECT_EQ(HexCharToInt(c), want) << Hex(c);
     const std::vector<std::pair<REChar, int>> oct = {
@@ -199,13 +216,17 @@ TEST(GetEscapedREChar, DecodesAndEndsAfterTheSequence)
         int wantIndex;
     };
     const std::vector<Case> cases = {
-        {"b", 8, 2}, {"n", 10, 2}, {"r", 13, 2}, {"t", 9, 2},
-        {"B", 'B', 2}, {"N", 'N', 2}, {"8", '8', 2}, {".", '.', 2},
-        {"\\", '\\', 2}, {"\x82\xA0", 0x82A0, 3},
-        {"x41", 'A', 4}, {"x82a0", 0x82A0, 6}, {"x82A0z", 0x82A0, 6},
-        {"x12345", 0x1234, 6}, {"x4g", 4, 3},
-        {"101", 'A', 4}, {"0", 0, 2}, {"1234567", 0123456, 7}, {"177777", 0xFFFF, 7},
-        {"08", 0, 2}, {"7\x82\xA0", 7, 2},
+        {"b", 8, 2},           {"n", 10, 2},
+        {"r", 13, 2},          {"t", 9, 2},
+        {"B", 'B', 2},         {"N", 'N', 2},
+        {"8", '8', 2},         {".", '.', 2},
+        {"\\", '\\', 2},       {"\x82\xA0", 0x82A0, 3},
+        {"x41", 'A', 4},       {"x82a0", 0x82A0, 6},
+        {"x82A0z", 0x82A0, 6}, {"x12345", 0x1234, 6},
+        {"x4g", 4, 3},         {"101", 'A', 4},
+        {"0", 0, 2},           {"1234567", 0123456, 7},
+        {"177777", 0xFFFF, 7}, {"08", 0, 2},
+        {"7\x82\xA0", 7, 2},
     };
     for (const auto& c : cases) {
         int index = 1;
@@ -251,7 +272,7 @@ TEST(TREScanner, NormalModeTokens)
         {"", "END"},
         {"a|b", "c:61 | c:62 END"},
         {"(a)*+?.^$", "( c:61 ) * + ? . ^ $ END"},
-        {"]a]", "] c:61 ] END"},        // "]" changes no mode in normal mode
+        {"]a]", "] c:61 ] END"},  // "]" changes no mode in normal mode
         {"a^b$c", "c:61 ^ c:62 $ c:63 END"},
         {"-{}", "c:2D c:7B c:7D END"},
         {Sjis("あｱ"), "c:82A0 c:B1 END"},
@@ -259,11 +280,11 @@ TEST(TREScanner, NormalModeTokens)
         {"\\b\\n\\r\\t\\B\\N\\8", "c:8 c:A c:D c:9 c:42 c:4E c:38 END"},
         {"\\x41\\x82a0\\x12345", "c:41 c:82A0 c:1234 c:35 END"},
         {"\\xffg", "c:FF c:67 END"},
-        {"\\0", "c:0 END"},             // code 0 from an escape is a character
+        {"\\0", "c:0 END"},  // code 0 from an escape is a character
         {"\\101\\177777\\1234567", "c:41 c:FFFF c:A72E c:37 END"},
         {"\\1777770", "c:FFFF c:30 END"},  // six digits at most
         {"\\" + Sjis("あ"), "c:82A0 END"},
-        {"a\0b"s, "c:61 END"},          // a zero byte reads as the end
+        {"a\0b"s, "c:61 END"},  // a zero byte reads as the end
     };
     for (const auto& c : cases) EXPECT_EQ(Dump(c.pattern), c.tokens) << c.pattern;
 }

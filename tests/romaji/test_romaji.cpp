@@ -2,16 +2,6 @@
 // compiled by the component, with and without fuzzy widening; the
 // metacharacters of a query; the bounds; dictionaries that must be refused
 // before libmigemo reads them.
-#include "romaji/dictionary_check.h"
-#include "romaji/romaji_expander.h"
-
-#include "platform/encoding.h"
-#include "regexp/awk_str.h"
-#include "regexp/scanner.h"
-
-#include "hex.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,11 +9,22 @@
 #include <random>
 #include <string>
 
+#include "hex.h"
+#include "platform/encoding.h"
+#include "regexp/awk_str.h"
+#include "regexp/scanner.h"
+#include "romaji/dictionary_check.h"
+#include "romaji/romaji_expander.h"
+#include "temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string J(const char* utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 void WriteFile(const fs::path& p, const std::string& bytes)
 {
@@ -38,11 +39,10 @@ TRomajiExpander& RealDictionary()
     return expander;
 }
 
-#define REQUIRE_DICTIONARY()                                                          \
-    do {                                                                              \
-        const std::string why = RealDictionary().Unavailable();                       \
-        if (!why.empty())                                                             \
-            GTEST_SKIP() << "romaji search cannot be had here: " << why; \
+#define REQUIRE_DICTIONARY()                                                           \
+    do {                                                                               \
+        const std::string why = RealDictionary().Unavailable();                        \
+        if (!why.empty()) GTEST_SKIP() << "romaji search cannot be had here: " << why; \
     } while (0)
 
 struct Row {
@@ -64,7 +64,8 @@ void CheckRows(const Row* rows, std::size_t count)
         re.Match(J(row.Entry), pos, len);
         EXPECT_EQ(std::make_pair(pos, len), std::make_pair(row.Pos, row.Len))
             << "query «" << row.Query << "» entry «" << row.Entry << "» fuzzy " << row.Fuzzy
-            << "\npattern: " << Cp932ToUtf8(pattern).substr(0, 200) << "\nentry bytes: " << Hex(J(row.Entry));
+            << "\npattern: " << Cp932ToUtf8(pattern).substr(0, 200)
+            << "\nentry bytes: " << Hex(J(row.Entry));
     }
 }
 
@@ -123,14 +124,14 @@ TEST(RomajiSearch, MetacharactersInAQueryAreLiterals)
 {
     REQUIRE_DICTIONARY();
     const Row rows[] = {
-        {"a.c", "a.c", false, 1, 3},     {"a.c", "abc", false, 0, 0},    {"x*", "x*y", false, 1, 2},
-        {"x*", "xxy", false, 0, 0},      {"(", "f(x)", false, 2, 1},     {"a(b", "a(b", false, 1, 3},
-        {"[", "[x]", false, 1, 1},       {"[", "x", false, 0, 0},        {"\\", "c:\\tmp", false, 3, 1},
-        {"|", "a|b", false, 2, 1},       {"|", "ab", false, 0, 0},       {"^", "x^y", false, 2, 1},
-        {"^", "xy", false, 0, 0},        {"$", "US$5", false, 3, 1},     {"$", "US5", false, 0, 0},
-        {"a+", "a+b", false, 1, 2},      {"a+", "aab", false, 0, 0},     {"-", "a-b", false, 2, 1},
-        {"-", "b", false, 0, 0},         {"a.c", "a.c", true, 1, 3},     {"a.c", "abc", true, 0, 0},
-        {"|", "ab", true, 0, 0},         {"^", "xy", true, 0, 0},        {"x*", "xxy", true, 0, 0},
+        {"a.c", "a.c", false, 1, 3}, {"a.c", "abc", false, 0, 0}, {"x*", "x*y", false, 1, 2},
+        {"x*", "xxy", false, 0, 0},  {"(", "f(x)", false, 2, 1},  {"a(b", "a(b", false, 1, 3},
+        {"[", "[x]", false, 1, 1},   {"[", "x", false, 0, 0},     {"\\", "c:\\tmp", false, 3, 1},
+        {"|", "a|b", false, 2, 1},   {"|", "ab", false, 0, 0},    {"^", "x^y", false, 2, 1},
+        {"^", "xy", false, 0, 0},    {"$", "US$5", false, 3, 1},  {"$", "US5", false, 0, 0},
+        {"a+", "a+b", false, 1, 2},  {"a+", "aab", false, 0, 0},  {"-", "a-b", false, 2, 1},
+        {"-", "b", false, 0, 0},     {"a.c", "a.c", true, 1, 3},  {"a.c", "abc", true, 0, 0},
+        {"|", "ab", true, 0, 0},     {"^", "xy", true, 0, 0},     {"x*", "xxy", true, 0, 0},
     };
     CheckRows(rows, std::size(rows));
 }
@@ -145,17 +146,75 @@ TEST(RomajiSearch, MetacharactersInAQueryAreLiterals)
 TEST(RomajiSearch, EveryExpansionMatchesItsQuery)
 {
     REQUIRE_DICTIONARY();
-    const char* const pieces[] = {
-        "a", "i", "u", "e", "o", "k", "s", "t", "n", "h", "m", "y", "r", "w", "g", "z", "d", "b", "p", "c",
-        "f", "j", "l", "q", "v", "x", "-", "(", ")", "[", "]", "|", "\\", "^", "$", ".", "*", "+", "?", " ",
-        "{", "}", "~", "/", "\t", "#", "!", "@", "&", "=", ",", ";", "\"", "'", "<", ">", "`", "0", "1",
-        "\x82\xa0" /* あ */, "\x93\x8c" /* 東 */, "\x83\x5c" /* ソ */, "\xb1" /* ｱ */, "\x81\x5b" /* ー */,
-        "\x90\x90" /* 瑞 */};
+    const char* const pieces[] = {"a",
+                                  "i",
+                                  "u",
+                                  "e",
+                                  "o",
+                                  "k",
+                                  "s",
+                                  "t",
+                                  "n",
+                                  "h",
+                                  "m",
+                                  "y",
+                                  "r",
+                                  "w",
+                                  "g",
+                                  "z",
+                                  "d",
+                                  "b",
+                                  "p",
+                                  "c",
+                                  "f",
+                                  "j",
+                                  "l",
+                                  "q",
+                                  "v",
+                                  "x",
+                                  "-",
+                                  "(",
+                                  ")",
+                                  "[",
+                                  "]",
+                                  "|",
+                                  "\\",
+                                  "^",
+                                  "$",
+                                  ".",
+                                  "*",
+                                  "+",
+                                  "?",
+                                  " ",
+                                  "{",
+                                  "}",
+                                  "~",
+                                  "/",
+                                  "\t",
+                                  "#",
+                                  "!",
+                                  "@",
+                                  "&",
+                                  "=",
+                                  ",",
+                                  ";",
+                                  "\"",
+                                  "'",
+                                  "<",
+                                  ">",
+                                  "`",
+                                  "0",
+                                  "1",
+                                  "\x82\xa0" /* あ */,
+                                  "\x93\x8c" /* 東 */,
+                                  "\x83\x5c" /* ソ */,
+                                  "\xb1" /* ｱ */,
+                                  "\x81\x5b" /* ー */,
+                                  "\x90\x90" /* 瑞 */};
     std::mt19937 random(932);
     for (int i = 0; i < 400; ++i) {
         std::string query;
-        for (auto n = 1 + random() % 6; n > 0; --n)
-            query += pieces[random() % std::size(pieces)];
+        for (auto n = 1 + random() % 6; n > 0; --n) query += pieces[random() % std::size(pieces)];
         const std::string pattern = RealDictionary().Expand(query);
         for (const bool fuzzy : {false, true}) {
             TAWKStr re;
@@ -163,8 +222,10 @@ TEST(RomajiSearch, EveryExpansionMatchesItsQuery)
             re.SetRegExp(pattern);
             std::int32_t pos = 0, len = 0;
             re.Match(query, pos, len);
-            ASSERT_EQ(std::make_pair(pos, len), std::make_pair(1, static_cast<std::int32_t>(query.size())))
-                << "query " << Hex(query) << " fuzzy " << fuzzy << "\npattern: " << Hex(pattern.substr(0, 120));
+            ASSERT_EQ(std::make_pair(pos, len),
+                      std::make_pair(1, static_cast<std::int32_t>(query.size())))
+                << "query " << Hex(query) << " fuzzy " << fuzzy
+                << "\npattern: " << Hex(pattern.substr(0, 120));
         }
     }
 }
@@ -231,8 +292,7 @@ TEST(RomajiSearch, TooComplexExpansionIsRefused)
 {
     REQUIRE_DICTIONARY();
     std::string query;
-    for (int i = 0; i < 40; ++i)
-        query += "Ka";
+    for (int i = 0; i < 40; ++i) query += "Ka";
     const std::string pattern = RealDictionary().Expand(query);
     TAWKStr re;
     re.SetUseFuzzyCharDic(true);
@@ -250,7 +310,10 @@ TEST(RomajiSearch, TooComplexExpansionIsRefused)
 class Dictionary : public ::testing::Test {
 protected:
     std::string Path(const char* name = "migemo-dict") const { return temp.File(name); }
-    std::string Fault(const std::string& path) const { return CheckMigemoFiles(path).value_or("(accepted)"); }
+    std::string Fault(const std::string& path) const
+    {
+        return CheckMigemoFiles(path).value_or("(accepted)");
+    }
     TempDir temp;
 };
 
@@ -266,8 +329,13 @@ TEST_F(Dictionary, RefusedBeforeLibmigemoReadsThem)
         repeated += "ka\tx\n";  // one key, 20,000 words: 400 million merge steps
     const Case cases[] = {
         {"empty", "", "ローマ字検索の辞書が空です: "},
-        {"binary", std::string("ka\tx\n\x7f" "ELF\x02\x01\x00\x00", 13), "(2 行目: 制御文字があります)"},
-        {"utf8", "ka\tx\n" + std::string("とうきょう\t東京\n"), "(2 行目: code page 932 の文字ではありません)"},
+        {"binary",
+         std::string("ka\tx\n\x7f"
+                     "ELF\x02\x01\x00\x00",
+                     13),
+         "(2 行目: 制御文字があります)"},
+        {"utf8", "ka\tx\n" + std::string("とうきょう\t東京\n"),
+         "(2 行目: code page 932 の文字ではありません)"},
         {"repeated", repeated, "(同じ見出しの語が多すぎます)"},
         {"good", J("とうきょう\t東京\t東教\n") + "ka\tx\r\n;comment\n", "(accepted)"},
     };
@@ -287,12 +355,17 @@ TEST_F(Dictionary, PlaceFaultsAreSeenWithoutReading)
     // a directory (which libmigemo reads for ever), a missing file, a file
     // too large (sparse: nothing is written or read)
     fs::create_directory(Path("folder"));
-    EXPECT_EQ(CheckMigemoDictionaryPlace(Path("folder")).value_or(""),
-              "ローマ字検索の辞書を読めません: " + Path("folder") + " (普通のファイルではありません)");
-    EXPECT_EQ(CheckMigemoDictionaryPlace(Path("none")).value_or(""), "ローマ字検索の辞書がありません: " + Path("none"));
-    { std::ofstream(Path("huge")); }
+    EXPECT_EQ(
+        CheckMigemoDictionaryPlace(Path("folder")).value_or(""),
+        "ローマ字検索の辞書を読めません: " + Path("folder") + " (普通のファイルではありません)");
+    EXPECT_EQ(CheckMigemoDictionaryPlace(Path("none")).value_or(""),
+              "ローマ字検索の辞書がありません: " + Path("none"));
+    {
+        std::ofstream(Path("huge"));
+    }
     fs::resize_file(Path("huge"), MaxMigemoFileBytes + 1);
-    EXPECT_EQ(Fault(Path("huge")), "ローマ字検索の辞書を読めません: " + Path("huge") + " (大きすぎます)");
+    EXPECT_EQ(Fault(Path("huge")),
+              "ローマ字検索の辞書を読めません: " + Path("huge") + " (大きすぎます)");
     // Debian's: what to install when it is missing, and how to build it when
     // cmigemo-common came without skkdic and left it empty
     const std::string debian = DebianMigemoDictionary;
@@ -311,7 +384,8 @@ TEST_F(Dictionary, TablesBesideItAreCheckedToo)
     WriteFile(Path(), "ka\tx\n");
     EXPECT_EQ(Fault(Path()), "(accepted)");  // no tables: libmigemo does without
     WriteFile(Path("roma2hira.dat"), std::string("ka\t\x82\xa9\n\x00\n", 8));
-    EXPECT_EQ(Fault(Path()), "ローマ字検索の辞書を読めません: " + Path("roma2hira.dat") + " (2 行目: 制御文字があります)");
+    EXPECT_EQ(Fault(Path()), "ローマ字検索の辞書を読めません: " + Path("roma2hira.dat") +
+                                 " (2 行目: 制御文字があります)");
 }
 
 TEST_F(Dictionary, UnavailableExpanderNamesTheFileEveryTime)
@@ -325,7 +399,8 @@ TEST_F(Dictionary, UnavailableExpanderNamesTheFileEveryTime)
             expander.Expand("ka");
             FAIL() << "no fault";
         } catch (const ERomajiUnavailable& e) {
-            EXPECT_EQ(e.Message(), "ローマ字検索の辞書を読めません: " + Path() + " (1 行目: 制御文字があります)");
+            EXPECT_EQ(e.Message(), "ローマ字検索の辞書を読めません: " + Path() +
+                                       " (1 行目: 制御文字があります)");
         }
     }
     TRomajiExpander missing(Path("none"));
@@ -346,7 +421,8 @@ TEST_F(Dictionary, NamedByTheEnvironment)
     EXPECT_EQ(named.DictionaryPath(), Path());
     const std::string pattern = Cp932ToUtf8(named.Expand("toukyou"));
     EXPECT_NE(pattern.find("凍況"), std::string::npos) << pattern;
-    EXPECT_EQ(pattern.find("東京"), std::string::npos) << pattern;  // Debian's word list is not read
+    EXPECT_EQ(pattern.find("東京"), std::string::npos)
+        << pattern;  // Debian's word list is not read
     EXPECT_EQ(TRomajiExpander().DictionaryPath(), DebianMigemoDictionary);
 }
 

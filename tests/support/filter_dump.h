@@ -10,9 +10,9 @@
 // The check returns "" when every invariant holds, else the first one broken.
 #pragma once
 
-#include "regexp/match_filter.h"
-
 #include <string>
+
+#include "regexp/match_filter.h"
 
 std::string DumpFilter(const TMatchFilter* Filter);
 

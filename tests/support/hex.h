@@ -24,8 +24,7 @@ inline std::string Hex(std::string_view s)
 inline std::string HexBrief(std::string_view s)
 {
     constexpr std::size_t Shown = 32;  // as much as fits a line beside the test's name
-    if (s.size() <= Shown)
-        return Hex(s);
+    if (s.size() <= Shown) return Hex(s);
     return Hex(s.substr(0, Shown)) + "... (" + std::to_string(s.size()) + " bytes)";
 }
 
@@ -39,11 +38,9 @@ inline std::string CaseName(std::size_t index, std::string_view text)
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02zu", index);
     std::string out = buf;
-    if (!text.empty())
-        out += '_';
+    if (!text.empty()) out += '_';
     for (unsigned char c : text) {
-        if (out.size() >= MaxLength)
-            break;
+        if (out.size() >= MaxLength) break;
         if ((std::isalnum(c) != 0 && c < 0x80) || c == '_') {
             out += static_cast<char>(c);
         } else if (c == ' ') {

@@ -1,10 +1,10 @@
 // Test-only plain subset construction; see naive_dfa.h.
 #include "naive_dfa.h"
 
-#include "structure_dump.h"
-
 #include <list>
 #include <vector>
+
+#include "structure_dump.h"
 
 namespace {
 
@@ -50,30 +50,37 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t> NewSet() const { return std::vector<std::uint8_t>(static_cast<std::size_t>(Count / 8 + 1)); }
-    static bool Has(const std::vector<std::uint8_t>& s, int i) { return (s[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1; }
-    static void Include(std::vector<std::uint8_t>& s, int i) { s[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1 << (i % 8)); }
+    std::vector<std::uint8_t> NewSet() const
+    {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(Count / 8 + 1));
+    }
+    static bool Has(const std::vector<std::uint8_t>& s, int i)
+    {
+        return (s[static_cast<std::size_t>(i / 8)] >> (i % 8)) & 1;
+    }
+    static void Include(std::vector<std::uint8_t>& s, int i)
+    {
+        s[static_cast<std::size_t>(i / 8)] |= static_cast<std::uint8_t>(1 << (i % 8));
+    }
 
     void AddClosure(std::vector<std::uint8_t>& s, int i)
     {
         Include(s, i);
-        for (const TRE_NFATrans* t = N.StateList()[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
-            if (t->CharBegin == RE_EmptyLabel && !Has(s, t->TransTo))
-                AddClosure(s, t->TransTo);
+        for (const TRE_NFATrans* t = N.StateList()[static_cast<std::size_t>(i)]; t != nullptr;
+             t = t->Next) {
+            if (t->CharBegin == RE_EmptyLabel && !Has(s, t->TransTo)) AddClosure(s, t->TransTo);
         }
     }
     void Closure(std::vector<std::uint8_t>& s)
     {
         for (int i = 0; i < Count; ++i) {
-            if (Has(s, i))
-                AddClosure(s, i);
+            if (Has(s, i)) AddClosure(s, i);
         }
     }
     std::size_t FindOrAdd(const std::vector<std::uint8_t>& s)
     {
         for (std::size_t k = 0; k < States.size(); ++k) {
-            if (States[k].Bits == s)
-                return k;
+            if (States[k].Bits == s) return k;
         }
         State st;
         st.Bits = s;
@@ -85,19 +92,17 @@ private:
     std::size_t FetchUnvisited() const
     {
         std::size_t k = 0;
-        while (k < States.size() && States[k].Visited)
-            ++k;
+        while (k < States.size() && States[k].Visited) ++k;
         return k;
     }
     std::list<Move> ComputeMoves(const State& q) const
     {
         std::list<Move> moves;
         for (int i = 0; i < Count; ++i) {
-            if (!Has(q.Bits, i))
-                continue;
-            for (const TRE_NFATrans* t = N.StateList()[static_cast<std::size_t>(i)]; t != nullptr; t = t->Next) {
-                if (t->CharBegin == RE_EmptyLabel)
-                    continue;
+            if (!Has(q.Bits, i)) continue;
+            for (const TRE_NFATrans* t = N.StateList()[static_cast<std::size_t>(i)]; t != nullptr;
+                 t = t->Next) {
+                if (t->CharBegin == RE_EmptyLabel) continue;
                 bool found = false;
                 for (Move& m : moves) {
                     if (m.Begin == t->CharBegin && m.End == t->CharEnd) {
@@ -117,8 +122,7 @@ private:
     // Merge sort: cut after ceil(n/2), merge taking from the first on ties.
     static std::vector<Trans> Sort(const std::vector<Trans>& v)
     {
-        if (v.size() < 2)
-            return v;
+        if (v.size() < 2) return v;
         const std::size_t half = (v.size() + 1) / 2;
         std::vector<Trans> a = Sort({v.begin(), v.begin() + static_cast<std::ptrdiff_t>(half)});
         std::vector<Trans> b = Sort({v.begin() + static_cast<std::ptrdiff_t>(half), v.end()});

@@ -5,9 +5,9 @@
 // linked into the program.
 #pragma once
 
-#include "regexp/nfa.h"
-
 #include <string>
+
+#include "regexp/nfa.h"
 
 // The DFA of NFA in DumpDFA's notation.
 std::string NaiveDFADump(const TRE_NFA& NFA);

@@ -23,12 +23,15 @@ public:
     {
         static std::atomic<int> serial{0};
         FName = "qc_t" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
-        const std::string add = "useradd --system --no-create-home --user-group --shell /usr/sbin/nologin " + FName;
+        const std::string add =
+            "useradd --system --no-create-home --user-group --shell /usr/sbin/nologin " + FName;
         // Tests that run at the same time may hold the user database's lock.
         int tries = 0;
         while (std::system(add.c_str()) != 0)
-            if (++tries == 20) throw std::runtime_error("useradd failed for " + FName);
-            else ::usleep(250000);
+            if (++tries == 20)
+                throw std::runtime_error("useradd failed for " + FName);
+            else
+                ::usleep(250000);
         const passwd* pw = ::getpwnam(FName.c_str());
         if (pw == nullptr) {
             Remove();

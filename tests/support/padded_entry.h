@@ -4,12 +4,12 @@
 // sanitizer sees a read past the padding. Test-only.
 #pragma once
 
-#include "regexp/awk_str.h"
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "regexp/awk_str.h"
 
 class TPaddedEntry {
 public:
@@ -19,15 +19,17 @@ public:
     explicit TPaddedEntry(std::string_view Text, std::string_view After = {})
         : FSize(Text.size()), FBytes(new char[Text.size() + TAWKStr::EntryPadding])
     {
-        if (After.empty())
-            After = Text.empty() ? std::string_view("x") : Text;
+        if (After.empty()) After = Text.empty() ? std::string_view("x") : Text;
         std::copy(Text.begin(), Text.end(), FBytes.get());
         FBytes[FSize] = '\0';
         for (std::size_t i = 1; i < TAWKStr::EntryPadding; ++i)
             FBytes[FSize + i] = After[(i - 1) % After.size()];
     }
     std::string_view View() const noexcept { return {FBytes.get(), FSize}; }
-    const unsigned char* Bytes() const noexcept { return reinterpret_cast<const unsigned char*>(FBytes.get()); }
+    const unsigned char* Bytes() const noexcept
+    {
+        return reinterpret_cast<const unsigned char*>(FBytes.get());
+    }
 
 private:
     std::size_t FSize;

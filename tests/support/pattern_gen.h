@@ -17,7 +17,9 @@ struct TGenAlphabet {
 
 class TPatternGen {
 public:
-    TPatternGen(unsigned Seed, TGenAlphabet Alphabet) : FRng(Seed), FAlphabet(std::move(Alphabet)) {}
+    TPatternGen(unsigned Seed, TGenAlphabet Alphabet) : FRng(Seed), FAlphabet(std::move(Alphabet))
+    {
+    }
 
     // A pattern that parses, as a tree Depth levels deep at most: an atom, a
     // concatenation, an alternation, or a group or atom with "*", "+", "?"
@@ -25,12 +27,17 @@ public:
     std::string Pattern(int Depth)
     {
         switch (Depth <= 0 ? 0 : Below(6)) {
-        case 0:
-        case 1: return Atom();
-        case 2: return Pattern(Depth - 1) + Pattern(Depth - 1);
-        case 3: return Pattern(Depth - 1) + "|" + Pattern(Depth - 1);
-        case 4: return "(" + Pattern(Depth - 1) + ")" + Postfix();
-        default: return Atom() + Postfix();
+            case 0:
+            case 1:
+                return Atom();
+            case 2:
+                return Pattern(Depth - 1) + Pattern(Depth - 1);
+            case 3:
+                return Pattern(Depth - 1) + "|" + Pattern(Depth - 1);
+            case 4:
+                return "(" + Pattern(Depth - 1) + ")" + Postfix();
+            default:
+                return Atom() + Postfix();
         }
     }
     // The same with "^" in front and "$" behind, each one time in four.
@@ -38,8 +45,7 @@ public:
     {
         std::string p = Below(4) == 0 ? "^" : "";
         p += Pattern(Depth);
-        if (Below(4) == 0)
-            p += "$";
+        if (Below(4) == 0) p += "$";
         return p;
     }
     // One to MaxLength atoms in a row, whatever the syntax makes of them
@@ -47,14 +53,14 @@ public:
     std::string Tokens(unsigned MaxLength)
     {
         std::string p;
-        for (unsigned n = 1 + Below(MaxLength); n > 0; --n)
-            p += Atom();
+        for (unsigned n = 1 + Below(MaxLength); n > 0; --n) p += Atom();
         return p;
     }
     std::string Text()
     {
-        const unsigned n = FAlphabet.LongEvery != 0 && Below(FAlphabet.LongEvery) == 0 ? 20 + Below(60)
-                                                                                      : Below(FAlphabet.MaxPieces);
+        const unsigned n = FAlphabet.LongEvery != 0 && Below(FAlphabet.LongEvery) == 0
+                               ? 20 + Below(60)
+                               : Below(FAlphabet.MaxPieces);
         std::string t;
         for (unsigned i = 0; i < n; ++i)
             t += FAlphabet.Pieces[Below(static_cast<unsigned>(FAlphabet.Pieces.size()))];
@@ -63,7 +69,10 @@ public:
     unsigned Below(unsigned N) { return static_cast<unsigned>(FRng() % N); }
 
 private:
-    const std::string& Atom() { return FAlphabet.Atoms[Below(static_cast<unsigned>(FAlphabet.Atoms.size()))]; }
+    const std::string& Atom()
+    {
+        return FAlphabet.Atoms[Below(static_cast<unsigned>(FAlphabet.Atoms.size()))];
+    }
     const char* Postfix()
     {
         static const char* const ops[] = {"*", "+", "?", ""};

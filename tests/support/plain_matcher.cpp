@@ -1,8 +1,8 @@
 #include "plain_matcher.h"
 
-#include "platform/mbcs.h"
-
 #include <string>
+
+#include "platform/mbcs.h"
 
 namespace {
 
@@ -13,35 +13,35 @@ struct Plain {
 
     DState Start() const { return Re.CurrentDFA().StartState(); }
     bool IsSeparator(REChar ch) const { return Re.IsLineSeparator(ch); }
-    static void Step(const char*& p) { p += DBCSCharLength(reinterpret_cast<const unsigned char*>(p)); }
+    static void Step(const char*& p)
+    {
+        p += DBCSCharLength(reinterpret_cast<const unsigned char*>(p));
+    }
 
     const char* Prim(const char* text, DState state) const
     {
-        if (state == nullptr)
-            return nullptr;
+        if (state == nullptr) return nullptr;
         const char* result = nullptr;
         const char* p = text;
         DState last = nullptr;
         REChar ch = 0;
         do {
-            if (state->Accepted)
-                result = p;
+            if (state->Accepted) result = p;
             last = state;
             ch = PCharGetREChar(p);
             state = ch == 0 ? nullptr : TMatchCORE::NextDFAState(last, ch);
         } while (state != nullptr);
-        if ((IsSeparator(ch) || ch == 0) && TMatchCORE::NextDFAState(last, Re.LineTailCode()) != nullptr)
+        if ((IsSeparator(ch) || ch == 0) &&
+            TMatchCORE::NextDFAState(last, Re.LineTailCode()) != nullptr)
             result = ch == 0 ? p : p - 1;
         return result;
     }
 
     const char* Head(const char* text, DState state) const
     {
-        if (!Re.CurrentDFA().HasLHead())
-            return Prim(text, state);
+        if (!Re.CurrentDFA().HasLHead()) return Prim(text, state);
         const char* e1 = Prim(text, TMatchCORE::NextDFAState(state, Re.LineHeadCode()));
-        if (e1 == nullptr)
-            return nullptr;
+        if (e1 == nullptr) return nullptr;
         const char* e2 = Prim(text, state);
         return (e2 != nullptr && e2 >= e1) ? e2 : e1;
     }
@@ -50,8 +50,7 @@ struct Plain {
     {
         ms = me = nullptr;
         if (*text == 0) {
-            if (Start()->Accepted)
-                ms = me = text;
+            if (Start()->Accepted) ms = me = text;
             return;
         }
         for (const char* p = text; *p != 0; Step(p)) {
@@ -65,8 +64,7 @@ struct Plain {
                 const REChar ch = PCharGetREChar(q);
                 state = ch == 0 ? nullptr : TMatchCORE::NextDFAState(state, ch);
             } while (state != nullptr);
-            if (ms != nullptr)
-                return;
+            if (ms != nullptr) return;
         }
     }
 
@@ -88,7 +86,8 @@ struct Plain {
                 }
             }
         }
-        if (Re.CurrentDFA().HasLTail() && TMatchCORE::NextDFAState(Start(), Re.LineTailCode()) != nullptr)
+        if (Re.CurrentDFA().HasLTail() &&
+            TMatchCORE::NextDFAState(Start(), Re.LineTailCode()) != nullptr)
             ms = me = p;
     }
 
@@ -96,8 +95,7 @@ struct Plain {
     {
         ms = text;
         me = Head(text, Start());
-        if (me == nullptr)
-            Scan(text, ms, me);
+        if (me == nullptr) Scan(text, ms, me);
     }
 };
 

@@ -10,11 +10,11 @@
 // single byte.
 #pragma once
 
-#include "regexp/awk_str.h"
-
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "regexp/awk_str.h"
 
 // Match of the component's current pattern, LineSeparator and routine
 // (MatchStd, or MatchAnchored when the DFA has a line anchor) on the text up
@@ -35,7 +35,6 @@ std::pair<int, int> RunRoutines(const TAWKStr& re, const Routines& routines, std
         routines.Anchored(s.c_str(), ms, me);
     else
         routines.Std(s.c_str(), ms, me);
-    if (ms == nullptr)
-        return {0, 0};
+    if (ms == nullptr) return {0, 0};
     return {static_cast<int>(ms - s.c_str()) + 1, static_cast<int>(me - ms)};
 }

@@ -2,12 +2,12 @@
 // the program.
 #include "reference_matcher.h"
 
-#include "platform/mbcs.h"
-#include "regexp/scanner.h"
-
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/mbcs.h"
+#include "regexp/scanner.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ public:
     NodePtr Parse()
     {
         NodePtr n = Alternation();
-        if (i != s.size())
-            throw std::invalid_argument("unbalanced )");
+        if (i != s.size()) throw std::invalid_argument("unbalanced )");
         return n;
     }
 
@@ -38,13 +37,11 @@ private:
     unsigned char Peek() const { return static_cast<unsigned char>(s[i]); }
     unsigned ReadCode()
     {
-        if (AtEnd())
-            throw std::invalid_argument("pattern ends early");
+        if (AtEnd()) throw std::invalid_argument("pattern ends early");
         unsigned char b = Peek();
         ++i;
         if (IsDBCSLeadByte(b)) {
-            if (AtEnd())
-                throw std::invalid_argument("lead byte at end");
+            if (AtEnd()) throw std::invalid_argument("lead byte at end");
             return b * 256u + static_cast<unsigned char>(s[i++]);
         }
         return b;
@@ -76,21 +73,26 @@ private:
     NodePtr Concatenation()
     {
         NodePtr cat = Make(Node::Concat);
-        while (!AtEnd() && Peek() != '|' && Peek() != ')')
-            cat->kids.push_back(Repetition());
+        while (!AtEnd() && Peek() != '|' && Peek() != ')') cat->kids.push_back(Repetition());
         return cat;
     }
     NodePtr Repetition()
     {
         NodePtr atom = Atom();
-        if (AtEnd())
-            return atom;
+        if (AtEnd()) return atom;
         Node::Kind k;
         switch (Peek()) {
-        case '*': k = Node::Star; break;
-        case '+': k = Node::Plus; break;
-        case '?': k = Node::Opt; break;
-        default: return atom;
+            case '*':
+                k = Node::Star;
+                break;
+            case '+':
+                k = Node::Plus;
+                break;
+            case '?':
+                k = Node::Opt;
+                break;
+            default:
+                return atom;
         }
         ++i;
         NodePtr rep = Make(k);
@@ -103,8 +105,7 @@ private:
         if (b == '(') {
             ++i;
             NodePtr n = Alternation();
-            if (AtEnd() || Peek() != ')')
-                throw std::invalid_argument("missing )");
+            if (AtEnd() || Peek() != ')') throw std::invalid_argument("missing )");
             ++i;
             return n;
         }
@@ -116,8 +117,7 @@ private:
             set->negated = true;  // "." is the negated empty class
             return set;
         }
-        if (b == '[')
-            return Class();
+        if (b == '[') return Class();
         const unsigned c = ReadLiteral();
         set->ranges.push_back({c, c});
         return set;
@@ -130,21 +130,18 @@ private:
             set->negated = true;
             ++i;
         }
-        if (!AtEnd() && Peek() == ']')
-            throw std::invalid_argument("empty class");
+        if (!AtEnd() && Peek() == ']') throw std::invalid_argument("empty class");
         while (!AtEnd() && Peek() != ']') {
             const unsigned lo = ReadLiteral();
             unsigned hi = lo;
             if (i + 1 < s.size() && Peek() == '-' && s[i + 1] != ']') {
                 ++i;
                 hi = ReadLiteral();
-                if (hi < lo)
-                    throw std::invalid_argument("bad range");
+                if (hi < lo) throw std::invalid_argument("bad range");
             }
             set->ranges.push_back({lo, hi});
         }
-        if (AtEnd())
-            throw std::invalid_argument("missing ]");
+        if (AtEnd()) throw std::invalid_argument("missing ]");
         ++i;
         return set;
     }
@@ -178,10 +175,8 @@ Chars Decode(std::string_view t)
 bool InSet(const Node& n, unsigned c)
 {
     bool member = false;
-    for (auto [lo, hi] : n.ranges)
-        member = member || (lo <= c && c <= hi);
-    if (!n.negated)
-        return member;
+    for (auto [lo, hi] : n.ranges) member = member || (lo <= c && c <= hi);
+    if (!n.negated) return member;
     const bool dotChar = c != 0 && c != 10 && c != 13 && c <= RE_MaxDotCode;
     return dotChar && !member;
 }
@@ -193,41 +188,36 @@ Positions Ends(const Node& n, const Positions& from, const Chars& text)
     const std::size_t m = text.codes.size();
     Positions out(m + 1, false);
     switch (n.kind) {
-    case Node::Set:
-        for (std::size_t p = 0; p < m; ++p)
-            if (from[p] && InSet(n, text.codes[p]))
-                out[p + 1] = true;
-        return out;
-    case Node::Concat: {
-        Positions cur = from;
-        for (const auto& k : n.kids)
-            cur = Ends(*k, cur, text);
-        return cur;
-    }
-    case Node::Alt:
-        for (const auto& k : n.kids) {
-            const Positions e = Ends(*k, from, text);
-            for (std::size_t p = 0; p <= m; ++p)
-                out[p] = out[p] || e[p];
+        case Node::Set:
+            for (std::size_t p = 0; p < m; ++p)
+                if (from[p] && InSet(n, text.codes[p])) out[p + 1] = true;
+            return out;
+        case Node::Concat: {
+            Positions cur = from;
+            for (const auto& k : n.kids) cur = Ends(*k, cur, text);
+            return cur;
         }
-        return out;
-    case Node::Opt:
-        out = Ends(*n.kids[0], from, text);
-        for (std::size_t p = 0; p <= m; ++p)
-            out[p] = out[p] || from[p];
-        return out;
-    case Node::Star:
-    case Node::Plus: {
-        Positions reach = n.kind == Node::Star ? from : Ends(*n.kids[0], from, text);
-        for (bool grew = true; grew;) {
-            grew = false;
-            const Positions e = Ends(*n.kids[0], reach, text);
-            for (std::size_t p = 0; p <= m; ++p)
-                if (e[p] && !reach[p])
-                    reach[p] = grew = true;
+        case Node::Alt:
+            for (const auto& k : n.kids) {
+                const Positions e = Ends(*k, from, text);
+                for (std::size_t p = 0; p <= m; ++p) out[p] = out[p] || e[p];
+            }
+            return out;
+        case Node::Opt:
+            out = Ends(*n.kids[0], from, text);
+            for (std::size_t p = 0; p <= m; ++p) out[p] = out[p] || from[p];
+            return out;
+        case Node::Star:
+        case Node::Plus: {
+            Positions reach = n.kind == Node::Star ? from : Ends(*n.kids[0], from, text);
+            for (bool grew = true; grew;) {
+                grew = false;
+                const Positions e = Ends(*n.kids[0], reach, text);
+                for (std::size_t p = 0; p <= m; ++p)
+                    if (e[p] && !reach[p]) reach[p] = grew = true;
+            }
+            return reach;
         }
-        return reach;
-    }
     }
     return out;
 }

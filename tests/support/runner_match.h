@@ -4,29 +4,29 @@
 // test's choosing and with its work counted. Test-only.
 #pragma once
 
-#include "padded_entry.h"
-#include "plain_matcher.h"
-
-#include "regexp/awk_str.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "padded_entry.h"
+#include "plain_matcher.h"
+#include "regexp/awk_str.h"
+
 // The runner as the component makes it, with the test's budget.
 inline TMatchRunner TestRunner(const TAWKStr& re, TMatchRunner::Budget budget)
 {
-    return TMatchRunner({re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(), re.CurrentFactor()},
-                        re.LineSeparator() == mcls_LF ? 10 : 13, re.HasLHead(), re.HasLTail(), budget);
+    return TMatchRunner(
+        {re.CurrentTables(), re.CurrentFilter(), re.CurrentReverse(), re.CurrentFactor()},
+        re.LineSeparator() == mcls_LF ? 10 : 13, re.HasLHead(), re.HasLTail(), budget);
 }
 
 // The 1-based position and length of the match, {0, 0} for none. With the
 // budget {0, 0} a search that does not find its match in its first run asks
 // the reverse automaton at once. Work, when given, gets what the runner
 // counts (the bytes its runs read, the work of its backward pass).
-inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text, TMatchRunner::Budget budget,
-                                       std::uint64_t* work = nullptr)
+inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text,
+                                       TMatchRunner::Budget budget, std::uint64_t* work = nullptr)
 {
     TMatchRunner runner = TestRunner(re, budget);
     runner.CountWork(work);
@@ -35,16 +35,15 @@ inline std::pair<int, int> RunnerMatch(const TAWKStr& re, std::string_view text,
 
 // The same for the text handed over as an entry (StdEntry, for a pattern
 // without anchors).
-inline std::pair<int, int> RunnerEntryMatch(const TAWKStr& re, std::string_view text, TMatchRunner::Budget budget)
+inline std::pair<int, int> RunnerEntryMatch(const TAWKStr& re, std::string_view text,
+                                            TMatchRunner::Budget budget)
 {
-    if (re.HasLHead() || re.HasLTail())
-        return RunnerMatch(re, text, budget);
+    if (re.HasLHead() || re.HasLTail()) return RunnerMatch(re, text, budget);
     const TPaddedEntry entry(text);
     const char* ms = nullptr;
     const char* me = nullptr;
     TestRunner(re, budget).StdEntry(entry.View().data(), text.size(), ms, me);
-    if (ms == nullptr)
-        return {0, 0};
+    if (ms == nullptr) return {0, 0};
     return {static_cast<int>(ms - entry.View().data()) + 1, static_cast<int>(me - ms)};
 }
 
@@ -66,12 +65,14 @@ inline std::pair<int, int> ViewMatch(const TAWKStr& re, const std::string& text)
 // The other ways to the match that give other than Want, each named with
 // what it gave: the text as an entry, the reverse pass at once, and both;
 // empty when they all agree.
-inline std::string PathsThatDisagree(const TAWKStr& re, const std::string& text, std::pair<int, int> Want)
+inline std::string PathsThatDisagree(const TAWKStr& re, const std::string& text,
+                                     std::pair<int, int> Want)
 {
     std::string out;
     const auto check = [&](const char* way, std::pair<int, int> got) {
         if (got != Want)
-            out += std::string(way) + " gave {" + std::to_string(got.first) + ", " + std::to_string(got.second) + "}; ";
+            out += std::string(way) + " gave {" + std::to_string(got.first) + ", " +
+                   std::to_string(got.second) + "}; ";
     };
     check("as an entry", ViewMatch(re, text));
     check("reverse pass", RunnerMatch(re, text, ReverseAtOnce));

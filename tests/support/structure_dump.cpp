@@ -21,23 +21,22 @@ std::string Label(REChar Begin, REChar End)
 // Recursive: meant for the small trees of the tests.
 std::string DumpNode(const TRE_Node* Node)
 {
-    if (Node == nullptr)
-        return "none";
+    if (Node == nullptr) return "none";
     switch (Node->Op) {
-    case reop_Char:
-        return "chr{" + DumpRange(Node->CharBegin, Node->CharEnd) + "}";
-    case reop_LHead:
-        return "hd{" + DumpCode(Node->CharBegin) + "}";
-    case reop_LTail:
-        return "tl{" + DumpCode(Node->CharBegin) + "}";
-    case reop_Concat:
-        return "cat{" + DumpNode(Node->Left) + "," + DumpNode(Node->Right) + "}";
-    case reop_Union:
-        return "uni{" + DumpNode(Node->Left) + "," + DumpNode(Node->Right) + "}";
-    case reop_Closure:
-        return "star{" + DumpNode(Node->Left) + "}";
-    case reop_Empty:
-        return "emp";
+        case reop_Char:
+            return "chr{" + DumpRange(Node->CharBegin, Node->CharEnd) + "}";
+        case reop_LHead:
+            return "hd{" + DumpCode(Node->CharBegin) + "}";
+        case reop_LTail:
+            return "tl{" + DumpCode(Node->CharBegin) + "}";
+        case reop_Concat:
+            return "cat{" + DumpNode(Node->Left) + "," + DumpNode(Node->Right) + "}";
+        case reop_Union:
+            return "uni{" + DumpNode(Node->Left) + "," + DumpNode(Node->Right) + "}";
+        case reop_Closure:
+            return "star{" + DumpNode(Node->Left) + "}";
+        case reop_Empty:
+            return "emp";
     }
     return "?" + DumpCode(Node->Op);
 }
@@ -65,14 +64,14 @@ std::string DumpNFA(const TRE_NFA& NFA)
 std::string DumpDFA(const TRE_DFA& DFA)
 {
     std::unordered_map<const TRE_DFAState*, std::size_t> number;
-    for (std::size_t i = 0; i < DFA.StateList().size(); ++i)
-        number[DFA.StateList()[i]] = i;
+    for (std::size_t i = 0; i < DFA.StateList().size(); ++i) number[DFA.StateList()[i]] = i;
     std::string out;
     for (std::size_t i = 0; i < DFA.StateList().size(); ++i) {
         const TRE_DFAState* s = DFA.StateList()[i];
         out += (i == 0 ? "S" : "; S") + std::to_string(i) + (s->Accepted != 0 ? "*" : "");
         for (const TRE_DFATrans* t = s->TransList; t != nullptr; t = t->Next)
-            out += " " + DumpRange(t->CharBegin, t->CharEnd) + "->S" + std::to_string(number.at(t->TransTo));
+            out += " " + DumpRange(t->CharBegin, t->CharEnd) + "->S" +
+                   std::to_string(number.at(t->TransTo));
     }
     return out;
 }
@@ -94,8 +93,7 @@ std::string CheckTree(const TREParseTree& Tree)
                    DumpRange(ranges[i].first, ranges[i].second) + " share a code";
     }
     for (const TRE_Node* node : Tree.NodeList()) {
-        if (node->Op == reop_Char)
-            return "a reop_Char node is in the node list";
+        if (node->Op == reop_Char) return "a reop_Char node is in the node list";
     }
     // Iterative walk over the DAG, each node once.
     std::vector<const TRE_Node*> work{Tree.HeadNode()};
@@ -103,10 +101,10 @@ std::string CheckTree(const TREParseTree& Tree)
     while (!work.empty()) {
         const TRE_Node* n = work.back();
         work.pop_back();
-        if (n == nullptr || !seen.insert(n).second)
-            continue;
+        if (n == nullptr || !seen.insert(n).second) continue;
         if (n->Op == reop_Char && leaves.count(n) == 0)
-            return "reachable leaf " + DumpRange(n->CharBegin, n->CharEnd) + " is not in the leaf list";
+            return "reachable leaf " + DumpRange(n->CharBegin, n->CharEnd) +
+                   " is not in the leaf list";
         if (n->Op >= reop_Concat && n->Op <= reop_Union) {
             work.push_back(n->Left);
             work.push_back(n->Right);
@@ -122,8 +120,7 @@ std::string CheckNFA(const TRE_NFA& NFA)
     const auto& states = NFA.StateList();
     if (states.size() < 2 || NFA.EntryState() != 0 || NFA.ExitState() != 1)
         return "entry must be state 0 and exit state 1";
-    if (states[1] != nullptr)
-        return "the exit state has transitions";
+    if (states[1] != nullptr) return "the exit state has transitions";
     for (std::size_t i = 0; i < states.size(); ++i) {
         for (const TRE_NFATrans* t = states[i]; t != nullptr; t = t->Next) {
             if (t->TransTo == NFA.EntryState())
@@ -150,17 +147,16 @@ std::string CheckDFA(const TRE_DFA& DFA, const TRE_NFA* NFA)
         const auto m = s->StateSet.Members();
         if (!sets.insert(std::vector<std::int32_t>(m.begin(), m.end())).second)
             return name + " repeats the set of an earlier state";
-        if (!std::is_sorted(m.begin(), m.end()) || std::adjacent_find(m.begin(), m.end()) != m.end())
+        if (!std::is_sorted(m.begin(), m.end()) ||
+            std::adjacent_find(m.begin(), m.end()) != m.end())
             return name + " has an unsorted set";
-        if (s->Visited != 1)
-            return name + " was never visited";
+        if (s->Visited != 1) return name + " was never visited";
         if (NFA != nullptr && (s->Accepted != 0) != s->StateSet.Has(NFA->ExitState()))
             return name + " has a wrong Accepted flag";
         std::set<std::pair<REChar, REChar>> labels;
         const TRE_DFATrans* previous = nullptr;
         for (const TRE_DFATrans* t = s->TransList; t != nullptr; t = t->Next) {
-            if (known.count(t->TransTo) == 0)
-                return name + " has a transition to an unknown state";
+            if (known.count(t->TransTo) == 0) return name + " has a transition to an unknown state";
             if (previous != nullptr && t->CharBegin < previous->CharBegin)
                 return name + " has an unsorted transition list";
             if (!labels.emplace(t->CharBegin, t->CharEnd).second)
@@ -174,11 +170,9 @@ std::string CheckDFA(const TRE_DFA& DFA, const TRE_NFA* NFA)
         const TRE_DFAState* s = work.back();
         work.pop_back();
         for (const TRE_DFATrans* t = s->TransList; t != nullptr; t = t->Next) {
-            if (seen.insert(t->TransTo).second)
-                work.push_back(t->TransTo);
+            if (seen.insert(t->TransTo).second) work.push_back(t->TransTo);
         }
     }
-    if (seen.size() != states.size())
-        return "a state is not reachable from the start state";
+    if (seen.size() != states.size()) return "a state is not reachable from the start state";
     return "";
 }

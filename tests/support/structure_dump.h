@@ -13,12 +13,12 @@
 // the first one broken; tests call them after every run.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 #include "regexp/dfa.h"
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
-
-#include <cstdio>
-#include <string>
 
 // A code and a range of codes in the notation: "61", and "61" for a range
 // of one code, "62-63" for more. Inline, since the plain construction that

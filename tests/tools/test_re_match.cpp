@@ -1,15 +1,14 @@
 // re_match as a process: output lines, error line, exit status, both forms.
-#include "platform/encoding.h"
-#include "romaji/romaji_expander.h"
-
-#include "run_process.h"
-#include "temp_dir.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/encoding.h"
+#include "romaji/romaji_expander.h"
+#include "run_process.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -33,7 +32,10 @@ protected:
     const fs::path& dir = temp.Path();
 };
 
-std::string J(const char* utf8) { return Utf8ToCp932(utf8); }
+std::string J(const char* utf8)
+{
+    return Utf8ToCp932(utf8);
+}
 
 struct Row {
     std::vector<std::string> Args;
@@ -46,8 +48,7 @@ struct Row {
 void Check(const Result& r, const Row& row)
 {
     std::string args;
-    for (const auto& a : row.Args)
-        args += " [" + a + "]";
+    for (const auto& a : row.Args) args += " [" + a + "]";
     EXPECT_EQ(r.Status, row.Status) << args << "\nstderr: " << r.Err;
     EXPECT_EQ(r.Out, row.Out) << args;
     EXPECT_EQ(r.Err, row.Err) << args;
@@ -70,8 +71,11 @@ TEST_F(ReMatch, PerTextForm)
         // --show-pattern prints the preprocessed pattern first
         {{"--show-pattern", "a+b"}, "", 0, "a+b\n", ""},
         {{"--show-pattern", "--fuzzy", "a"}, "", 0, J("(Ａ|ａ|A|a)") + "\n", ""},
-        {{"--fuzzy", "--utf8", "--show-pattern", "がいど", "ｶﾞｲﾄﾞ本"}, "", 0,
-         "(が|ガ|ｶﾞ|か゛|カ゛)(い|イ|ｲ|ぃ|ィ|ｨ)(ど|ド|ﾄﾞ|と゛|ト゛)\n1 5\n", ""},
+        {{"--fuzzy", "--utf8", "--show-pattern", "がいど", "ｶﾞｲﾄﾞ本"},
+         "",
+         0,
+         "(が|ガ|ｶﾞ|か゛|カ゛)(い|イ|ｲ|ぃ|ィ|ｨ)(ど|ド|ﾄﾞ|と゛|ト゛)\n1 5\n",
+         ""},
         {{"--utf8", "い"}, "あい\nい\n", 0, "3 2\n1 2\n", ""},
         // options come first; every later argument is PATTERN or TEXT
         {{"a", "-a", "--lf"}, "", 0, "2 1\n0 0\n", ""},
@@ -80,13 +84,20 @@ TEST_F(ReMatch, PerTextForm)
         {{"-", "--"}, "", 0, "1 1\n", ""},
         // a pattern error: one line on standard error, nothing on standard output
         {{"(ab", "x"}, "", 2, "", "error: 右(閉じ)括弧が必要です (position 4)\n"},
-        {{"--show-pattern", "a**"}, "", 2, "", "error: 普通の文字、または左括弧\"(\"が必要です (position 4)\n"},
+        {{"--show-pattern", "a**"},
+         "",
+         2,
+         "",
+         "error: 普通の文字、または左括弧\"(\"が必要です (position 4)\n"},
         // in fuzzy mode the position counts in the widened text
-        {{"--fuzzy", "--utf8", "あ)"}, "", 2, "", "error: 正規表現に余分な文字があります (position 19)\n"},
+        {{"--fuzzy", "--utf8", "あ)"},
+         "",
+         2,
+         "",
+         "error: 正規表現に余分な文字があります (position 19)\n"},
         {{"--fuzzy", "[ab"}, "", 2, "", "error: 右ブラケット\"]\"が必要です (position 4)\n"},
     };
-    for (const Row& row : rows)
-        Check(Run(row.Args, row.Input), row);
+    for (const Row& row : rows) Check(Run(row.Args, row.Input), row);
 }
 
 TEST_F(ReMatch, BadUsage)
@@ -133,8 +144,7 @@ TEST_F(ReMatch, HelpVersionAndOptionValues)
         {{"--list=" + file, "b"}, "", 0, "1 2 1\tabc\n", ""},
         {{"--all", "--list", file, "--", "--plain"}, "", 1, "", ""},  // the pattern "--plain"
     };
-    for (const Row& row : rows)
-        Check(Run(row.Args, row.Input), row);
+    for (const Row& row : rows) Check(Run(row.Args, row.Input), row);
     EXPECT_EQ(Run({"--list=", "a"}).Status, 66);  // an empty FILE is no file
 }
 
@@ -150,16 +160,24 @@ TEST_F(ReMatch, OutputThatCannotBeWrittenIsAFault)
 TEST_F(ReMatch, ListForm)
 {
     // CR LF line ends; a lone LF stays inside its entry; byte 26 ends the data
-    const std::string file = DataFile(J("abc\r\nＡＢＣ\r\nxx\nabc\r\nガイド\r\n\r\nzABCz\r\n") + "\x1A" "\r\n");
+    const std::string file = DataFile(J("abc\r\nＡＢＣ\r\nxx\nabc\r\nガイド\r\n\r\nzABCz\r\n") +
+                                      "\x1A"
+                                      "\r\n");
     const std::string before = ReadFileBytes(file);
     const Row rows[] = {
         {{"--list", file, "b"}, "", 0, "1 2 1\tabc\n", ""},
         {{"--all", "--list", file, "b"}, "", 0, "1 2 1\tabc\n3 5 1\t" + J("xx\nabc") + "\n", ""},
-        {{"--fuzzy", "--all", "--list", file, "abc"}, "", 0,
-         "1 1 3\tabc\n2 1 6\t" + J("ＡＢＣ") + "\n3 4 3\t" + J("xx\nabc") + "\n6 2 3\tzABCz\n", ""},
+        {{"--fuzzy", "--all", "--list", file, "abc"},
+         "",
+         0,
+         "1 1 3\tabc\n2 1 6\t" + J("ＡＢＣ") + "\n3 4 3\t" + J("xx\nabc") + "\n6 2 3\tzABCz\n",
+         ""},
         {{"--fuzzy", "--utf8", "--list", file, "ｶﾞｲﾄﾞ"}, "", 0, "4 1 6\tガイド\n", ""},
-        {{"--plain", "--all", "--list", file, "abc"}, "", 0,
-         "1 1 3\tabc\n3 4 3\t" + J("xx\nabc") + "\n6 2 3\tzABCz\n", ""},
+        {{"--plain", "--all", "--list", file, "abc"},
+         "",
+         0,
+         "1 1 3\tabc\n3 4 3\t" + J("xx\nabc") + "\n6 2 3\tzABCz\n",
+         ""},
         // the plain search works on bytes: the trail byte 0x43 of "ガ" is "C"
         {{"--plain", "--list", file, "c"}, "", 0, "1 3 1\tabc\n", ""},
         // an empty entry is an entry: "x*" matches it like any other
@@ -168,8 +186,7 @@ TEST_F(ReMatch, ListForm)
         {{"--plain", "--list", file, "nothing"}, "", 1, "", ""},
         {{"--list", file, "(ab"}, "", 2, "", "error: 右(閉じ)括弧が必要です (position 4)\n"},
     };
-    for (const Row& row : rows)
-        Check(Run(row.Args, row.Input), row);
+    for (const Row& row : rows) Check(Run(row.Args, row.Input), row);
     EXPECT_EQ(ReadFileBytes(file), before);  // the file is never written
 }
 
@@ -185,7 +202,10 @@ TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)
     EXPECT_EQ(dirAsFile.Status, 66);
 
     // Data after the Ctrl+Z: the list would lack it, so it is not searched.
-    const Result cut = Run({"--list", DataFile("abc\r\n\x1A" "abc\r\n"), "a"});
+    const Result cut = Run({"--list",
+                            DataFile("abc\r\n\x1A"
+                                     "abc\r\n"),
+                            "a"});
     EXPECT_EQ(cut.Status, 66);
     EXPECT_EQ(cut.Out, "");
     EXPECT_NE(cut.Err.find("Ctrl+Z"), std::string::npos) << cut.Err;
@@ -206,24 +226,37 @@ TEST_F(ReMatch, RomajiQueries)
         {{"--romaji", "--utf8", "toukyou", "東京タワー", "abc"}, "", 0, "1 4\n0 0\n", ""},
         // --show-pattern prints what the engine compiled: the expansion,
         // widened as well with --fuzzy
-        {{"--romaji", "--utf8", "--show-pattern", "gaido", "ｶﾞｲﾄﾞ本"}, "", 0,
-         "(ｶﾞｲﾄﾞ|ガイド|害毒|外道|がいど|ｇａｉｄｏ|gaido)\n1 5\n", ""},
+        {{"--romaji", "--utf8", "--show-pattern", "gaido", "ｶﾞｲﾄﾞ本"},
+         "",
+         0,
+         "(ｶﾞｲﾄﾞ|ガイド|害毒|外道|がいど|ｇａｉｄｏ|gaido)\n1 5\n",
+         ""},
         {{"--romaji", "--lf", "tawa-", J("xタワー")}, "", 0, "2 6\n", ""},
         {{"--romaji", "--all", "--list", file, "gaido"}, "", 0, "4 1 5\t" + J("ｶﾞｲﾄﾞ") + "\n", ""},
-        {{"--romaji", "--fuzzy", "--utf8", "--all", "--list", file, "gaido"}, "", 0,
-         "2 1 5\tGAIDO\n4 1 5\tｶﾞｲﾄﾞ\n", ""},
+        {{"--romaji", "--fuzzy", "--utf8", "--all", "--list", file, "gaido"},
+         "",
+         0,
+         "2 1 5\tGAIDO\n4 1 5\tｶﾞｲﾄﾞ\n",
+         ""},
         // a metacharacter of the query is a character
         {{"--romaji", "--all", "--list", file, "a|b"}, "", 0, "5 1 3\ta|b\n", ""},
         {{"--romaji", "--list", file, "zzz"}, "", 1, "", ""},
-        {{"--romaji", "ka\x82", "x"}, "", 2, "", "error: 不正な２バイト文字コードです。 (position 3)\n"},
-        {{"--romaji", "--plain", "--list", file, "a"}, "", 64, "",
+        {{"--romaji", "ka\x82", "x"},
+         "",
+         2,
+         "",
+         "error: 不正な２バイト文字コードです。 (position 3)\n"},
+        {{"--romaji", "--plain", "--list", file, "a"},
+         "",
+         64,
+         "",
          "re_match: --fuzzy and --romaji exclude --plain\n"
-         "usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
+         "usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT "
+         "...]\n"
          "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"
          "       re_match -h | --help | --version\n"},
     };
-    for (const Row& row : rows)
-        Check(Run(row.Args, row.Input), row);
+    for (const Row& row : rows) Check(Run(row.Args, row.Input), row);
 }
 
 TEST_F(ReMatch, RomajiWithoutDictionary)
@@ -236,7 +269,8 @@ TEST_F(ReMatch, RomajiWithoutDictionary)
     EXPECT_EQ(r.Out, "");
     // the missing file's name; without libmigemo itself, the package's
     const std::string want = TRomajiExpander(none).Unavailable();
-    EXPECT_TRUE(want.find(none) != std::string::npos || want.find("libmigemo") != std::string::npos) << want;
+    EXPECT_TRUE(want.find(none) != std::string::npos || want.find("libmigemo") != std::string::npos)
+        << want;
     EXPECT_EQ(r.Err, "error: " + want + "\n");
 }
 
