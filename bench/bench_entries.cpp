@@ -8,6 +8,8 @@
 //   ReadImportText (UTF-8)         vs  one iconv conversion of the whole text
 //   WriteExportText (UTF-8)        vs  the same, the other way
 //   AppendNewEntries, nothing new  (a hash set over 1,000,000 entries)
+//   an import of N short new lines onto N entries, for N = 100,000 and
+//   800,000: eight times the lines should take about eight times as long
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -243,6 +245,37 @@ void BM_AppendNothingNew(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(AppendNewEntries(list, lines));
 }
 
+// `count` distinct lines of 13 bytes with their LF, as a word list holds.
+std::string ShortLines(std::int64_t count, char tag)
+{
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * 13);
+    char line[32];
+    for (std::int64_t i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, "%c-word%06lld\n", tag, static_cast<long long>(i));
+        text += line;
+    }
+    return text;
+}
+
+// What `q_card --import` does with the lines in memory: read them from
+// UTF-8, then append those the list does not hold to a list of as many
+// entries.
+void BM_ImportShortLines(benchmark::State& state)
+{
+    const std::string text = ShortLines(state.range(0), 'n');
+    const std::string held = ShortLines(state.range(0), 'h');
+    for (auto _ : state) {
+        state.PauseTiming();
+        TLightStrings list, lines;
+        list.SetText(held);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ReadImportText(text, TTextEncoding::Utf8, lines).Count);
+        benchmark::DoNotOptimize(AppendNewEntries(list, lines));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadFreshMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
@@ -258,6 +291,7 @@ BENCHMARK(BM_ReadImportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconvCp932ToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteExportText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendNothingNew)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportShortLines)->Arg(100000)->Arg(800000)->Unit(benchmark::kMillisecond);
 
 namespace {
 

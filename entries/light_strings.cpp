@@ -24,7 +24,7 @@ constexpr std::size_t TextBlockSize = std::size_t{1} << 20;
 constexpr std::size_t ReadGrowthMin = std::size_t{1} << 16;
 // The first guess of bytes per line when sizing the slot array for a text:
 // below what a typical entry takes with its CR LF (some 30 to 50 bytes), so
-// that the parse seldom grows the array, 32 slots at a time; the array is cut
+// that the parse seldom grows the array (by half again); the array is cut
 // to the entries' number once the parse is done. A load refuses up front a
 // file whose guess passes MaxListSize.
 constexpr std::uint64_t BytesPerLineGuess = 28;
@@ -137,6 +137,18 @@ void TLightStrings::CheckIndex(std::int32_t Index, std::int32_t Limit) const
 void TLightStrings::Grow()
 {
     if (FCount == FCapacity) SetCapacity(FCapacity + 32);
+}
+
+// A text's lines come many at once, so when the first guess runs short the
+// array grows by half again rather than by 32 slots: a text of short lines
+// then costs a few reallocations instead of one per 32 lines (quadratic in
+// the text). The parse cuts the array to the count at its end.
+void TLightStrings::GrowForText()
+{
+    if (FCount != FCapacity) return;
+    if (FCapacity >= MaxListSize) SetCapacity(FCapacity + 1);  // raises the list's error
+    const std::int64_t grown = std::max<std::int64_t>(FCapacity + 32, FCapacity + FCapacity / 2);
+    SetCapacity(static_cast<std::int32_t>(std::min<std::int64_t>(grown, MaxListSize)));
 }
 
 std::string TLightStrings::Get(std::int32_t Index) const
@@ -283,7 +295,7 @@ void TLightStrings::SetText(std::string_view S)
     do {
         std::size_t end = S.find_first_of("\r\n", p);
         if (end == std::string_view::npos) end = S.size();
-        Grow();
+        GrowForText();
         FList[FCount++] = AddToBlock(S.substr(p, end - p));
         p = end;
         if (p < S.size() && S[p] == '\r') ++p;

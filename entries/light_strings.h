@@ -6,8 +6,9 @@
 // used entry), the data file "q_data.txt" format, and `FindText`, the plain
 // case-insensitive search.
 // Invariants: 0 <= FCount <= FCapacity <= MaxListSize; slots FCount to
-// FCapacity - 1 hold no entry. The capacity grows by 32 slots at a time, and
-// equals the count after a load. Every index or size fault raises
+// FCapacity - 1 hold no entry. One entry at a time (`Add`, `Insert`) the
+// capacity grows by 32 slots; the lines of a text grow it by half again, and
+// it equals the count after a load or a text. Every index or size fault raises
 // `Exception` through `Error` and leaves the list unchanged.
 // Ownership: the list owns its entries. `Insert` and `Delete` move slot
 // references only; no entry's bytes are ever copied by them. Entries read
@@ -118,6 +119,7 @@ private:
     void ParseLoadedBlock(char* data, std::size_t size);
     static void ReadAllData(TextFileReader& reader, Block& block, std::size_t& got);
     void Grow();
+    void GrowForText();
     void CheckIndex(std::int32_t Index, std::int32_t Limit) const;
     Slot AddToBlock(std::string_view s);
 

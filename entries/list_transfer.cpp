@@ -3,6 +3,7 @@
 // then character by character, to name what is wrong and where.
 #include "entries/list_transfer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -188,6 +189,23 @@ bool ConvertWhole(std::string_view text, TTextEncoding encoding, std::string& cp
     return true;
 }
 
+// Many lines come into a list at once: its slot array is sized once for
+// them all (growing by 32 slots per line added would make a large import
+// quadratic). Past the list's bound, the adds themselves raise its error.
+void ReserveAtLeast(TLightStrings& list, std::int64_t slots)
+{
+    const std::int64_t bounded = std::min<std::int64_t>(slots, TLightStrings::MaxListSize);
+    if (bounded > list.Capacity()) list.SetCapacity(static_cast<std::int32_t>(bounded));
+}
+
+// At least the number of lines of `text`: every CR and LF, plus one.
+std::int64_t LineCountBound(std::string_view text)
+{
+    return static_cast<std::int64_t>(std::count(text.begin(), text.end(), '\r') +
+                                     std::count(text.begin(), text.end(), '\n')) +
+           1;
+}
+
 }  // namespace
 
 void TRefusals::Add(std::int64_t line, std::string reason)
@@ -211,6 +229,7 @@ TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightSt
         lines.SetText(cp932);
         return refused;
     }
+    ReserveAtLeast(lines, LineCountBound(text));
     ForEachLine(text, [&](std::string_view line, std::int64_t number) {
         if (ConvertWhole(line, encoding, cp932))
             lines.Add(cp932);
@@ -218,6 +237,7 @@ TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightSt
             refused.Add(number, ImportRefusal(line, encoding).value_or(NotConvertible));
     });
     if (!refused.Empty()) lines.Clear();
+    lines.SetCapacity(lines.Count());
     return refused;
 }
 
@@ -228,6 +248,8 @@ std::int32_t AppendNewEntries(TLightStrings& list, const TLightStrings& lines)
     std::unordered_set<std::string_view> held;
     held.reserve(static_cast<std::size_t>(list.Count()) + static_cast<std::size_t>(lines.Count()));
     for (std::int32_t i = 0; i < list.Count(); ++i) held.insert(list.View(i));
+    const std::int32_t capacity = list.Capacity();
+    ReserveAtLeast(list, static_cast<std::int64_t>(list.Count()) + lines.Count());
     std::int32_t added = 0;
     for (std::int32_t i = 0; i < lines.Count(); ++i) {
         if (held.insert(lines.View(i)).second) {
@@ -235,6 +257,9 @@ std::int32_t AppendNewEntries(TLightStrings& list, const TLightStrings& lines)
             ++added;
         }
     }
+    // What the reserve took beyond the entries added goes again, down to
+    // the capacity the list had.
+    list.SetCapacity(std::max(capacity, list.Count()));
     return added;
 }
 

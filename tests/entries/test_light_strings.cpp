@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "entries/light_strings.h"
+#include "entries/list_transfer.h"
 #include "platform/exception.h"
 #include "platform/text_file.h"
 #include "temp_dir.h"
@@ -114,6 +115,32 @@ TEST(LightStrings, GrowsBy32AndTrimsAfterALoad)
     l.Clear();
     EXPECT_EQ(l.Count(), 0);
     EXPECT_EQ(l.Capacity(), 0);
+}
+
+// Many lines at once (a text of short lines, far beyond the first guess of
+// its line count; an import appended) take every line, and leave the
+// growth of one entry at a time as it was.
+TEST(LightStrings, ManyLinesAtOnceKeepTheOneEntryGrowth)
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += std::to_string(i % 10) + "\n";
+    TLightStrings lines;
+    lines.SetText(text);
+    ASSERT_EQ(lines.Count(), 5000);
+    EXPECT_EQ(lines.Get(4999), "9");
+    EXPECT_EQ(lines.Capacity(), 5000);
+
+    TLightStrings list;
+    list.Add("3");
+    list.Add("held");
+    ASSERT_EQ(list.Capacity(), 32);
+    EXPECT_EQ(AppendNewEntries(list, lines), 9);  // "3" is held; the rest repeat
+    EXPECT_EQ(list.Count(), 11);
+    EXPECT_EQ(list.Get(2), "0");
+    EXPECT_EQ(list.Get(10), "9");
+    EXPECT_EQ(list.Capacity(), 32);  // the reserve for 5,002 went again
+    for (int i = 0; i < 22; ++i) list.Add("x");
+    EXPECT_EQ(list.Capacity(), 64);
 }
 
 TEST(LightStrings, LineText)
