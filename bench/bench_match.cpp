@@ -31,6 +31,7 @@
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "regexp/awk_str.h"
+#include "search/search.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <benchmark/benchmark.h>
@@ -125,6 +126,7 @@ class NeedleEntry {
 public:
     explicit NeedleEntry(const std::string& q) { FList.Add(q); }
     std::string_view View() const { return FList.View(0); }
+    const TLightStrings& List() const { return FList; }
 
 private:
     TLightStrings FList;
@@ -405,28 +407,25 @@ void FloorBuffer(benchmark::State& state, std::size_t n)
     for (auto _ : state) benchmark::DoNotOptimize(std::memchr(all.data(), 0x01, all.size()));
 }
 
-// The window's fuzzy Enter with the query already cached: the flag write
-// (which assigns the previous text again), the assignment, then Match entry
-// by entry until one matches: here the last of 100,000.
+// The window's fuzzy Enter with the query already cached: its search (the
+// flag write, which assigns the previous text again, and the assignment),
+// then the lookup entry by entry until one matches: here the last of
+// 100,000.
 void EnterQcard(benchmark::State& state, std::string q)
 {
-    const std::vector<std::string_view>& list = ListOf(EnterEntries).Cp932;
+    const TLightStrings& list = ListOf(EnterEntries).List;
     const NeedleEntry needle(q);
+    const TSearchKind fuzzy{TSearchMode::Pattern, true};
     TAWKStr re;
-    re.SetUseFuzzyCharDic(true);
-    re.SetRegExp(q);
+    TSearch search(re);
+    search.Assign(q, fuzzy, nullptr);
     std::size_t found = 0;
     for (auto _ : state) {
-        re.SetUseFuzzyCharDic(true);
-        re.SetRegExp(q);
-        std::int32_t pos = 0, len = 0;
-        found = list.size();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (re.MatchEntry(list[i], pos, len) != 0) {
-                found = i;
-                break;
-            }
-        if (found == list.size()) found += re.MatchEntry(needle.View(), pos, len) != 0 ? 0 : 1;
+        search.Assign(q, fuzzy, nullptr);
+        const std::optional<TEntryHit> hit = search.Find(list, 0);
+        found =
+            hit ? static_cast<std::size_t>(hit->Index)
+                : static_cast<std::size_t>(list.Count()) + (search.Find(needle.List(), 0) ? 0 : 1);
         benchmark::DoNotOptimize(found);
     }
     state.counters["found_at"] = static_cast<double>(found);

@@ -34,6 +34,7 @@
 #include "regexp/awk_str.h"
 #include "romaji/migemo_session.h"
 #include "romaji/romaji_expander.h"
+#include "search/search.h"
 
 namespace {
 
@@ -90,16 +91,15 @@ const TLightStrings& ListFor(const std::string& q, bool fuzzy, std::size_t n)
     return *list;
 }
 
-// The window's lookup over the list: flag write, assignment, Match entry
-// by entry; the index found.
-std::size_t Lookup(TAWKStr& re, const std::string& pattern, bool fuzzy, const TLightStrings& list)
+// The window's lookup over the list: its search made from the expansion
+// (flag write, assignment), then the entries in turn; the index found.
+std::size_t Lookup(TAWKStr& re, const std::string& q, const std::string& pattern, bool fuzzy,
+                   const TLightStrings& list)
 {
-    re.SetUseFuzzyCharDic(fuzzy);
-    re.SetRegExp(pattern);
-    std::int32_t pos = 0, len = 0;
-    for (std::int32_t i = 0; i < list.Count(); ++i)
-        if (re.MatchEntry(list.View(i), pos, len) != 0) return static_cast<std::size_t>(i);
-    return static_cast<std::size_t>(list.Count());
+    TSearch search(re);
+    search.AssignPattern(q, pattern, {TSearchMode::Romaji, fuzzy});
+    const std::optional<TEntryHit> hit = search.Find(list, 0);
+    return static_cast<std::size_t>(hit ? hit->Index : list.Count());
 }
 
 enum class TExpansion { First, Memo, Repeat };
@@ -113,10 +113,10 @@ void Enter(benchmark::State& state, std::string q, bool fuzzy, std::size_t n, TE
         const std::string pattern =
             how == TExpansion::First ? Session().Query(q) : Expander().Expand(q);
         if (how == TExpansion::Repeat) {
-            found = Lookup(*kept, pattern, fuzzy, list);
+            found = Lookup(*kept, q, pattern, fuzzy, list);
         } else {
             TAWKStr fresh;
-            found = Lookup(fresh, pattern, fuzzy, list);
+            found = Lookup(fresh, q, pattern, fuzzy, list);
         }
     }
     if (found != n - 1) state.SkipWithError("the lookup did not find the last entry");

@@ -55,6 +55,9 @@ public:
     // The entry's bytes without a copy; valid until the entry is removed.
     // The bytes are followed by a NUL (not part of the view).
     std::string_view View(std::int32_t Index) const;
+    // The same without the index check, for a loop over 0 to Count() - 1
+    // (a lookup reads every entry of a large list).
+    std::string_view ViewAt(std::int32_t Index) const noexcept { return ViewOf(FList[Index]); }
     std::int32_t Add(std::string_view S);
     void Insert(std::int32_t Index, std::string_view S);
     void Delete(std::int32_t Index);

@@ -11,9 +11,9 @@
 // matches.
 // Invariants: the entries are tested in list order from the start index,
 // each once, and the first one accepted is the hit; the list is never
-// changed here (the window moves the hit to the top itself). A start index
-// at or past the end finds nothing; a negative one is outside the contract
-// (the list raises its index fault where it reads an entry).
+// changed here (the window's list commands move the hit to the top). A
+// start index at or past the end finds nothing; a negative one raises the
+// list's index fault.
 // Tests: tests/entries/test_lookup.cpp.
 #pragma once
 
@@ -47,8 +47,10 @@ template <EntryMatch F>
 std::optional<TEntryHit> FindEntry(const TLightStrings& List, const F& Match,
                                    std::int32_t StartIndex)
 {
+    if (StartIndex < 0) List.View(StartIndex);  // raises the list's index fault
     std::int32_t Pos = 0, Len = 0;
-    for (std::int32_t Index = StartIndex; Index < List.Count(); ++Index)
-        if (Match(List.View(Index), Pos, Len)) return TEntryHit{Index, Pos, Len};
+    const std::int32_t Count = List.Count();
+    for (std::int32_t Index = StartIndex; Index < Count; ++Index)
+        if (Match(List.ViewAt(Index), Pos, Len)) return TEntryHit{Index, Pos, Len};
     return std::nullopt;
 }

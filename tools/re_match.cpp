@@ -46,6 +46,7 @@
 #include "regexp/awk_str.h"
 #include "regexp/scanner.h"
 #include "romaji/romaji_expander.h"
+#include "search/search.h"
 
 namespace {
 
@@ -229,22 +230,6 @@ int PrintFound(const Options& o, const TLightStrings& list, const F& findFrom)
     return any ? 0 : ExitNoMatch;
 }
 
-int SearchRegExp(const Options& o, const TAWKStr& re, const TLightStrings& list)
-{
-    // The list keeps the bytes after each entry that MatchEntry reads.
-    static_assert(TLightStrings::ReadPadding >= TAWKStr::EntryPadding);
-    const auto matches = [&re](std::string_view entry, std::int32_t& pos, std::int32_t& len) {
-        return re.MatchEntry(entry, pos, len) != 0;
-    };
-    return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, matches, from); });
-}
-
-int SearchPlain(const Options& o, const std::string& text, const TLightStrings& list)
-{
-    if (text.empty()) throw UsageError{"--plain needs a non-empty PATTERN"};
-    return PrintFound(o, list, [&](std::int32_t from) { return FindEntry(list, text, from); });
-}
-
 // FILE may be a pipe (--list /dev/stdin) or a device as well.
 TLightStrings& LoadList(const std::string& fileName, TLightStrings& list)
 {
@@ -252,20 +237,28 @@ TLightStrings& LoadList(const std::string& fileName, TLightStrings& list)
     return list;
 }
 
+// The search the options ask for, as the window has its menu's.
+TSearchKind KindOf(const Options& o)
+{
+    if (o.Plain) return {TSearchMode::Plain, false};
+    return {o.Romaji ? TSearchMode::Romaji : TSearchMode::Pattern, o.Fuzzy};
+}
+
 int Run(const Options& o)
 {
     const std::string pattern = ToCp932(o, o.Pattern);
-    if (o.ListFile && o.Plain) {
-        TLightStrings list;
-        return SearchPlain(o, pattern, LoadList(*o.ListFile, list));
-    }
+    const TSearchKind kind = KindOf(o);
+    if (!kind.Compiled() && pattern.empty()) throw UsageError{"--plain needs a non-empty PATTERN"};
     TAWKStr re;
-    if (o.Fuzzy) re.SetUseFuzzyCharDic(true);
     if (o.LF) re.SetLineSeparator(mcls_LF);
-    re.SetRegExp(o.Romaji ? TRomajiExpander().Expand(pattern) : pattern);
+    TSearch search(re);
+    std::optional<TRomajiExpander> romaji;
+    if (kind.Mode == TSearchMode::Romaji) romaji.emplace();
+    search.Assign(pattern, kind, romaji ? &*romaji : nullptr);
     if (!o.ListFile) return RunPerText(o, re);
     TLightStrings list;
-    return SearchRegExp(o, re, LoadList(*o.ListFile, list));
+    LoadList(*o.ListFile, list);
+    return PrintFound(o, list, [&](std::int32_t from) { return search.Find(list, from); });
 }
 
 // Output that cannot be written (a full disk, a closed pipe) is a fault,
