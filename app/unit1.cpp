@@ -16,17 +16,14 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "clipboard_probe.h"
 #include "ctrl_repeat.h"
 #include "data_files.h"
 #include "display_text.h"
 #include "edit_box.h"
-#include "entries/lookup.h"
 #include "layout.h"
 #include "placement.h"
-#include "platform/comma_text.h"
 #include "platform/exception.h"
 #include "platform/ini_file.h"
 #include "platform/text_file.h"
@@ -35,12 +32,6 @@
 #include "romaji/romaji_expander.h"
 
 namespace {
-
-// Virtual-key codes that the key-down handler tests.
-constexpr std::uint16_t VK_RETURN = 13, VK_ESCAPE = 27, VK_CONTROL = 17;
-constexpr std::uint16_t VK_PRIOR = 33, VK_NEXT = 34;
-// Characters that the character handler tests.
-constexpr char16_t ChEnter = 13, ChEscape = 27, ChLineFeed = 10;
 
 const char* const Section = "setting";
 const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
@@ -84,46 +75,11 @@ public:
     }
 };
 
-std::uint16_t VirtualKeyOf(const QKeyEvent& event)
+// Enter without Ctrl (Ctrl+Enter gives a line feed, which is no search).
+bool IsSearchKey(const QKeyEvent& event)
 {
-    const int key = event.key();
-    switch (key) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return VK_RETURN;
-        case Qt::Key_Escape:
-            return VK_ESCAPE;
-        case Qt::Key_Control:
-            return VK_CONTROL;
-        case Qt::Key_PageUp:
-            return VK_PRIOR;
-        case Qt::Key_PageDown:
-            return VK_NEXT;
-        default:
-            break;
-    }
-    // Letters and digits have the same codes in both worlds.
-    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-        return static_cast<std::uint16_t>(key);
-    return 0;
-}
-
-// The character a key gives, if any: Enter and Esc always do, other keys
-// when the toolkit reports a text for them.
-std::optional<char16_t> CharacterOf(const QKeyEvent& event)
-{
-    switch (event.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // Ctrl+Enter gives a line feed, which is no search.
-            return event.modifiers() & Qt::ControlModifier ? ChLineFeed : ChEnter;
-        case Qt::Key_Escape:
-            return ChEscape;
-        default:
-            break;
-    }
-    if (event.text().isEmpty()) return std::nullopt;
-    return event.text().front().unicode();
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           !(event.modifiers() & Qt::ControlModifier);
 }
 
 // The keyboard's requests for a menu: the Menu key, which the platform turns
@@ -234,6 +190,7 @@ void TForm1::CreateComponents()
     AWKStr1->SetLineSeparator(mcls_CRLF);
     AWKStr1->SetUseFuzzyCharDic(false);
     AWKStr1->SetUseSynonymDic(false);
+    FSearch = std::make_unique<TSearch>(*AWKStr1);
     FRomaji = std::make_unique<TRomajiExpander>();
 
     setMaximumSize(MaxTrackWidth, MaxTrackHeight);
@@ -243,26 +200,25 @@ void TForm1::CreateComponents()
     Edit1->setFocus();
 }
 
-// The popup menu of Panel2. The toolkit flips a checkable item's mark before
-// its click handler runs; here the handlers own the marks, so the flip is
-// undone first and each handler reads the mark as it was.
+// The popup menu of Panel2: four checkable items, each mark the state of
+// its option. A handler runs when its mark changes, whoever changed it.
 void TForm1::CreateMenuActions()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->setAccessibleName(QString::fromUtf8(PopupMenu1Name));
-    const auto add = [this](const char* name, const char* text, void (TForm1::*handler)()) {
+    const auto add = [this](const char* name, const char* text, void (TForm1::*handler)(bool)) {
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(text));
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, action, handler] {
-            action->setChecked(!action->isChecked());
-            Guard([this, handler] { (this->*handler)(); });
-        });
+        if (handler)
+            connect(action, &QAction::toggled, this, [this, handler](bool checked) {
+                Guard([this, handler, checked] { (this->*handler)(checked); });
+            });
         return action;
     };
     K1 = add("K1", "最前面表示", &TForm1::K1Click);
-    K2 = add("K2", "あいまい検索", &TForm1::K2Click);
+    K2 = add("K2", "あいまい検索", nullptr);  // its mark is the flag: Enter reads it
     K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
     K4 = add("K4", "ローマ字検索", &TForm1::K4Click);
     // Whether romaji search can be had is seen when the menu opens (no
@@ -326,7 +282,7 @@ void TForm1::FormCreate()
     Guard([this] { RestoreGeometry(); });
     EnableHint();
     Guard([this] { LoadEntries(); });
-    FChanged.clear();
+    FCommands.ResetChanged();
     Edit1->SetModified(false);
 }
 
@@ -376,7 +332,7 @@ void TForm1::LoadEntries()
     // it and it is never written back over the file.
     auto list = std::make_unique<TLightStrings>();
     list->LoadFromFile(path);
-    if (list->LoadComplete()) FEntries = std::move(list);
+    if (list->LoadComplete()) FCommands.SetEntries(std::move(list));
 }
 
 // False when the list could not be saved and the user keeps the window
@@ -386,7 +342,7 @@ bool TForm1::FormDestroy()
     if (FDestroyed) return true;
     if (!SaveAtExit()) return false;
     FDestroyed = true;
-    FEntries.reset();
+    FCommands.ReleaseEntries();
     FPendingOuter.reset();
     return true;
 }
@@ -435,9 +391,9 @@ void TForm1::SaveSettings()
 // both are (on the standard error output when nobody is there to answer).
 void TForm1::SaveEntries()
 {
-    if (!FEntries || FChanged.empty()) return;
+    if (!FCommands.Entries() || !FCommands.Changed()) return;
     const QString path = FilePath(DataFileName);
-    const std::string side = FEntries->SaveToFile(NativePath(path));
+    const std::string side = FCommands.Entries()->SaveToFile(NativePath(path));
     if (!side.empty())
         Report(QStringLiteral(
                    "データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
@@ -489,10 +445,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// Key-down with the virtual-key code first, then, for a key that gives a
-// character, the character handler; a character set to 0 does not reach the
-// edit box. Ctrl thus acts on its own key-down, also as the first key of a
-// combination.
+// Key-down first, then, for a key that gives a character or searches, the
+// character handler; a key it handled does not reach the edit box. Ctrl
+// thus acts on its own key-down, also as the first key of a combination.
 bool TForm1::RouteKeyPress(QKeyEvent& event)
 {
     FSessionEnding = false;
@@ -500,59 +455,48 @@ bool TForm1::RouteKeyPress(QKeyEvent& event)
         FCtrlRepeat->Pressed(event.isAutoRepeat());
     else
         FCtrlRepeat->Stop();
-    std::uint16_t virtualKey = VirtualKeyOf(event);
-    Guard([&] { Edit1KeyDown(virtualKey); });
-    const std::optional<char16_t> character = CharacterOf(event);
-    if (!character) return false;
-    char16_t key = *character;
-    Guard([&] { Edit1KeyPress(key); });
-    return key == 0;
+    Guard([&] { Edit1KeyDown(event.key()); });
+    bool handled = false;
+    Guard([&] { Edit1KeyPress(event, handled); });
+    return handled;
 }
 
-void TForm1::Edit1KeyDown(std::uint16_t& Key)
+void TForm1::Edit1KeyDown(int Key)
 {
-    if (Key == VK_CONTROL && !FPanel2Caption.empty()) Edit1KeyDownCtrl();
-    if (Key == VK_PRIOR && !Edit1->text().isEmpty()) Edit1KeyDownPageUp();
-    if (Key == VK_NEXT && !FPanel2Caption.empty()) Edit1KeyDownPageDown();
+    const bool shown = !FCommands.Caption().empty();
+    if (Key == Qt::Key_Control && shown) Edit1KeyDownCtrl();
+    if (Key == Qt::Key_PageUp && !Edit1->text().isEmpty()) Edit1KeyDownPageUp();
+    if (Key == Qt::Key_PageDown && shown) Edit1KeyDownPageDown();
 }
 
 // A held Ctrl's repeat is its key-down once more.
 void TForm1::Edit1KeyDownCtrlRepeat()
 {
-    std::uint16_t Key = VK_CONTROL;
-    Edit1KeyDown(Key);
+    Edit1KeyDown(Qt::Key_Control);
 }
 
-// Steps through the fields of the shown entry; stepping restarts at the
-// first field whenever the panel shows another text than last time.
+// Puts the next field of the shown entry into the edit box and onto the
+// clipboard.
 void TForm1::Edit1KeyDownCtrl()
 {
-    const std::vector<std::string> fields = SplitCommaText(FPanel2Caption);
-    if (FPanel2Caption != FFieldSource) {
-        FFieldIndex = 0;
-        FFieldSource = FPanel2Caption;
-    } else if (++FFieldIndex > static_cast<std::int32_t>(fields.size()) - 1) {
-        FFieldIndex = 0;
-    }
-    if (fields.empty()) return;  // a caption of blanks only has no field: nothing to show
-    Edit1->SetText(ToWidgetText(fields[static_cast<std::size_t>(FFieldIndex)], FieldNotForEditBox));
+    const std::optional<std::string> field = FCommands.NextField();
+    if (!field) return;
+    Edit1->SetText(ToWidgetText(*field, FieldNotForEditBox));
     Edit1->selectAll();
     SetClipboardText(Edit1->text());
 }
 
-// Registers the typed text as the new top entry; a text already in the list
-// is registered again.
+// Registers the typed text as the new top entry.
 void TForm1::Edit1KeyDownPageUp()
 {
-    if (!FEntries) {
+    if (!FCommands.Entries()) {
         ShowRefusal(Edit1, QString::fromUtf8(NoListRefusal));
         return;
     }
     const std::string text = ToListText(Edit1->text());
     Edit1->Clear();  // runs Edit1Change, which empties Panel2
-    FEntries->Insert(0, text);
-    FChanged = "1";
-    SetPanel2Caption(text);
+    FCommands.Register(text);
+    ShowPanel2Caption();
 }
 
 // Takes the top entry (the one Panel2 shows) back into the edit box. The
@@ -560,79 +504,67 @@ void TForm1::Edit1KeyDownPageUp()
 // stays in the list.
 void TForm1::Edit1KeyDownPageDown()
 {
-    if (!FEntries) return;
-    const QString text = ToWidgetText(FEntries->View(0), EntryNotForEditBox);
+    const std::optional<std::string_view> top = FCommands.Top();
+    if (!top) return;
+    const QString text = ToWidgetText(*top, EntryNotForEditBox);
     Edit1->Clear();
     Edit1->SetText(text);
     Edit1->selectAll();
     Edit1->SetModified(true);  // the next Enter is a new search
-    SetPanel2Caption({});
-    FEntries->Delete(0);
-    FChanged = "1";
+    FCommands.TakeTop();
+    ShowPanel2Caption();
 }
 
 void TForm1::Panel2DblClick()
 {
-    if (!FPanel2Caption.empty()) Edit1KeyDownPageDown();
+    if (!FCommands.Caption().empty()) Edit1KeyDownPageDown();
 }
 
 void TForm1::Edit1Change()
 {
-    if (Edit1->text().isEmpty()) SetPanel2Caption({});
+    if (!Edit1->text().isEmpty()) return;
+    FCommands.TextCleared();
+    ShowPanel2Caption();
 }
 
 // Esc closes the window; Enter searches. The whole text stays selected after
 // a search, so that an Enter right after it steps on to the next match,
 // while typing or a click into the text makes the next Enter a new search.
-void TForm1::Edit1KeyPress(char16_t& Key)
+void TForm1::Edit1KeyPress(const QKeyEvent& Event, bool& Handled)
 {
-    if (Key == ChEscape) close();
-    if (Key != ChEnter) return;
-    Key = 0;  // every Enter, set first so that not even a failed search lets it through
-    if (Edit1->text().isEmpty() || !FEntries) return;
+    if (Event.key() == Qt::Key_Escape) close();
+    if (!IsSearchKey(Event)) return;
+    Handled = true;  // every Enter, set first so that not even a failed search lets it through
+    if (Edit1->text().isEmpty() || !FCommands.Entries()) return;
     if (!Edit1->hasSelectedText()) Edit1->SetModified(true);
-    if (Edit1->Modified()) {
-        FSearchIndex = 0;
-        Edit1->SetModified(false);
-    } else if (FSearchIndex < std::numeric_limits<std::int32_t>::max()) {
-        ++FSearchIndex;
-    }
+    const bool newSearch = Edit1->Modified();
+    Edit1->SetModified(false);
     Edit1->selectAll();
-    std::string Found;
-    LookupEntry(*FEntries, ToListText(Edit1->text()), Found, FSearchIndex);
-    if (!Found.empty()) {
-        FChanged = "1";
-        SetPanel2Caption({});
-        SetPanel2Caption(Found);
-        SetClipboardText(ToWidgetText(Found, EntryNotForClipboard));
-    }
+    const std::string text = ToListText(Edit1->text());
+    const std::optional<std::string> found =
+        FCommands.Enter(newSearch, [this, &text](const TLightStrings& List, std::int32_t Start) {
+            return LookupEntry(List, text, Start);
+        });
+    if (!found) return;
+    ShowPanel2Caption();
+    SetClipboardText(ToWidgetText(*found, EntryNotForClipboard));
 }
 
-// Finds the first entry at or after StartIndex that the checked search
-// finds and moves it to the top; Found is empty when there is none. Only
-// whether an entry matches counts, not where.
-void TForm1::LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found,
-                         std::int32_t StartIndex)
+// The first entry at or after StartIndex that the checked search finds.
+// Only whether an entry matches counts, not where. A romaji dictionary that
+// cannot be opened after all (the menu could tell only that it is there)
+// takes the item away, with the reason as its tooltip, before the fault is
+// shown.
+std::optional<TEntryHit> TForm1::LookupEntry(const TLightStrings& List, const std::string& Text,
+                                             std::int32_t StartIndex)
 {
-    Found.clear();
-    std::optional<TEntryHit> hit;
-    if (RomajiSearch() || FuzzySearch()) {
-        // The list keeps the bytes after each entry that MatchEntry reads.
-        static_assert(TLightStrings::ReadPadding >= TAWKStr::EntryPadding);
-        AssignPattern(Text);
-        hit = FindEntry(
-            List,
-            [this](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
-                return AWKStr1->MatchEntry(Entry, MatchPos, MatchLen) != 0;
-            },
-            StartIndex);
-    } else {
-        hit = FindEntry(List, Text, StartIndex);
+    try {
+        FSearch->Assign(Text, SearchKind(), FRomaji.get());
+    } catch (const ERomajiUnavailable& e) {
+        OfferRomajiSearch(QString::fromStdString(e.Message()));
+        throw;
     }
-    if (hit) {
-        Found = List.Get(hit->Index);
-        List.Move(hit->Index, 0);  // the others keep their order
-    }
+    return FSearch->Find(List, StartIndex);
 }
 
 // The fuzzy mode is the check mark of K2; there is no other flag.
@@ -647,30 +579,13 @@ bool TForm1::RomajiSearch() const
     return K4->isChecked();
 }
 
-// The pattern of a fuzzy or romaji lookup: Text itself, or libmigemo's
-// expression for it when Text is a romaji query; its literal characters are
-// widened to their equivalent spellings while K2 is checked. The dictionary
-// flag is written before the assignment, so that a pattern that the engine
-// refuses raises, with its position in the widened text, before any entry
-// is examined.
-void TForm1::AssignPattern(const std::string& Text)
+// The menu's marks as a search: romaji (widened while K2 is checked), a
+// widened pattern, or the plain search.
+TSearchKind TForm1::SearchKind() const
 {
-    const std::string pattern = RomajiSearch() ? ExpandRomaji(Text) : Text;
-    AWKStr1->SetUseFuzzyCharDic(FuzzySearch());
-    AWKStr1->SetRegExp(pattern);
-}
-
-// A dictionary that cannot be opened after all (the menu could tell only
-// that it is there) takes the item away, with the reason as its tooltip,
-// before the fault is shown.
-std::string TForm1::ExpandRomaji(const std::string& Text)
-{
-    try {
-        return FRomaji->Expand(Text);
-    } catch (const ERomajiUnavailable& e) {
-        OfferRomajiSearch(QString::fromStdString(e.Message()));
-        throw;
-    }
+    if (RomajiSearch()) return {TSearchMode::Romaji, FuzzySearch()};
+    if (FuzzySearch()) return {TSearchMode::Pattern, true};
+    return {TSearchMode::Plain, false};
 }
 
 // K4 can be checked while romaji search can be had; otherwise it is
@@ -688,38 +603,28 @@ void TForm1::OfferRomajiSearch(const QString& unavailable)
 // window, which keeps it, its focus and the edit box's selection (a repeat
 // search must stay a repeat); the widget's own flag change would make a new
 // native window.
-void TForm1::K1Click()
+void TForm1::K1Click(bool Checked)
 {
-    const bool W = !K1->isChecked();
     if (QWindow* window = windowHandle())
-        window->setFlag(Qt::WindowStaysOnTopHint, W);
+        window->setFlag(Qt::WindowStaysOnTopHint, Checked);
     else
-        setWindowFlag(Qt::WindowStaysOnTopHint, W);
-    K1->setChecked(W);
-}
-
-void TForm1::K2Click()
-{
-    K2->setChecked(!K2->isChecked());
+        setWindowFlag(Qt::WindowStaysOnTopHint, Checked);
 }
 
 // Checking romaji search starts opening its dictionary on a thread of its
 // own, so that the first lookup finds it open.
-void TForm1::K4Click()
+void TForm1::K4Click(bool Checked)
 {
-    K4->setChecked(!K4->isChecked());
-    if (K4->isChecked()) FRomaji->Prepare();
+    if (Checked) FRomaji->Prepare();
 }
 
-void TForm1::K3Click()
+void TForm1::K3Click(bool Checked)
 {
-    if (K3->isChecked()) {
-        K3->setChecked(false);
+    if (Checked) {
+        Timer1->start();
+    } else {
         Timer1->stop();
         setWindowTitle(QString::fromUtf8(Caption));
-    } else {
-        K3->setChecked(true);
-        Timer1->start();
     }
 }
 
@@ -746,10 +651,9 @@ void TForm1::Timer1Timer()
 
 // ---- widgets and files -------------------------------------------------------
 
-void TForm1::SetPanel2Caption(const std::string& caption)
+void TForm1::ShowPanel2Caption()
 {
-    FPanel2Caption = caption;
-    const QString text = ToDisplayText(caption);
+    const QString text = ToDisplayText(FCommands.Caption());
     Panel2->setText(text);
     Panel2->setAccessibleName(text.isEmpty()
                                   ? QString::fromUtf8(Panel2Name)

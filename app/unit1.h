@@ -5,10 +5,13 @@
 // program's data folder, app/data_files.h: the directory of the running
 // executable, symlinks resolved, where that can be written).
 // Hands on: the shown entry in Panel2, the clipboard's text, the files at
-// exit. The window owns FEntries from FormCreate to FormDestroy.
+// exit. The window owns the list (in FCommands) from FormCreate to
+// FormDestroy; what the keys do to it is FCommands' (list_commands.h), and
+// the window wires the toolkit's events to those commands and their results
+// to the widgets.
 // Invariants:
-//  - Panel2, when not empty, shows entry 0 of FEntries.
-//  - FEntries is absent when the data file could not be created or read
+//  - Panel2 shows FCommands' caption: when not empty, entry 0 of the list.
+//  - The list is absent when the data file could not be created or read
 //    whole; then no command touches the list and it is never written back.
 //  - A data file that another program changed since the start is never
 //    overwritten: the list goes to a side file and the user is told where.
@@ -22,8 +25,9 @@
 //    announces, so neither a huge text nor a slow owner is met at every tick
 //    (clipboard_monitor.h), and a foreign owner's text within a time limit
 //    for the whole read (clipboard_probe.h).
-//  - Enter's search is the shared lookup (entries/lookup.h), plain or by
-//    AWKStr1's pattern, and the entry it finds moves to the top.
+//  - Enter's search is the one search of every front (search/search.h),
+//    plain or by AWKStr1's pattern as the menu's marks say, and the entry it
+//    finds moves to the top.
 //  - The window closes only when its changes are saved or the user let them
 //    go: a list that cannot be saved at exit is offered again, given up or
 //    kept in the open window, as the user chooses. A close that nobody can
@@ -61,11 +65,14 @@
 
 #include "clipboard_monitor.h"
 #include "entries/light_strings.h"
+#include "list_commands.h"
 #include "save_failure.h"
+#include "search/search.h"
 
 class QAction;
 class TAWKStr;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -95,10 +102,10 @@ public:
     void SetSaveFailureAsker(TSaveFailureAsker asker) { FSaveFailureAsker = std::move(asker); }
 
     // Read-only views for the window's tests.
-    const TLightStrings* Entries() const noexcept { return FEntries.get(); }
-    const std::string& Changed() const noexcept { return FChanged; }
-    const std::string& Panel2Caption() const noexcept { return FPanel2Caption; }
-    std::int32_t SearchIndex() const noexcept { return FSearchIndex; }
+    const TLightStrings* Entries() const noexcept { return FCommands.Entries(); }
+    const std::string& Changed() const noexcept { return FCommands.ChangedFlag(); }
+    const std::string& Panel2Caption() const noexcept { return FCommands.Caption(); }
+    std::int32_t SearchIndex() const noexcept { return FCommands.SearchIndex(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,29 +128,27 @@ private:
     void Report(const QString& message);
     bool Unattended() const noexcept { return FNobodyToAsk || FSessionEnding; }
 
-    void Edit1KeyDown(std::uint16_t& Key);
-    void Edit1KeyPress(char16_t& Key);
+    void Edit1KeyDown(int Key);
+    void Edit1KeyPress(const QKeyEvent& Event, bool& Handled);
     void Edit1Change();
     void Panel2DblClick();
-    void K1Click();
-    void K2Click();
-    void K3Click();
-    void K4Click();
+    void K1Click(bool Checked);
+    void K3Click(bool Checked);
+    void K4Click(bool Checked);
     void Timer1Timer();
     void Edit1KeyDownCtrl();
     void Edit1KeyDownCtrlRepeat();
     void Edit1KeyDownPageUp();
     void Edit1KeyDownPageDown();
-    void LookupEntry(TLightStrings& List, const std::string& Text, std::string& Found,
-                     std::int32_t StartIndex);
+    std::optional<TEntryHit> LookupEntry(const TLightStrings& List, const std::string& Text,
+                                         std::int32_t StartIndex);
     bool FuzzySearch() const;
     bool RomajiSearch() const;
-    void AssignPattern(const std::string& Text);
-    std::string ExpandRomaji(const std::string& Text);
+    TSearchKind SearchKind() const;
     void OfferRomajiSearch(const QString& unavailable);
 
     bool RouteKeyPress(QKeyEvent& event);
-    void SetPanel2Caption(const std::string& caption);
+    void ShowPanel2Caption();
     void SetClipboardText(const QString& text);
     QString FilePath(const char* name) const;
 
@@ -165,20 +170,17 @@ private:
     QTimer* Timer1 = nullptr;
     TCtrlRepeat* FCtrlRepeat = nullptr;  // holding Ctrl repeats its key-down
     std::unique_ptr<TAWKStr> AWKStr1;
+    std::unique_ptr<TSearch> FSearch;  // Enter's search, compiled by AWKStr1
     // Romaji search: libmigemo is loaded when the menu first shows, its
     // dictionary when the item is first checked; never at start.
     std::unique_ptr<TRomajiExpander> FRomaji;
 
-    // Fields of the window.
-    std::unique_ptr<TLightStrings> FEntries;
-    std::string FChanged;
-    std::int32_t FSearchIndex = 0;
-    std::string FFieldSource;
-    std::int32_t FFieldIndex = 0;
+    // Fields of the window: the list and what its commands keep (the changed
+    // flag, the search and field indexes, the panel's text) in FCommands.
+    TListCommands FCommands;
     std::string FLastClip;           // UTF-8: it goes to the caption, never into the list
     TClipboardMonitor FClipMonitor;  // when Timer1Timer reads the clipboard
 
-    std::string FPanel2Caption;  // the caption as CP932 bytes
     QString FBaseDir;
     TMessageSink FMessageSink;
     TSaveFailureAsker FSaveFailureAsker;
