@@ -55,15 +55,16 @@ std::string ForeignPlace(const std::string& dir, uid_t owner)
     const std::string real = RealPath(dir);
     struct stat st {};
     if (real.empty() || ::stat(real.c_str(), &st) != 0) return {};
-    if (st.st_uid != owner) return Quoted(real) + "はユーザー " + UserName(st.st_uid) + " のもの";
-    if (OthersMayWrite(st)) return Quoted(real) + "はほかのユーザーも書き込める";
+    if (st.st_uid != owner)
+        return Quoted(real) + "がユーザー " + UserName(st.st_uid) + " のものなので";
+    if (OthersMayWrite(st)) return Quoted(real) + "にはほかのユーザーも書き込めるので";
     return {};
 }
 
 std::string LinkRefusal(const std::string& link, const std::string& why)
 {
     return Quoted(link) + "はシンボリックリンクで、その先の" + why +
-           "場所なので使いません。リンクを消して（rm " + ShellQuoted(link) +
+           "使いません。リンクを消して（rm " + ShellQuoted(link) +
            "）、必要なら元のファイルをその名前でコピーしてから起動してください。";
 }
 
@@ -134,10 +135,10 @@ std::string CheckLinkedFile(const std::string& folder, const char* name, uid_t o
             const std::string why = ForeignPlace(DirectoryOf(path), owner);
             if (!why.empty()) return LinkRefusal(first, why);
             if (!exists) return {};  // a list not written yet
+            if (!S_ISLNK(st.st_mode) && st.st_uid == owner) return {};
             if (!S_ISLNK(st.st_mode))
-                return st.st_uid == owner ? std::string()
-                                          : LinkRefusal(first, Quoted(path) + "はユーザー " +
-                                                                   UserName(st.st_uid) + " のもの");
+                return LinkRefusal(
+                    first, Quoted(path) + "がユーザー " + UserName(st.st_uid) + " のものなので");
         }
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
