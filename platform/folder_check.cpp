@@ -15,6 +15,17 @@
 
 namespace {
 
+// The user's name for messages, or the number when it has none.
+std::string UserName(uid_t uid)
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
 std::string Quoted(const std::string& path)
 {
     return "「" + path + "」";
@@ -69,16 +80,6 @@ std::string LinkRefusal(const std::string& link, const std::string& why)
 }
 
 }  // namespace
-
-std::string UserName(uid_t uid)
-{
-    passwd entry{};
-    passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-        return found->pw_name;
-    return std::to_string(uid);
-}
 
 TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>& owners)
 {

@@ -35,6 +35,3 @@ TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>
 // The refusal for `folder`'s file `name` when it is a symlink that leads
 // through a place that is not `owner`'s alone; empty when it may be used.
 std::string CheckLinkedFile(const std::string& folder, const char* name, uid_t owner);
-
-// The user's name for messages, or the number when it has none.
-std::string UserName(uid_t uid);

@@ -110,21 +110,26 @@ bool ListFree(const std::string& list)
     return S_ISREG(st.st_mode) && st.st_size == 0 && ::unlink(list.c_str()) == 0;
 }
 
-std::string MoveList(const std::string& from, const std::string& folder)
+struct TMoved {
+    bool Done;
+    std::string Note;
+};
+
+TMoved MoveList(const std::string& from, const std::string& folder)
 {
     const std::string list = folder + "/" + ListName;
     const bool free = ListFree(list);
     const std::string to = free ? list : EarlierName(folder);
     if (const int e = MoveFile(from, to); e != 0)
-        return "以前の一覧" + Quoted(from) + "をデータフォルダー" + Quoted(folder) +
-               "に移せませんでした（" + EInOutError(to, e).Message() +
-               "）。元の場所に残してあります。";
+        return {false, "以前の一覧" + Quoted(from) + "をデータフォルダー" + Quoted(folder) +
+                           "に移せませんでした（" + EInOutError(to, e).Message() +
+                           "）。元の場所に残してあります。"};
     if (free)
-        return "以前の一覧" + Quoted(from) + "をデータフォルダー" + Quoted(folder) +
-               "に移しました。";
-    return "データフォルダーにはすでに一覧があるので、以前の一覧" + Quoted(from) + "は" +
-           Quoted(to) + "として移し、両方を残しました。q_card --import '" + to +
-           "' --cp932 で取り込むなどして、一つにまとめてください。";
+        return {true, "以前の一覧" + Quoted(from) + "をデータフォルダー" + Quoted(folder) +
+                          "に移しました。"};
+    return {true, "データフォルダーにはすでに一覧があるので、以前の一覧" + Quoted(from) + "は" +
+                      Quoted(to) + "として移し、両方を残しました。q_card --import '" + to +
+                      "' --cp932 で取り込むなどして、一つにまとめてください。"};
 }
 
 }  // namespace
@@ -136,9 +141,10 @@ std::vector<std::string> MoveEarlierLists(const std::vector<std::string>& earlie
     for (const std::string& place : earlier) {
         const std::string from = place + "/" + ListName;
         if (SameFolder(place, folder) || !OwnRegular(from, owner, true)) continue;
-        notes.push_back(MoveList(from, folder));
+        TMoved moved = MoveList(from, folder);
+        notes.push_back(std::move(moved.Note));
         const std::string settings = place + "/" + SettingsName;
-        if (OwnRegular(settings, owner, false))
+        if (moved.Done && OwnRegular(settings, owner, false))
             MoveFile(settings, folder + "/" + SettingsName);  // kept where it is when taken
     }
     return notes;
