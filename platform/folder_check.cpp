@@ -79,13 +79,27 @@ std::string LinkRefusal(const std::string& link, const std::string& why)
            "）、必要なら元のファイルをその名前でコピーしてから起動してください。";
 }
 
+constexpr char Again[] = "、q_card をもう一度起動してください。";
+
+// Takes write access from the group and others, or refuses the folder.
+void Narrow(const std::string& folder, const std::string& name, mode_t mode, TFolderCheck& out)
+{
+    const std::string was = "はほかのユーザーも書き込める設定（" + ModeText(mode) + "）";
+    if (::chmod(folder.c_str(), 0700) == 0)
+        out.Notes.push_back(name + was + "だったので、自分だけが使える 0700 にしました。");
+    else
+        out.Refusal = name + was + "で、q_card には変えられません（" +
+                      EInOutError(folder, errno).Message() + "）。chmod 700 " +
+                      ShellQuoted(folder) + " で自分だけのものにして" + Again;
+}
+
 }  // namespace
 
 TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>& owners)
 {
     TFolderCheck out;
-    struct stat link {
-    }, st{};
+    struct stat link {};
+    struct stat st {};
     if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &st) != 0) return out;
     const auto among = [&](uid_t uid) {
         return std::find(owners.begin(), owners.end(), uid) != owners.end();
@@ -95,31 +109,22 @@ TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>
         "データフォルダー" + Quoted(folder) +
         (symlink ? "（シンボリックリンク。その先の" + Quoted(RealPath(folder)) + "）"
                  : std::string());
-    const std::string again = "、q_card をもう一度起動してください。";
     if (symlink && link.st_uid != 0 && !among(link.st_uid))
         out.Refusal = "データフォルダー" + Quoted(folder) + "はユーザー " + UserName(link.st_uid) +
                       " が作ったシンボリックリンクなので使いません。リンクを消して（rm " +
-                      ShellQuoted(folder) + "）" + again;
+                      ShellQuoted(folder) + "）" + Again;
     else if (!S_ISDIR(st.st_mode))
         out.Refusal = name + "はフォルダーではありません（" + KindName(st.st_mode) +
-                      "）。別の名前に移して" + again;
+                      "）。別の名前に移して" + Again;
     else if (!among(st.st_uid))
         out.Refusal =
             name + "はユーザー " + UserName(st.st_uid) +
             " のものなので使いません。ほかの人がロックを握ったり、一覧を読み書きしたり"
             "できるからです。中身を確かめてから別の名前に移すか、持ち主を自分に変えて（sudo "
             "chown -R " +
-            UserName(::geteuid()) + ": " + ShellQuoted(RealPath(folder)) + "）" + again;
-    else if (OthersMayWrite(st)) {
-        if (::chmod(folder.c_str(), 0700) == 0)
-            out.Notes.push_back(name + "はほかのユーザーも書き込める設定（" + ModeText(st.st_mode) +
-                                "）だったので、自分だけが使える 0700 にしました。");
-        else
-            out.Refusal = name + "はほかのユーザーも書き込める設定（" + ModeText(st.st_mode) +
-                          "）で、q_card には変えられません（" +
-                          EInOutError(folder, errno).Message() + "）。chmod 700 " +
-                          ShellQuoted(folder) + " で自分だけのものにして" + again;
-    }
+            UserName(::geteuid()) + ": " + ShellQuoted(RealPath(folder)) + "）" + Again;
+    else if (OthersMayWrite(st))
+        Narrow(folder, name, st.st_mode, out);
     return out;
 }
 
