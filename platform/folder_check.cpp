@@ -79,6 +79,18 @@ std::string LinkRefusal(const std::string& link, const std::string& why)
            "）、必要なら元のファイルをその名前でコピーしてから起動してください。";
 }
 
+// The folder above `folder` (symlinks resolved) when anyone may rename
+// what it holds: writable by others, without the sticky bit.
+std::string OpenParent(const std::string& folder)
+{
+    const std::string above = DirectoryOf(RealPath(folder));
+    struct stat st {};
+    if (::stat(above.c_str(), &st) != 0 || (st.st_mode & S_IWOTH) == 0 ||
+        (st.st_mode & S_ISVTX) != 0)
+        return {};
+    return above;
+}
+
 constexpr char Again[] = "、q_card をもう一度起動してください。";
 
 // Takes write access from the group and others, or refuses the folder.
@@ -123,6 +135,12 @@ TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>
             "できるからです。中身を確かめてから別の名前に移すか、持ち主を自分に変えて（sudo "
             "chown -R " +
             UserName(::geteuid()) + ": " + ShellQuoted(RealPath(folder)) + "）" + Again;
+    else if (const std::string above = OpenParent(folder); !above.empty())
+        out.Refusal = name + "の上のフォルダー" + Quoted(above) +
+                      "はだれでも書き込めて、スティッキービットもないので、ほかのユーザーがデータ"
+                      "フォルダーを差し替えられます。chmod o-w " +
+                      ShellQuoted(above) + " とするか、XDG_DATA_HOME を自分だけのフォルダーにして" +
+                      Again;
     else if (OthersMayWrite(st))
         Narrow(folder, name, st.st_mode, out);
     return out;

@@ -166,6 +166,22 @@ TEST(FolderCheck, TheFolderMustBeAnOwnersAndNobodyElsesToWrite)
     }
 }
 
+TEST(FolderCheck, NobodyElseMayRenameTheFolder)
+{
+    // Under a folder that everybody may write, another user could put a
+    // folder of their own in its place; the sticky bit (as on /tmp) stops
+    // that.
+    const std::vector<uid_t> me{geteuid()};
+    TempDir temp;
+    const std::string folder = temp.File("q_card");
+    fs::create_directory(folder);
+    for (const auto& [mode, refused] : {std::pair{0777, true}, {01777, false}, {0775, false}}) {
+        ASSERT_EQ(chmod(temp.Path().c_str(), static_cast<mode_t>(mode)), 0);
+        const std::string refusal = CheckDataFolder(folder, me).Refusal;
+        EXPECT_EQ(!refusal.empty(), refused) << std::oct << mode << ": " << refusal;
+    }
+}
+
 TEST(FolderCheck, ASymlinkIsJudgedByWhatItLeadsTo)
 {
     const uid_t me = geteuid();
