@@ -72,7 +72,13 @@ grep -q "$side" "$work/err" || fail "the move is not said: $(cat "$work/err")"
 (PATH="$prefix/bin:$PATH" q_card --export) 2>"$work/err" >/dev/null
 [ ! -s "$work/err" ] || fail "the second start spoke again: $(cat "$work/err")"
 rm "$side"
-echo "ok: the earlier layout's list stays, the build folder's is kept beside it"
+# With XDG_DATA_HOME elsewhere, the earlier layout's list moves there.
+[ "$(XDG_DATA_HOME=$work/xdg "$prefix/bin/q_card" --export 2>"$work/err")" = layout ] ||
+    fail "the export from XDG_DATA_HOME: $(cat "$work/err")"
+[ "$(cat "$work/xdg/q_card/q_data.txt")" = $'layout\r' ] && [ ! -e "$data/q_data.txt" ] ||
+    fail "the earlier layout's list did not move to XDG_DATA_HOME: $(cat "$work/err")"
+mv "$work/xdg/q_card/q_data.txt" "$data/q_data.txt"
+echo "ok: the earlier layout's list stays, or moves to XDG_DATA_HOME; the build folder's is kept beside it"
 
 # ---- a copy of the program keeps its files beside it --------------------------------
 mkdir "$work/copy"
