@@ -100,10 +100,9 @@ std::vector<std::string> EarlierFolders(const std::string& programFolder)
 
 std::string DataFolderFor(const std::string& programFolder)
 {
-    if (IsInstalled(programFolder)) return MadeUserDataFolder();
-    if (::access(programFolder.c_str(), W_OK | X_OK) == 0) return programFolder;
-    const std::string user = MadeUserDataFolder();
-    return user.empty() ? programFolder : user;  // its files' errors will say why
+    if (!IsInstalled(programFolder) && ::access(programFolder.c_str(), W_OK | X_OK) == 0)
+        return programFolder;
+    return MadeUserDataFolder();
 }
 
 TDataFolder OpenDataFolder(const std::string& programFile)

@@ -11,6 +11,8 @@
 // too, never the command folder. For a program without the marker (a build
 // folder, a copy the user made) the executable's own folder wherever this
 // process may create files in it, else the user's data folder as above.
+// Neither HOME nor XDG_DATA_HOME absolute where the data folder is needed:
+// no folder, and a refusal that says so.
 // With the folder, the notes to show once (a folder narrowed, a list of an
 // earlier version moved in) or the reason it is refused (folder_check.h).
 // Invariants: the current directory plays no part. A missing user data
@@ -40,7 +42,8 @@ struct TDataFolder {
 // `programFile`, and moves an earlier version's list into it.
 TDataFolder OpenDataFolder(const std::string& programFile);
 
-// The folder alone by the rule above, made when missing, without the checks.
+// The folder alone by the rule above, made when missing, without the checks
+// (empty when there is none).
 std::string DataFolderFor(const std::string& programFolder);
 
 // Whether the install step's marker lies in `programFolder`.

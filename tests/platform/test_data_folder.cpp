@@ -94,11 +94,15 @@ TEST(DataFolder, TheInstallMarkerDecides)
     fs::create_directories(build + "/" + InstalledMarkerName);
     EXPECT_FALSE(IsInstalled(build));
 
-    // Installed, with no way to the data folder: refused, never beside.
+    // Installed, or in a folder that cannot be written, with no way to the
+    // data folder: refused, never beside.
     ScopedEnv noXdg("XDG_DATA_HOME", std::nullopt);
     ScopedEnv noHome("HOME", std::nullopt);
-    const TDataFolder none = OpenDataFolder(installed + "/q_card");
-    EXPECT_NE(none.Refusal.find("HOME"), std::string::npos) << none.Refusal;
+    for (const std::string& program : {installed + "/q_card", temp.File("no/such/q_card")}) {
+        const TDataFolder none = OpenDataFolder(program);
+        EXPECT_NE(none.Refusal.find("HOME"), std::string::npos) << program << ": " << none.Refusal;
+        EXPECT_EQ(none.Path, "") << program;
+    }
 }
 
 TEST(DataFolder, ElsewhereTheUserDataFolderIsMade)
