@@ -79,16 +79,20 @@ std::string LinkRefusal(const std::string& link, const std::string& why)
            "）、必要なら元のファイルをその名前でコピーしてから起動してください。";
 }
 
-// The folder above `folder` (symlinks resolved) when anyone may rename
-// what it holds: writable by others, without the sticky bit.
-std::string OpenParent(const std::string& folder)
+// A folder above `folder` (symlinks resolved) in which anyone may rename
+// what it holds, and so swap the data folder or a folder on the way to it:
+// writable by others, without the sticky bit. Empty when there is none.
+std::string OpenAncestor(const std::string& folder)
 {
-    const std::string above = DirectoryOf(RealPath(folder));
-    struct stat st {};
-    if (::stat(above.c_str(), &st) != 0 || (st.st_mode & S_IWOTH) == 0 ||
-        (st.st_mode & S_ISVTX) != 0)
-        return {};
-    return above;
+    std::string above = RealPath(folder);
+    while (above.size() > 1) {
+        above = DirectoryOf(above);
+        struct stat st {};
+        if (::stat(above.c_str(), &st) == 0 && (st.st_mode & S_IWOTH) != 0 &&
+            (st.st_mode & S_ISVTX) == 0)
+            return above;
+    }
+    return {};
 }
 
 constexpr char Again[] = "、q_card をもう一度起動してください。";
@@ -135,7 +139,7 @@ TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>
             "できるからです。中身を確かめてから別の名前に移すか、持ち主を自分に変えて（sudo "
             "chown -R " +
             UserName(::geteuid()) + ": " + ShellQuoted(RealPath(folder)) + "）" + Again;
-    else if (const std::string above = OpenParent(folder); !above.empty())
+    else if (const std::string above = OpenAncestor(folder); !above.empty())
         out.Refusal = name + "の上のフォルダー" + Quoted(above) +
                       "はだれでも書き込めて、スティッキービットもないので、ほかのユーザーがデータ"
                       "フォルダーを差し替えられます。chmod o-w " +

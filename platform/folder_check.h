@@ -12,8 +12,8 @@
 //  - The folder (a symlink followed) must be a folder owned by one of the
 //    users; a symlink to it must belong to one of them or to root. One
 //    that group or others may write is narrowed to 0700 with a note, or
-//    refused when that fails. The folder above it must not let others
-//    rename what it holds (written by others without the sticky bit).
+//    refused when that fails. No folder above it may let others rename
+//    what it holds (written by others without the sticky bit).
 //  - "q_data.txt" and "q_card.ini", when symlinks, must lead, link by link,
 //    only through folders of the data folder's owner that nobody else may
 //    write, to a file of that owner (or none yet).

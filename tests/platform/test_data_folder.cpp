@@ -177,12 +177,16 @@ TEST(FolderCheck, NobodyElseMayRenameTheFolder)
     // that.
     const std::vector<uid_t> me{geteuid()};
     TempDir temp;
-    const std::string folder = temp.File("q_card");
-    fs::create_directory(folder);
+    const std::string folder = temp.File("share/q_card");  // two levels below
+    fs::create_directories(folder);
     for (const auto& [mode, refused] : {std::pair{0777, true}, {01777, false}, {0775, false}}) {
         ASSERT_EQ(chmod(temp.Path().c_str(), static_cast<mode_t>(mode)), 0);
         const std::string refusal = CheckDataFolder(folder, me).Refusal;
         EXPECT_EQ(!refusal.empty(), refused) << std::oct << mode << ": " << refusal;
+        if (refused) {
+            EXPECT_NE(refusal.find("chmod o-w '" + temp.Path().string() + "'"), std::string::npos)
+                << refusal;
+        }
     }
 }
 
