@@ -169,7 +169,11 @@ struct TDataFiles {
 
 TDataFiles DataFiles()
 {
-    const QString folder = DataFolder();
+    const TDataPlace place = OpenDataPlace();
+    for (const QString& note : place.Notes) std::cerr << "q_card: " << note.toStdString() << "\n";
+    if (!place.Refusal.isEmpty())
+        throw TCommandError{EX_CANTCREAT, "q_card: " + place.Refusal.toStdString()};
+    const QString& folder = place.Folder;
     return {NativeFilePath(folder, DataFileName),
             QFile::encodeName(TSingleInstance::LockFilePath(folder)).toStdString()};
 }

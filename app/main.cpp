@@ -76,7 +76,9 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("q_card"));
     QApplication::setWindowIcon(ApplicationIcon());
 
-    const QString dataFolder = DataFolder();
+    const TDataPlace place = OpenDataPlace();
+    if (!AnnounceDataPlace(place)) return 1;
+    const QString& dataFolder = place.Folder;
     TSingleInstance instance(dataFolder);
     switch (instance.Claim()) {
         case TSingleInstance::TClaim::Own:

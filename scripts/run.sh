@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds q_card and starts it. The program keeps its files beside the
-# executable, so it runs from build/app/ with "q_data.txt" and "q_card.ini"
-# there. Arguments are passed on (q_card --help lists its options).
+# Builds q_card, installs it for the current user (scripts/install.sh, into
+# ~/.local) and starts the installed program. It keeps "q_data.txt" and
+# "q_card.ini" in your data folder (~/.local/share/q_card/), so removing the
+# build folder loses nothing; a list that an earlier run.sh left beside the
+# build folder's program is moved there at the first start. Arguments are
+# passed on (q_card --help lists its options).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh build
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DQCARD_BENCH=OFF
-cmake --build build --target q_card
-exec build/app/q_card "$@"
+scripts/install.sh
+exec "$HOME/.local/bin/q_card" "$@"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Removes what scripts/install.sh installed. The user's "q_data.txt" and
-# "q_card.ini" beside the program are never removed: the program's folder
-# stays as long as they are there. PREFIX (default ~/.local) may be given.
+# Removes what scripts/install.sh installed, and the program of an earlier
+# per-user install (PREFIX/share/q_card/q_card). The user's "q_data.txt" and
+# "q_card.ini" in the data folder (~/.local/share/q_card/) are never
+# removed. PREFIX (default ~/.local) may be given.
 set -euo pipefail
 prefix=${1:-$HOME/.local}
 rm -f "$prefix/bin/q_card" \
       "$prefix/bin/re_match" \
+      "$prefix/lib/q_card/q_card" \
+      "$prefix/lib/q_card/q_card.installed" \
       "$prefix/share/q_card/q_card" \
       "$prefix/share/applications/q_card.desktop" \
       "$prefix/share/icons/hicolor/scalable/apps/q_card.svg" \
@@ -25,4 +28,4 @@ icons=$prefix/share/icons/hicolor
 if [ -f "$icons/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null; then
   gtk-update-icon-cache -q -t -f "$icons" 2>/dev/null || true
 fi
-rmdir "$prefix/share/q_card" 2>/dev/null || echo "kept $prefix/share/q_card: it holds your data files"
+rmdir "$prefix/lib/q_card" 2>/dev/null || true

@@ -345,6 +345,35 @@ TEST_F(ListCommand, UsageHelpAndVersion)
     EXPECT_EQ(version.Out, "q_card " QCARD_VERSION "\n");
 }
 
+// The data folder's checks, from the shell: a folder others may write is
+// narrowed and said so; a list that is a link into a place others may
+// write is refused with 73 and left as it is.
+TEST_F(ListCommand, ADataFolderOthersMayUseIsNarrowedOrRefused)
+{
+    WriteFileBytes(input, "apple\n");
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    TProcessResult r = Run({"--import", input});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Err.find("0700"), std::string::npos) << r.Err;
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    TempDir elsewhere;
+    ASSERT_EQ(chmod(elsewhere.Path().c_str(), 0777), 0);
+    WriteFileBytes(elsewhere.File("list.txt"), "pear\r\n");
+    fs::remove(dataFile);
+    fs::create_symlink(elsewhere.File("list.txt"), dataFile);
+    const std::vector<std::vector<std::string>> commands = {{"--import", input}, {"--export"}};
+    for (const auto& args : commands) {
+        r = Run(args);
+        EXPECT_EQ(r.Status, 73) << args[0] << ": " << r.Err;
+        EXPECT_NE(r.Err.find("シンボリックリンク"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Out, "") << args[0];
+    }
+    EXPECT_EQ(ReadFileBytes(elsewhere.File("list.txt")), "pear\r\n");
+}
+
 // The toolkit's own options are no commands: the window opens with them, as
 // it did before the shell's commands were there. (Read as letters run
 // together, "-reverse" and "-platformtheme" would hold "-v" and "-h".)

@@ -83,7 +83,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 disk="$work/disk"
 mkdir -p "$disk"
-mount -t tmpfs -o size=$(( $(stat -c %s "$program") / 1024 + 2048 ))k tmpfs "$disk" ||
+mount -t tmpfs -o mode=0700,size=$(( $(stat -c %s "$program") / 1024 + 2048 ))k tmpfs "$disk" ||
     { echo "SKIP (the rest): no tmpfs could be mounted"; echo "PASS"; exit 0; }
 mounted=$disk
 cp "$program" "$disk/q_card"
