@@ -14,8 +14,20 @@ std::optional<std::string> TListCommands::Enter(bool NewSearch, const TFind& Fin
         ++FSearchIndex;
     const std::optional<TEntryHit> hit = Find(*FEntries, FSearchIndex);
     if (!hit) return std::nullopt;
-    std::string found = FEntries->Get(hit->Index);
-    FEntries->Move(hit->Index, 0);  // the others keep their order
+    return TakeFound(hit->Index);
+}
+
+std::optional<std::string> TListCommands::Choose(std::int32_t Index)
+{
+    if (!FEntries || Index < 0 || Index >= FEntries->Count()) return std::nullopt;
+    FSearchIndex = Index;
+    return TakeFound(Index);
+}
+
+std::string TListCommands::TakeFound(std::int32_t Index)
+{
+    std::string found = FEntries->Get(Index);
+    FEntries->Move(Index, 0);  // the others keep their order
     FChanged = "1";
     FCaption = found;
     return found;

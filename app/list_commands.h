@@ -50,6 +50,10 @@ public:
     // Enter: the entry found, now at the top and the caption; none when no
     // entry from the start index on is found (the caption stays).
     std::optional<std::string> Enter(bool NewSearch, const TFind& Find);
+    // A candidate chosen from the list shown while typing: what Enter does
+    // with an entry it found at `Index`, as if Enter had stepped there (the
+    // next Enter on the same text steps on from it).
+    std::optional<std::string> Choose(std::int32_t Index);
     // PageUp: `Text` becomes the top entry and the caption; a text already
     // in the list is registered again. False when there is no list.
     bool Register(const std::string& Text);
@@ -64,6 +68,8 @@ public:
     void TextCleared() noexcept { FCaption.clear(); }
 
 private:
+    std::string TakeFound(std::int32_t Index);
+
     std::unique_ptr<TLightStrings> FEntries;
     std::string FChanged;
     std::int32_t FSearchIndex = 0;

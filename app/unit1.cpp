@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "candidate_feed.h"
+#include "candidate_popup.h"
 #include "clipboard_probe.h"
 #include "ctrl_repeat.h"
 #include "data_files.h"
@@ -34,6 +36,10 @@
 namespace {
 
 const char* const Section = "setting";
+// The candidates' option has a section of its own, written only once the
+// option was used, so that the stored layout's section stays as it is.
+const char* const CandidatesSection = "candidates";
+const char* const CandidatesKey = "show";
 const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
 const char* const Caption = "q_card";
 // What a screen reader says of the controls. The result panel's name carries
@@ -161,6 +167,7 @@ void TForm1::CreateComponents()
     Edit1->installEventFilter(this);
     FCtrlRepeat = new TCtrlRepeat([this] { Guard([this] { Edit1KeyDownCtrlRepeat(); }); }, this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit1Change(); }); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { Guard([this] { Edit1Edited(); }); });
 
     Panel2 = new QLabel(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -192,6 +199,10 @@ void TForm1::CreateComponents()
     AWKStr1->SetUseSynonymDic(false);
     FSearch = std::make_unique<TSearch>(*AWKStr1);
     FRomaji = std::make_unique<TRomajiExpander>();
+    FCandidateFeed = new TCandidateFeed(
+        this, [this] { return FCommands.Entries(); }, FRomaji.get());
+    FCandidateFeed->Popup().SetClicked(
+        [this](int line) { Guard([this, line] { ChooseCandidate(line); }); });
 
     setMaximumSize(MaxTrackWidth, MaxTrackHeight);
     setMinimumSize(MinimumInnerSize(maximumSize()));
@@ -221,6 +232,7 @@ void TForm1::CreateMenuActions()
     K2 = add("K2", "あいまい検索", nullptr);  // its mark is the flag: Enter reads it
     K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
     K4 = add("K4", "ローマ字検索", &TForm1::K4Click);
+    K5 = add("K5", "候補一覧", &TForm1::K5Click);
     // Whether romaji search can be had is seen when the menu opens (no
     // dictionary is read for it); a disabled item says why in its tooltip.
     PopupMenu1->setToolTipsVisible(true);
@@ -299,15 +311,18 @@ void TForm1::RestoreGeometry()
     FPendingOuter = outer;
     ApplyOuter(outer);
     if (QFileInfo::exists(path)) {
-        int top = 0, height = 0, left = 0, width = 0;
+        int top = 0, height = 0, left = 0, width = 0, candidates = -1;
         {
             const TIniFile ini(NativePath(path));
             top = ini.ReadInteger(Section, "top", -1);
             height = ini.ReadInteger(Section, "height", -1);
             left = ini.ReadInteger(Section, "left", -1);
             width = ini.ReadInteger(Section, "width", -1);
+            candidates = ini.ReadInteger(CandidatesSection, CandidatesKey, -1);
         }
         outer = StoredOuter(left, top, width, height);
+        FCandidatesInSettings = candidates != -1;
+        K5->setChecked(candidates == 1);
     }
     FPendingOuter = outer;
     ApplyOuter(outer);
@@ -383,6 +398,8 @@ void TForm1::SaveSettings()
     ini.WriteInteger(Section, "height", outer.height());
     ini.WriteInteger(Section, "left", outer.left());
     ini.WriteInteger(Section, "width", outer.width());
+    if (K5->isChecked() || FCandidatesInSettings)
+        ini.WriteInteger(CandidatesSection, CandidatesKey, K5->isChecked() ? 1 : 0);
     ini.UpdateFile();
 }
 
@@ -455,6 +472,7 @@ bool TForm1::RouteKeyPress(QKeyEvent& event)
         FCtrlRepeat->Pressed(event.isAutoRepeat());
     else
         FCtrlRepeat->Stop();
+    if (FCandidateFeed->Open() && RouteCandidateKey(event)) return true;
     Guard([&] { Edit1KeyDown(event.key()); });
     bool handled = false;
     Guard([&] { Edit1KeyPress(event, handled); });
@@ -463,6 +481,8 @@ bool TForm1::RouteKeyPress(QKeyEvent& event)
 
 void TForm1::Edit1KeyDown(int Key)
 {
+    if (Key == Qt::Key_Control || Key == Qt::Key_PageUp || Key == Qt::Key_PageDown)
+        FCandidateFeed->Close();  // the list or the text is about to change
     const bool shown = !FCommands.Caption().empty();
     if (Key == Qt::Key_Control && shown) Edit1KeyDownCtrl();
     if (Key == Qt::Key_PageUp && !Edit1->text().isEmpty()) Edit1KeyDownPageUp();
@@ -523,6 +543,7 @@ void TForm1::Panel2DblClick()
 void TForm1::Edit1Change()
 {
     if (!Edit1->text().isEmpty()) return;
+    FCandidateFeed->Close();
     FCommands.TextCleared();
     ShowPanel2Caption();
 }
@@ -535,6 +556,7 @@ void TForm1::Edit1KeyPress(const QKeyEvent& Event, bool& Handled)
     if (Event.key() == Qt::Key_Escape) close();
     if (!IsSearchKey(Event)) return;
     Handled = true;  // every Enter, set first so that not even a failed search lets it through
+    FCandidateFeed->Close();
     if (Edit1->text().isEmpty() || !FCommands.Entries()) return;
     if (!Edit1->hasSelectedText()) Edit1->SetModified(true);
     const bool newSearch = Edit1->Modified();
@@ -546,6 +568,55 @@ void TForm1::Edit1KeyPress(const QKeyEvent& Event, bool& Handled)
             return LookupEntry(List, text, Start);
         });
     if (!found) return;
+    ShowPanel2Caption();
+    SetClipboardText(ToWidgetText(*found, EntryNotForClipboard));
+}
+
+// The candidates follow what the user types, pastes or commits through the
+// input method (not the texts that commands put into the edit box).
+void TForm1::Edit1Edited()
+{
+    if (!K5->isChecked()) return;
+    FCandidateFeed->Request(ToListText(Edit1->text()), SearchKind());
+}
+
+// While the candidates show: Down and Up move the choice (Down from the
+// edit box enters the list), Enter takes the chosen line, Esc closes the
+// list. Any other key, and Enter with no line chosen, is the edit box's.
+bool TForm1::RouteCandidateKey(const QKeyEvent& event)
+{
+    TCandidatePopup& popup = FCandidateFeed->Popup();
+    switch (event.key()) {
+        case Qt::Key_Down:
+            popup.MoveChoice(1);
+            return true;
+        case Qt::Key_Up:
+            popup.MoveChoice(-1);
+            return true;
+        case Qt::Key_Escape:
+            FCandidateFeed->Close();
+            return true;
+        default:
+            break;
+    }
+    if (!IsSearchKey(event) || popup.Choice() < 0) return false;
+    const int line = popup.Choice();
+    Guard([this, line] { ChooseCandidate(line); });
+    return true;
+}
+
+// A chosen line is what Enter does with an entry it found: the panel shows
+// it, the clipboard gets it, it moves to the top; the next Enter on the same
+// text steps on from it.
+void TForm1::ChooseCandidate(int line)
+{
+    const std::optional<std::int32_t> index = FCandidateFeed->EntryOf(line);
+    FCandidateFeed->Close();
+    if (!index) return;
+    const std::optional<std::string> found = FCommands.Choose(*index);
+    if (!found) return;
+    Edit1->SetModified(false);
+    Edit1->selectAll();
     ShowPanel2Caption();
     SetClipboardText(ToWidgetText(*found, EntryNotForClipboard));
 }
@@ -616,6 +687,11 @@ void TForm1::K1Click(bool Checked)
 void TForm1::K4Click(bool Checked)
 {
     if (Checked) FRomaji->Prepare();
+}
+
+void TForm1::K5Click(bool Checked)
+{
+    if (!Checked) FCandidateFeed->Close();
 }
 
 void TForm1::K3Click(bool Checked)
@@ -702,6 +778,15 @@ void TForm1::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     FollowFrameMargins();
+    FCandidateFeed->Popup().Follow();
+}
+
+// The candidates belong to the window in use: they go when another window
+// takes over.
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FCandidateFeed->Close();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -710,4 +795,5 @@ void TForm1::resizeEvent(QResizeEvent* event)
     Panel1->setGeometry(0, 0, Panel1Width, height());
     Panel2->setGeometry(Panel1Width, 0, std::max(0, width() - Panel1Width), height());
     FollowFrameMargins();
+    FCandidateFeed->Popup().Follow();
 }

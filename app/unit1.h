@@ -76,6 +76,7 @@ class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
+class TCandidateFeed;
 class TCtrlRepeat;
 class TEdit;
 class TRomajiExpander;
@@ -106,9 +107,11 @@ public:
     const std::string& Changed() const noexcept { return FCommands.ChangedFlag(); }
     const std::string& Panel2Caption() const noexcept { return FCommands.Caption(); }
     std::int32_t SearchIndex() const noexcept { return FCommands.SearchIndex(); }
+    const TCandidateFeed& CandidateFeed() const noexcept { return *FCandidateFeed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -135,6 +138,10 @@ private:
     void K1Click(bool Checked);
     void K3Click(bool Checked);
     void K4Click(bool Checked);
+    void K5Click(bool Checked);
+    void Edit1Edited();
+    bool RouteCandidateKey(const QKeyEvent& event);
+    void ChooseCandidate(int line);
     void Timer1Timer();
     void Edit1KeyDownCtrl();
     void Edit1KeyDownCtrlRepeat();
@@ -167,6 +174,9 @@ private:
     QAction* K2 = nullptr;
     QAction* K3 = nullptr;
     QAction* K4 = nullptr;  // romaji search, beyond the three items of the stored layout
+    QAction* K5 = nullptr;  // the candidates shown while typing
+    TCandidateFeed* FCandidateFeed = nullptr;
+    bool FCandidatesInSettings = false;  // the settings file has their key
     QTimer* Timer1 = nullptr;
     TCtrlRepeat* FCtrlRepeat = nullptr;  // holding Ctrl repeats its key-down
     std::unique_ptr<TAWKStr> AWKStr1;

@@ -39,18 +39,28 @@ concept EntryMatch = std::predicate<const F&, std::string_view, std::int32_t&, s
 // The plain search for `Text` (an empty text is found nowhere).
 std::optional<TEntryHit> FindEntry(const TLightStrings& List, std::string_view Text,
                                    std::int32_t StartIndex);
+// The same among the entries before `EndIndex` (at most Count()).
+std::optional<TEntryHit> FindEntry(const TLightStrings& List, std::string_view Text,
+                                   std::int32_t StartIndex, std::int32_t EndIndex);
 
-// The entries that `Match` accepts. Inline, so that the predicate's call
+// The entries that `Match` accepts, before `EndIndex` (at most Count())
+// when it is given. Inline, so that the predicate's call
 // costs no more than a direct call: a lookup makes one per entry, a hundred
 // thousand in a large list.
 template <EntryMatch F>
 std::optional<TEntryHit> FindEntry(const TLightStrings& List, const F& Match,
-                                   std::int32_t StartIndex)
+                                   std::int32_t StartIndex, std::int32_t EndIndex)
 {
     if (StartIndex < 0) List.View(StartIndex);  // raises the list's index fault
     std::int32_t Pos = 0, Len = 0;
-    const std::int32_t Count = List.Count();
-    for (std::int32_t Index = StartIndex; Index < Count; ++Index)
+    for (std::int32_t Index = StartIndex; Index < EndIndex; ++Index)
         if (Match(List.ViewAt(Index), Pos, Len)) return TEntryHit{Index, Pos, Len};
     return std::nullopt;
+}
+
+template <EntryMatch F>
+std::optional<TEntryHit> FindEntry(const TLightStrings& List, const F& Match,
+                                   std::int32_t StartIndex)
+{
+    return FindEntry(List, Match, StartIndex, List.Count());
 }

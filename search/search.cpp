@@ -40,11 +40,18 @@ std::string TSearch::ProcessedPattern() const
 std::optional<TEntryHit> TSearch::Find(const TLightStrings& List, std::int32_t StartIndex) const
 {
     if (!FKind.Compiled()) return FindEntry(List, FText, StartIndex);
+    return Find(List, StartIndex, List.Count());
+}
+
+std::optional<TEntryHit> TSearch::Find(const TLightStrings& List, std::int32_t StartIndex,
+                                       std::int32_t EndIndex) const
+{
+    if (!FKind.Compiled()) return FindEntry(List, FText, StartIndex, EndIndex);
     const TAWKStr& engine = FEngine;
     return FindEntry(
         List,
         [&engine](std::string_view Entry, std::int32_t& MatchPos, std::int32_t& MatchLen) {
             return engine.MatchEntry(Entry, MatchPos, MatchLen) != 0;
         },
-        StartIndex);
+        StartIndex, EndIndex);
 }

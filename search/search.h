@@ -66,6 +66,9 @@ public:
     // The first entry at or after `StartIndex` that the search finds; an
     // empty plain text finds nothing.
     std::optional<TEntryHit> Find(const TLightStrings& List, std::int32_t StartIndex) const;
+    // The same among the entries before `EndIndex` (at most Count()).
+    std::optional<TEntryHit> Find(const TLightStrings& List, std::int32_t StartIndex,
+                                  std::int32_t EndIndex) const;
 
 private:
     TAWKStr& FEngine;

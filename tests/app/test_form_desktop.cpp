@@ -184,7 +184,7 @@ void TestFormDesktop::accessibleNames()
                      (item->state().checked ? QStringLiteral("(checked)") : QString());
     }
     QCOMPARE(items, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(checked)",
-                                 "ローマ字検索"}));
+                                 "ローマ字検索", "候補一覧"}));
 }
 
 QTEST_MAIN(TestFormDesktop)

@@ -121,9 +121,10 @@ void TestFormOptions::menuAtStart()
         QVERIFY(action->isCheckable() && !action->isChecked());
         QVERIFY(action->shortcut().isEmpty());
     }
-    // the three items of the stored layout, then romaji search
-    QCOMPARE(texts,
-             (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", "ローマ字検索"}));
+    // the three items of the stored layout, then romaji search and the
+    // candidates while typing
+    QCOMPARE(texts, (QStringList{"最前面表示", "あいまい検索", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", "ローマ字検索",
+                                 "候補一覧"}));
     QVERIFY(!rig.timer->isActive());
     QCOMPARE(rig.timer->interval(), 200);
     QCOMPARE(rig.panel->contextMenuPolicy(), Qt::CustomContextMenu);

@@ -71,7 +71,7 @@ void TestFormRomaji::fourthItem()
 {
     RomajiRig rig;
     rig.StartRomaji({});
-    QCOMPARE(rig.menu->actions().size(), 4);
+    QCOMPARE(rig.menu->actions().size(), 5);
     QCOMPARE(rig.menu->actions().at(3), rig.k4);
     QCOMPARE(rig.k4->text(), QStringLiteral("ローマ字検索"));
     QVERIFY(rig.k4->isCheckable() && !rig.k4->isChecked());

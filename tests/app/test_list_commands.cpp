@@ -33,7 +33,7 @@ std::unique_ptr<TLightStrings> ListOf(const char* text)
     return list;
 }
 
-enum class TOp { Enter, Repeat, Register, TakeBack, Cleared };
+enum class TOp { Enter, Repeat, Register, TakeBack, Cleared, Choose };
 
 struct Step {
     TOp Op;
@@ -68,6 +68,8 @@ std::string RunStep(TListCommands& c, const Step& s)
         case TOp::Cleared:
             c.TextCleared();
             return "";
+        case TOp::Choose:  // the candidate at the index the text gives
+            return c.Choose(std::stoi(s.Text)).value_or("");
     }
     return "";
 }
@@ -86,6 +88,10 @@ TEST(ListCommands, SequencesOfCommands)
          {{TOp::Register, "kiwi", "kiwi", "kiwi|kiwi|apple|apricot", "kiwi", true, 0},
           {TOp::TakeBack, "", "kiwi", "kiwi|apple|apricot", "", true, 0},
           {TOp::TakeBack, "", "", "kiwi|apple|apricot", "", true, 0}}},
+        {"a chosen candidate is what Enter found there; Enter again steps on",
+         {{TOp::Choose, "2", "apricot", "apricot|kiwi|apple", "apricot", true, 2},
+          {TOp::Repeat, "ap", "", "apricot|kiwi|apple", "apricot", true, 3},
+          {TOp::Choose, "3", "", "apricot|kiwi|apple", "apricot", true, 3}}},
         {"an emptied edit box empties the panel; the list stays",
          {{TOp::Enter, "KIWI", "kiwi", "kiwi|apple|apricot", "kiwi", true, 0},
           {TOp::Cleared, "", "", "kiwi|apple|apricot", "", true, 0},

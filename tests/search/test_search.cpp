@@ -12,6 +12,7 @@
 #include "regexp/regular_expression.h"
 #include "romaji/dictionary_check.h"
 #include "romaji/romaji_expander.h"
+#include "search/candidates.h"
 #include "search/search.h"
 
 namespace {
@@ -140,6 +141,67 @@ TEST(Search, ARefusedPatternRaisesBeforeAnyEntryIsExamined)
     search.Assign(J("(あ"), Plain, nullptr);
     EXPECT_FALSE(search.Find(List(), 0));
     EXPECT_EQ(search.ProcessedPattern(), J("(あ"));
+}
+
+// What Enter after Enter shows, from a new text on: each entry found moves
+// to the top and the next Enter starts one index further.
+std::vector<std::string> EnterAfterEnter(const char* text, const std::string& pattern,
+                                         TSearchKind kind, std::size_t times)
+{
+    TLightStrings list;
+    list.SetText(List().GetText());
+    TAWKStr engine;
+    TSearch search(engine);
+    search.AssignPattern(text, pattern, kind);
+    std::vector<std::string> shown;
+    for (std::int32_t index = 0; shown.size() < times; ++index) {
+        const std::optional<TEntryHit> hit = search.Find(list, index);
+        if (!hit) break;
+        shown.push_back(list.Get(hit->Index));
+        list.Move(hit->Index, 0);
+    }
+    return shown;
+}
+
+// The candidates are what Enter would show, one Enter after another, in
+// slices of any size; a slice of one entry examines no more.
+TEST(Candidates, AreWhatEnterAfterEnterShowsInSlicesOfAnySize)
+{
+    TLightStrings& list = List();
+    for (int i = 0; i < 30; ++i) list.Add(J("ガイド") + std::to_string(i));
+    const struct {
+        const char* Text;
+        TSearchKind Kind;
+    } queries[] = {
+        {"ガイ", Plain}, {"a", Plain}, {"がいど", Fuzzy}, {"a.c|Tel", Pattern}, {"zzz", Fuzzy}};
+    for (const auto& q : queries) {
+        const std::string text = J(q.Text);
+        const std::vector<std::string> expected =
+            EnterAfterEnter(text.c_str(), text, q.Kind, TCandidateSearch::MaxCandidates);
+        for (std::int32_t slice : {1, 3, 7, 1000}) {
+            SCOPED_TRACE(std::string(q.Text) + ", slices of " + std::to_string(slice));
+            TCandidateSearch candidates;
+            candidates.Start(text, text, q.Kind);
+            int slices = 1;
+            while (!candidates.Step(list, slice)) ++slices;
+            std::vector<std::string> found;
+            for (const TEntryHit& hit : candidates.Hits()) found.push_back(list.Get(hit.Index));
+            EXPECT_EQ(found, expected);
+            if (slice == 1 && expected.empty()) {
+                EXPECT_EQ(slices, list.Count());  // one entry a slice, to the end
+            }
+        }
+    }
+    list.SetCount(6);
+}
+
+TEST(Candidates, ARefusedPatternStartsNoSearch)
+{
+    TCandidateSearch candidates;
+    EXPECT_THROW(candidates.Start(J("(あ"), J("(あ"), Fuzzy), ERegExpParser);
+    EXPECT_FALSE(candidates.Started());
+    EXPECT_TRUE(candidates.Step(List(), 100));
+    EXPECT_TRUE(candidates.Hits().empty());
 }
 
 }  // namespace
