@@ -33,6 +33,7 @@
 #include "refusal.h"
 #include "regexp/awk_str.h"
 #include "romaji/romaji_expander.h"
+#include "start_hints.h"
 
 namespace {
 
@@ -326,6 +327,7 @@ void TForm1::FormCreate()
     Guard([this] { RestoreGeometry(); });
     EnableHint();
     Guard([this] { LoadEntries(); });
+    for (const QString& hint : StartHints(FEntries.get(), FilePath(DataFileName))) Report(hint);
     FChanged.clear();
     Edit1->SetModified(false);
 }

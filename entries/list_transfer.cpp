@@ -64,39 +64,6 @@ std::string HexBytes(std::string_view bytes)
     return out;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `s` (which
-// is not empty), with its code point in `cp`; 0 when there is none there
-// (a stray or cut-off byte, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t DecodeUtf8(std::string_view s, char32_t& cp)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = b(0);
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3, cp = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4, cp = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < n || b(1) < low || b(1) > high) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    return n;
-}
-
 // A character that a terminal shows as itself: not a control character, and
 // none of the invisible ones that reorder or hide the text around them
 // (general punctuation's format characters, variation selectors, the BOM,

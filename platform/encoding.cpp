@@ -196,3 +196,41 @@ bool TryUtf8ToCp932Stored(std::string_view utf8, TStoredText& out)
     out = std::move(stored);
     return true;
 }
+
+std::size_t DecodeUtf8(std::string_view s, char32_t& cp)
+{
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = b(0);
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2, cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3, cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4, cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() < n || b(1) < low || b(1) > high) return 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
+        cp = (cp << 6) | (b(i) & 0x3F);
+    }
+    return n;
+}
+
+bool IsUtf8(std::string_view text)
+{
+    char32_t cp = 0;
+    for (std::size_t i = 0, n = 0; i < text.size(); i += n)
+        if ((n = DecodeUtf8(text.substr(i), cp)) == 0) return false;
+    return true;
+}

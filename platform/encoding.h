@@ -57,3 +57,10 @@ bool TryUtf8ToCp932Stored(std::string_view utf8, TStoredText& out);
 // The character CP932 stores for the UTF-8 character `c` in place of the
 // one iconv picks, or `c` itself: "￥" for "¥", "￣" for "‾".
 std::string_view StoredFormOf(std::string_view c);
+
+// The length of the well-formed UTF-8 sequence at the start of `s` (which
+// is not empty), with its code point in `cp`; 0 when there is none there
+// (a stray or cut-off byte, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t DecodeUtf8(std::string_view s, char32_t& cp);
+// Whether `text` is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
