@@ -58,7 +58,9 @@ QString FontHint(const QStringList& japaneseFamilies)
     return Text(
         "日本語を表示できるフォントが見つからないため、日本語の文字が四角で表示されます。\n"
         "Debian では、次のコマンドでフォントを入れてから q_card を起動し直してください:\n\n"
-        "sudo apt install fonts-ipafont-gothic");
+        "sudo apt install fonts-ipafont-gothic\n\n"
+        // The lines above show as boxes too, without such a font.
+        "No font for Japanese text was found: install fonts-ipafont-gothic.");
 }
 
 QStringList StartHints(const TLightStrings* list, const QString& dataFile)

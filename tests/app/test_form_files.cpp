@@ -303,11 +303,13 @@ void TestFormFiles::hintCommandIsQuoted()
 }
 
 // Without a font for Japanese the panel shows empty boxes: the hint names
-// a package that brings one. (The machine's own fonts give no message, as
+// a package that brings one, in words that need no such font too. (The machine's own fonts give no message, as
 // every other window test shows.)
 void TestFormFiles::fontHint()
 {
     QVERIFY(FontHint({}).contains("sudo apt install fonts-ipafont-gothic"));
+    // Without such a font the Japanese lines are boxes as well.
+    QVERIFY(FontHint({}).contains("No font for Japanese text was found"));
     QCOMPARE(FontHint({QStringLiteral("IPAGothic")}), QString());
 }
 
