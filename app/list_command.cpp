@@ -371,6 +371,10 @@ int RunImport(const std::string& file, TTextEncoding encoding, bool replace, TIm
     TakeLock(data, lock);
     TLightStrings lines;
     const TRefusals refused = ReadLines(file, encoding, rules, lines);
+    // Not one line taken (a file in another encoding, say): the list stays.
+    if (replace && lines.Count() == 0 && !refused.Empty())
+        ReportRefusals(refused, "取り込める行が一行もないため、一覧は置き換えませんでした:",
+                       ImportHints(refused, encoding, {}));
     WriteRejected(refused, rejects);
     if (replace) {
         Save(lines, data);

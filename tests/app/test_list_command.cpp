@@ -253,8 +253,14 @@ TEST_F(ListCommand, ImportSkipsBadLines)
         EXPECT_EQ(ReadFileBytes(input), file);
         fs::remove(row.Rejects);
     }
-    // Nothing to skip: no file beside the input.
+    // --replace with not one line to take keeps the list.
     SetData(list);
+    WriteFileBytes(input, "x😀y\n");
+    const TProcessResult none = Run({"--import", input, "--skip-bad", "--replace"});
+    EXPECT_EQ(none.Status, 65) << none.Err;
+    EXPECT_EQ(Data(), list);
+    EXPECT_FALSE(fs::exists(rejects));
+    // Nothing to skip: no file beside the input.
     WriteFileBytes(input, "d\n");
     EXPECT_EQ(Run({"--import", input, "--skip-bad"}).Status, 0);
     EXPECT_FALSE(fs::exists(rejects));
