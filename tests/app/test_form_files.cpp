@@ -303,8 +303,8 @@ void TestFormFiles::hintCommandIsQuoted()
 }
 
 // Without a font for Japanese the panel shows empty boxes: the hint names
-// a package that brings one, in words that need no such font too. (The machine's own fonts give no message, as
-// every other window test shows.)
+// a package that brings one, in words that need no such font too. (The
+// machine's own fonts give no message, as every other window test shows.)
 void TestFormFiles::fontHint()
 {
     QVERIFY(FontHint({}).contains("sudo apt install fonts-ipafont-gothic"));
