@@ -5,6 +5,16 @@
 
 namespace {
 
+std::string_view View(const QByteArray& bytes)
+{
+    return std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString FromUtf8(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 // Character by character, so that one undefined code costs only itself.
 QString ToDisplayTextSlow(std::string_view cp932)
 {
@@ -13,7 +23,7 @@ QString ToDisplayTextSlow(std::string_view cp932)
     for (std::size_t i = 0; i < cp932.size();) {
         const std::size_t n = DBCSCharLength(cp932, i);
         if (TryCp932ToUtf8(cp932.substr(i, n), utf8))
-            out += QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+            out += FromUtf8(utf8);
         else
             out += QChar(QChar::ReplacementCharacter);
         i += n;
@@ -27,31 +37,31 @@ QString ToWidgetText(std::string_view cp932, const char* refusal)
 {
     std::string utf8;
     if (!TryCp932ToUtf8(cp932, utf8)) throw EConvertError(refusal);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return FromUtf8(utf8);
 }
 
 std::string ToListText(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return Utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    TStoredText stored;
+    if (!TryUtf8ToCp932Stored(View(text.toUtf8()), stored) || !stored.Changes.empty())
+        throw EConvertError("コードページ932で表せない文字が含まれています");
+    return std::move(stored.Cp932);
 }
 
 QString ToDisplayText(std::string_view cp932)
 {
     std::string utf8;
-    if (TryCp932ToUtf8(cp932, utf8))
-        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (TryCp932ToUtf8(cp932, utf8)) return FromUtf8(utf8);
     return ToDisplayTextSlow(cp932);
 }
 
-bool FitsCp932(const QString& text)
+std::optional<TStoredWidgetText> ToStoredWidgetText(const QString& text)
 {
-    // A lone surrogate half is no character at all; QString::toUtf8 would
-    // turn it into U+FFFD and let it through.
+    // CP932 holds no character beyond the BMP, and a lone surrogate half is
+    // no character at all (QString::toUtf8 would make it U+FFFD).
     for (const QChar c : text)
-        if (c.isSurrogate()) return false;
-    const QByteArray utf8 = text.toUtf8();
-    std::string cp932;
-    return TryUtf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                          cp932);
+        if (c.isSurrogate()) return std::nullopt;
+    TStoredText stored;
+    if (!TryUtf8ToCp932Stored(View(text.toUtf8()), stored)) return std::nullopt;
+    return TStoredWidgetText{FromUtf8(stored.Utf8), std::move(stored.Changes)};
 }

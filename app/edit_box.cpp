@@ -1,6 +1,7 @@
 #include "edit_box.h"
 
 #include <QValidator>
+#include <functional>
 #include <limits>
 
 #include "display_text.h"
@@ -10,20 +11,50 @@
 namespace {
 
 const char* const NotCp932Refusal = "コードページ932で表せない文字を含むため、入力できません";
+const char* const ReplacedNote = " に置き換えました (一覧にはこの文字で入ります)";
+
+// 「〜」→「～」, each change once, in the order met.
+QString ChangeNote(const std::vector<TCharChange>& changes)
+{
+    QStringList named;
+    for (const TCharChange& change : changes) {
+        const QString one =
+            QString::fromUtf8("「%1」→「%2」")
+                .arg(QString::fromStdString(change.From), QString::fromStdString(change.To));
+        if (!named.contains(one)) named << one;
+    }
+    return named.join(QString::fromUtf8("、")) + QString::fromUtf8(ReplacedNote);
+}
 
 // Every edit of the user's passes here: its line breaks are made one line,
-// and an edit whose result CP932 cannot hold is refused whole, so that a
-// character is never changed silently on its way into the data file.
+// an edit whose result CP932 cannot hold is refused whole, and a character
+// that CP932 stores as another is replaced by that one, so that a character
+// is never changed silently on its way into the data file.
 class TEditValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    using TNoteChanges = std::function<void(const std::vector<TCharChange>&)>;
+    TEditValidator(QObject* parent, TNoteChanges noteChanges)
+        : QValidator(parent), FNoteChanges(std::move(noteChanges))
+    {
+    }
+
     State validate(QString& input, int& pos) const override
     {
         qsizetype cursor = pos;
         input = OneLine(input, cursor);
         pos = static_cast<int>(cursor);
-        return FitsCp932(input) ? Acceptable : Invalid;
+        std::optional<TStoredWidgetText> stored = ToStoredWidgetText(input);
+        if (!stored) return Invalid;
+        if (!stored->Changes.empty()) {
+            // One character for one: the cursor stays where it was.
+            input = std::move(stored->Text);
+            FNoteChanges(stored->Changes);
+        }
+        return Acceptable;
     }
+
+private:
+    TNoteChanges FNoteChanges;
 };
 
 }  // namespace
@@ -31,7 +62,9 @@ public:
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max());
-    setValidator(new TEditValidator(this));
+    setValidator(new TEditValidator(this, [this](const std::vector<TCharChange>& changes) {
+        ShowNote(this, ChangeNote(changes));
+    }));
     connect(this, &QLineEdit::inputRejected, this,
             [this] { ShowRefusal(this, QString::fromUtf8(NotCp932Refusal)); });
     // textEdited comes only from the user's edits, never from setText.

@@ -16,8 +16,13 @@
 //  - Only text that CP932 can hold enters by the user's hand: an edit that
 //    would bring in any other character is refused whole, with a beep and
 //    a note that says why.
+//  - The box shows what the list will hold: an edit (typing, a paste, a
+//    drop, an input method's commit) that brings in a character that CP932
+//    stores as another (〜, ¥, platform/encoding.h) has it replaced at once
+//    by the stored one, and a note names each change (「〜」→「～」).
 //  - Texts longer than QLineEdit's default limit of 32767 are not cut.
-// Tests: tests/app/test_form_commands.cpp (EditBoxRules and the scenarios).
+// Tests: tests/app/test_form_commands.cpp (EditBoxRules, storedFormsReplaceAtOnce
+// and the scenarios).
 #pragma once
 
 #include <QLineEdit>

@@ -53,14 +53,16 @@ public:
     {
         Parser.setApplicationDescription(Text(
             "一覧 (q_data.txt) をテキストファイルから取り込み、テキストファイルへ書き出します。\n\n"
-            "  q_card --import FILE [--cp932] [--replace]\n"
+            "  q_card --import FILE [--cp932] [--replace] [--convert] [--skip-bad [--rejects "
+            "FILE]]\n"
             "  q_card --export [--cp932] [--crlf] [FILE | -]\n\n"
             "オプションを付けずに起動するとウィンドウを開きます。"));
         // A word with one dash is one option ("-v", "-h"), never letters
         // run together: so the toolkit's own options ("-reverse",
         // "-platformtheme", which hold a "v" or an "h") still open the window.
         Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        Parser.addOptions({Import, Export, Replace, Cp932, Crlf, Help, Version});
+        Parser.addOptions(
+            {Import, Export, Replace, Cp932, Convert, SkipBad, Rejects, Crlf, Help, Version});
         Parser.addPositionalArgument(QStringLiteral("FILE"),
                                      Text("--export の書き出し先 (ないときと - のときは標準出力)"),
                                      QStringLiteral("[FILE | -]"));
@@ -81,6 +83,7 @@ private:
     void CheckUsage() const;
     bool NamesAnOption(const QString& word) const;
     [[noreturn]] void UsageError(const QString& what) const;
+    std::string RejectsFile(const std::string& input) const;
     TTextEncoding Encoding() const
     {
         return Parser.isSet(Cp932) ? TTextEncoding::Cp932 : TTextEncoding::Utf8;
@@ -101,6 +104,19 @@ private:
         QStringLiteral("cp932"),
         Text("ファイルを UTF-8 でなく CP932 で読みます "
              "(--import)。項目のバイトをそのまま書き出します (--export)。")};
+    const QCommandLineOption Convert{
+        QStringLiteral("convert"),
+        Text("--import で、CP932 では別の文字になる文字 (〜 は ～ に) を含む行も、"
+             "その文字に置き換えて取り込みます。")};
+    const QCommandLineOption SkipBad{
+        QStringLiteral("skip-bad"),
+        Text("--import で、取り込める行をすべて取り込み、残りの行を行番号で示して、"
+             "そのままの形で --rejects のファイルに書き出します。")};
+    const QCommandLineOption Rejects{
+        QStringLiteral("rejects"),
+        Text("--skip-bad で取り込まなかった行の書き出し先 (ないときは FILE と同じフォルダの "
+             "NAME.rejected.txt)。"),
+        QStringLiteral("FILE")};
     const QCommandLineOption Crlf{QStringLiteral("crlf"),
                                   Text("--export で、改行を CR LF にします。")};
     const QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
@@ -113,7 +129,7 @@ private:
 bool TListCommandLine::NamesAnOption(const QString& word) const
 {
     for (const QCommandLineOption* option :
-         {&Import, &Export, &Replace, &Cp932, &Crlf, &Help, &Version})
+         {&Import, &Export, &Replace, &Cp932, &Convert, &SkipBad, &Rejects, &Crlf, &Help, &Version})
         for (const QString& name : option->names())
             if (word == QLatin1Char('-') + name || word == QLatin1String("--") + name) return true;
     return false;
@@ -155,6 +171,13 @@ void TListCommandLine::CheckUsage() const
     if (Parser.isSet(Replace) && !import)
         UsageError(Text("--replace は --import とだけ使えます。"));
     if (Parser.isSet(Crlf) && !exp) UsageError(Text("--crlf は --export とだけ使えます。"));
+    for (const QCommandLineOption* option : {&Convert, &SkipBad})
+        if (Parser.isSet(*option) && !import)
+            UsageError("--" + option->names().first() + Text(" は --import とだけ使えます。"));
+    if (Parser.isSet(Rejects) && !Parser.isSet(SkipBad))
+        UsageError(Text("--rejects は --skip-bad とだけ使えます。"));
+    if (Parser.isSet(Rejects) && NamesAnOption(Parser.value(Rejects)))
+        UsageError(Text("--rejects の後にファイル名が必要です。"));
     const qsizetype files = Parser.positionalArguments().size();
     if (import && files > 0)
         UsageError(Text("--import のファイルは --import FILE の形で一つだけ指定します。"));
@@ -178,6 +201,46 @@ TDataFiles DataFiles()
             QFile::encodeName(TSingleInstance::LockFilePath(folder)).toStdString()};
 }
 
+// NAME.rejected.txt beside `input`: "list.txt" gives "list.rejected.txt".
+std::string DefaultRejectsFile(const std::string& input)
+{
+    const std::size_t name = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
+    const std::size_t dot = input.rfind('.');
+    const bool extension = dot != std::string::npos && dot > name;
+    return input.substr(0, extension ? dot : input.size()) + ".rejected.txt";
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+// Where --skip-bad writes the lines it does not take; empty without it. A
+// stream (standard input, a pipe) has no folder to write beside.
+std::string TListCommandLine::RejectsFile(const std::string& input) const
+{
+    if (!Parser.isSet(SkipBad)) return {};
+    std::string rejects;
+    if (Parser.isSet(Rejects)) {
+        rejects = QFile::encodeName(Parser.value(Rejects)).toStdString();
+    } else {
+        struct stat st {};
+        if (input == "-" || (::stat(input.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
+            UsageError(
+                Text("標準入力やパイプから --skip-bad で取り込むときは、"
+                     "取り込まない行の書き出し先を --rejects FILE で指定してください。"));
+        rejects = DefaultRejectsFile(input);
+    }
+    if (rejects == input || SameFile(rejects, input))
+        UsageError(Text("--rejects のファイルが取り込むファイルと同じです。"));
+    if (SameFile(rejects, DataFiles().List))
+        UsageError(Text("--rejects のファイルが一覧のファイルそのものです。"));
+    return rejects;
+}
+
 // Loads the data file; a missing one is an empty list when `missingIsEmpty`.
 void LoadList(const std::string& path, TLightStrings& list, bool missingIsEmpty)
 {
@@ -189,14 +252,20 @@ void LoadList(const std::string& path, TLightStrings& list, bool missingIsEmpty)
     }
 }
 
-void ReportRefusals(const TRefusals& refused, const std::string& what, const std::string& hint)
+std::string RefusalText(const TRefusals& refused, const std::string& what, const std::string& hint)
 {
     std::string out = "q_card: " + what + "\n";
     for (const TRefusedLine& line : refused.Listed)
         out += "  " + std::to_string(line.Line) + " 行目: " + line.Reason + "\n";
     const auto rest = refused.Count - static_cast<std::int64_t>(refused.Listed.size());
     if (rest > 0) out += "  ほか " + std::to_string(rest) + " 行\n";
-    throw TCommandError{EX_DATAERR, out + hint};
+    return out + hint;
+}
+
+[[noreturn]] void ReportRefusals(const TRefusals& refused, const std::string& what,
+                                 const std::string& hint)
+{
+    throw TCommandError{EX_DATAERR, RefusalText(refused, what, hint)};
 }
 
 // ---- import --------------------------------------------------------------------
@@ -218,9 +287,26 @@ void TakeLock(const TDataFiles& data, TInstanceLock& lock)
                 "を開いています。ウィンドウを閉じてから取り込んでください。一覧は変えていません。"};
 }
 
-// The lines of the file to import, or ends the command, listing the lines
-// that cannot become entries.
-void ReadLines(const std::string& file, TTextEncoding encoding, TLightStrings& lines)
+// What the user can do about the lines an import refused.
+std::string ImportHints(const TRefusals& refused, TTextEncoding encoding, TImportRules rules)
+{
+    std::string out;
+    if (encoding == TTextEncoding::Utf8 && refused.NotCharacters)
+        out += "UTF-8 でないバイトがあります。CP932 のファイルなら --cp932 を付けてください。\n";
+    if (refused.Changed)
+        out +=
+            "CP932 では別の文字になる行も、その文字で取り込むには --convert を付けてください。\n";
+    if (!rules.SkipBad)
+        out +=
+            "取り込める行だけを取り込むには --skip-bad を付けてください "
+            "(残りの行は別のファイルに書き出します)。\n";
+    return out;
+}
+
+// The lines of the file to import, and those refused: the command ends,
+// listing them, unless `rules` skip them.
+TRefusals ReadLines(const std::string& file, TTextEncoding encoding, TImportRules rules,
+                    TLightStrings& lines)
 {
     std::string text;
     try {
@@ -228,14 +314,40 @@ void ReadLines(const std::string& file, TTextEncoding encoding, TLightStrings& l
     } catch (const EInOutError& e) {
         throw TCommandError{EX_NOINPUT, "q_card: 取り込むファイルを読めません: " + e.Message()};
     }
-    const TRefusals refused = ReadImportText(text, encoding, lines);
-    if (!refused.Empty())
+    TRefusals refused = ReadImportText(text, encoding, lines, rules);
+    if (!refused.Empty() && !rules.SkipBad)
         ReportRefusals(refused,
                        "一覧に入れられない行が " + std::to_string(refused.Count) +
                            " 行あるため、何も取り込みませんでした:",
-                       encoding == TTextEncoding::Utf8
-                           ? "CP932 のファイルなら --cp932 を付けてください。"
-                           : "");
+                       ImportHints(refused, encoding, rules));
+    return refused;
+}
+
+// Writes the lines an import skipped, before the list changes: if they
+// cannot be kept, the list stays as it was.
+void WriteRejected(const TRefusals& refused, const std::string& rejects)
+{
+    if (refused.Empty()) return;
+    try {
+        WriteWholeFile(rejects, refused.Rejected);
+    } catch (const EInOutError& e) {
+        throw TCommandError{EX_CANTCREAT,
+                            "q_card: 取り込まない行を書き出せないため、"
+                            "何も取り込みませんでした: " +
+                                e.Message()};
+    }
+}
+
+// After an import that skipped lines: which, and where they went.
+void ReportSkipped(const TRefusals& refused, TTextEncoding encoding, const std::string& rejects)
+{
+    if (refused.Empty()) return;
+    throw TCommandError{
+        EX_DATAERR,
+        RefusalText(refused,
+                    "一覧に入れられない " + std::to_string(refused.Count) +
+                        " 行は取り込まず、入力のままの形で " + rejects + " に書きました:",
+                    ImportHints(refused, encoding, {.SkipBad = true}))};
 }
 
 // Saves `list` as the data file, or ends the command.
@@ -255,16 +367,23 @@ void Save(TLightStrings& list, const TDataFiles& data)
                              " に書きました。"};
 }
 
-int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
+int RunImport(const std::string& file, TTextEncoding encoding, bool replace, TImportRules rules,
+              const std::string& rejects)
 {
     const TDataFiles data = DataFiles();
     TInstanceLock lock;
     TakeLock(data, lock);
     TLightStrings lines;
-    ReadLines(file, encoding, lines);
+    const TRefusals refused = ReadLines(file, encoding, rules, lines);
+    // Not one line taken (a file in another encoding, say): the list stays.
+    if (replace && lines.Count() == 0 && !refused.Empty())
+        ReportRefusals(refused, "取り込める行が一行もないため、一覧は置き換えませんでした:",
+                       ImportHints(refused, encoding, {}));
+    WriteRejected(refused, rejects);
     if (replace) {
         Save(lines, data);
         std::cout << lines.Count() << " 件の一覧で置き換えました: " << data.List << '\n';
+        ReportSkipped(refused, encoding, rejects);
         return EX_OK;
     }
     TLightStrings list;
@@ -273,6 +392,7 @@ int RunImport(const std::string& file, TTextEncoding encoding, bool replace)
     if (added > 0) Save(list, data);  // else there is nothing to write
     std::cout << added << " 件を一覧の末尾に加えました (すでに一覧にある " << lines.Count() - added
               << " 行は除きました): " << data.List << '\n';
+    ReportSkipped(refused, encoding, rejects);
     return EX_OK;
 }
 
@@ -358,9 +478,12 @@ int TListCommandLine::Run() const
         return EX_OK;
     }
     CheckUsage();
-    if (Parser.isSet(Import))
-        return RunImport(QFile::encodeName(Parser.value(Import)).toStdString(), Encoding(),
-                         Parser.isSet(Replace));
+    if (Parser.isSet(Import)) {
+        const std::string file = QFile::encodeName(Parser.value(Import)).toStdString();
+        return RunImport(file, Encoding(), Parser.isSet(Replace),
+                         {.Convert = Parser.isSet(Convert), .SkipBad = Parser.isSet(SkipBad)},
+                         RejectsFile(file));
+    }
     return RunExport(Parser.positionalArguments(), Encoding(),
                      Parser.isSet(Crlf) ? TLineEnd::CRLF : TLineEnd::LF);
 }

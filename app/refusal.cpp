@@ -7,5 +7,10 @@
 void ShowRefusal(QWidget* widget, const QString& why)
 {
     QApplication::beep();
-    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), why, widget);
+    ShowNote(widget, why);
+}
+
+void ShowNote(QWidget* widget, const QString& what)
+{
+    QToolTip::showText(widget->mapToGlobal(QPoint(0, widget->height())), what, widget);
 }

@@ -32,6 +32,7 @@
 #include "refusal.h"
 #include "regexp/awk_str.h"
 #include "romaji/romaji_expander.h"
+#include "start_hints.h"
 
 namespace {
 
@@ -294,6 +295,8 @@ void TForm1::FormCreate()
     Guard([this] { RestoreGeometry(); });
     EnableHint();
     Guard([this] { LoadEntries(); });
+    for (const QString& hint : StartHints(FCommands.Entries(), FilePath(DataFileName)))
+        Report(hint);
     FCommands.ResetChanged();
     Edit1->SetModified(false);
 }

@@ -65,39 +65,6 @@ std::string HexBytes(std::string_view bytes)
     return out;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `s` (which
-// is not empty), with its code point in `cp`; 0 when there is none there
-// (a stray or cut-off byte, an overlong form, a surrogate, beyond U+10FFFF).
-std::size_t DecodeUtf8(std::string_view s, char32_t& cp)
-{
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = b(0);
-    std::size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead < 0x80) {
-        cp = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2, cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3, cp = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4, cp = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < n || b(1) < low || b(1) > high) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    return n;
-}
-
 // A character that a terminal shows as itself: not a control character, and
 // none of the invisible ones that reorder or hide the text around them
 // (general punctuation's format characters, variation selectors, the BOM,
@@ -125,14 +92,31 @@ std::optional<std::string> ControlRefusal(char32_t c)
     return std::nullopt;
 }
 
-// Why a line of UTF-8 cannot become an entry, if it cannot.
-std::optional<std::string> Utf8Refusal(std::string_view line)
+// The changes that CP932 makes to a line of UTF-8 that it can hold, each
+// once: 「〜」→「～」、「¥」→「￥」.
+std::string ChangesOf(const std::vector<TCharChange>& changes)
+{
+    std::string out;
+    std::unordered_set<std::string> named;
+    for (const TCharChange& change : changes) {
+        std::string one = "「" + change.From + "」→「" + change.To + "」";
+        if (named.insert(one).second) out += (out.empty() ? "" : "、") + one;
+    }
+    return out + " (CP932 では別の文字として入ります)";
+}
+
+// Why a line of UTF-8 cannot become an entry, if it cannot: a character
+// that cannot go in at all; the text's changes when `changes` counts.
+std::optional<std::string> Utf8Refusal(std::string_view line, bool changes, TRefusals& refused)
 {
     std::string scratch;
     for (std::size_t i = 0; i < line.size();) {
         char32_t c = 0;
         const std::size_t n = DecodeUtf8(line.substr(i), c);
-        if (n == 0) return "UTF-8 の文字ではないバイト " + HexBytes(line.substr(i, 1));
+        if (n == 0) {
+            refused.NotCharacters = true;
+            return "UTF-8 の文字ではないバイト " + HexBytes(line.substr(i, 1));
+        }
         if (auto control = ControlRefusal(c)) return control;
         const std::string_view character = line.substr(i, n);
         if (!TryUtf8ToCp932(character, scratch)) {
@@ -140,6 +124,11 @@ std::optional<std::string> Utf8Refusal(std::string_view line)
             return shown + "(" + CodeOf(c) + ") は CP932 にない文字です";
         }
         i += n;
+    }
+    TStoredText stored;
+    if (changes && TryUtf8ToCp932Stored(line, stored) && !stored.Changes.empty()) {
+        refused.Changed = true;
+        return ChangesOf(stored.Changes);
     }
     return std::nullopt;
 }
@@ -158,12 +147,15 @@ std::optional<std::string> Cp932Refusal(std::string_view bytes)
     return std::nullopt;
 }
 
-std::optional<std::string> ImportRefusal(std::string_view line, TTextEncoding encoding)
+std::optional<std::string> ImportRefusal(std::string_view line, TTextEncoding encoding,
+                                         TImportRules rules, TRefusals& refused)
 {
-    if (encoding == TTextEncoding::Utf8) return Utf8Refusal(line);
+    if (encoding == TTextEncoding::Utf8) return Utf8Refusal(line, !rules.Convert, refused);
     for (char c : line)
         if (auto control = ControlRefusal(static_cast<unsigned char>(c))) return control;
-    return Cp932Refusal(line);
+    auto reason = Cp932Refusal(line);
+    if (reason) refused.NotCharacters = true;
+    return reason;
 }
 
 // Why an entry cannot be written as one line that imports as the same
@@ -179,10 +171,17 @@ std::optional<std::string> ExportRefusal(std::string_view entry)
 
 // The whole text in one conversion: its CP932 form in `cp932`, or false when
 // some line is refused.
-bool ConvertWhole(std::string_view text, TTextEncoding encoding, std::string& cp932)
+bool ConvertWhole(std::string_view text, TTextEncoding encoding, TImportRules rules,
+                  std::string& cp932)
 {
     if (HoldsAny(text, NotInALine)) return false;
-    if (encoding == TTextEncoding::Utf8) return TryUtf8ToCp932(text, cp932);
+    if (encoding == TTextEncoding::Utf8) {
+        TStoredText stored;
+        if (!TryUtf8ToCp932Stored(text, stored)) return false;
+        if (!stored.Changes.empty() && !rules.Convert) return false;
+        cp932 = std::move(stored.Cp932);
+        return true;
+    }
     std::string utf8;
     if (!TryCp932ToUtf8(text, utf8)) return false;
     cp932.assign(text);
@@ -214,14 +213,15 @@ void TRefusals::Add(std::int64_t line, std::string reason)
     ++Count;
 }
 
-TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightStrings& lines)
+TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightStrings& lines,
+                         TImportRules rules)
 {
     lines.Clear();
     if (encoding == TTextEncoding::Utf8 && text.substr(0, Utf8Bom.size()) == Utf8Bom)
         text.remove_prefix(Utf8Bom.size());
     TRefusals refused;
     std::string cp932;
-    if (ConvertWhole(text, encoding, cp932)) {
+    if (ConvertWhole(text, encoding, rules, cp932)) {
         // CR and LF are never part of another character in either
         // encoding, so the converted text has the same lines, which the
         // list's own line text splits as ForEachLine does (it would end at
@@ -231,12 +231,14 @@ TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightSt
     }
     ReserveAtLeast(lines, LineCountBound(text));
     ForEachLine(text, [&](std::string_view line, std::int64_t number) {
-        if (ConvertWhole(line, encoding, cp932))
+        if (ConvertWhole(line, encoding, rules, cp932)) {
             lines.Add(cp932);
-        else
-            refused.Add(number, ImportRefusal(line, encoding).value_or(NotConvertible));
+            return;
+        }
+        refused.Add(number, ImportRefusal(line, encoding, rules, refused).value_or(NotConvertible));
+        if (rules.SkipBad) (refused.Rejected += line) += '\n';
     });
-    if (!refused.Empty()) lines.Clear();
+    if (!refused.Empty() && !rules.SkipBad) lines.Clear();
     lines.SetCapacity(lines.Count());
     return refused;
 }

@@ -6,14 +6,18 @@
 // Hands on: the file's lines as entries (CP932 bytes), or the list as text
 // in UTF-8 or CP932 with LF or CR LF after every line; and the lines that
 // cannot be carried across, by number and reason.
-// Invariants: a transfer is whole or nothing. A line or entry that cannot
-// be carried across exactly refuses the transfer: a character that CP932
-// cannot hold, bytes that are not characters of their encoding (not checked
-// for an export that keeps the bytes as they are), a NUL (a sign of a
-// binary or UTF-16 file) or a Ctrl+Z (which would end the data file), a
-// line break inside an entry to export (it would come back as two
-// entries). Nothing is ever replaced or dropped, and a refused transfer
-// hands on no entries and no text.
+// Invariants: a transfer is whole or nothing, unless an import is told to
+// skip what it cannot take. A line or entry that cannot be carried across
+// exactly refuses the transfer: a character that CP932 cannot hold, a
+// character that CP932 stores as another (〜 comes back as ～,
+// platform/encoding.h; an import told to convert takes it as stored),
+// bytes that are not characters of their encoding (not checked for an
+// export that keeps the bytes as they are), a NUL (a sign of a binary or
+// UTF-16 file) or a Ctrl+Z (which would end the data file), a line break
+// inside an entry to export (it would come back as two entries). Nothing
+// is ever replaced or dropped unasked, and a refused transfer hands on no
+// entries and no text. An import that skips hands on every other line, and
+// the refused ones as they were in the text, so that none is lost.
 // Lines are split as the data file's text is (CR, LF and CR LF each end a
 // line; a last line break adds no empty line), and an empty line is an
 // empty entry, so an export read back whole gives the list back: the same
@@ -48,15 +52,27 @@ struct TRefusals {
     // enough to read in a terminal.
     static constexpr std::size_t MaxListed = 10;
     std::vector<TRefusedLine> Listed;
-    std::int64_t Count = 0;  // every line refused
+    std::int64_t Count = 0;      // every line refused
+    bool NotCharacters = false;  // some line holds bytes that are no characters of its encoding
+    bool Changed = false;        // some line was refused only for characters stored as others
+    // With TImportRules::SkipBad: every refused line, its bytes as they
+    // were in the text, each followed by LF.
+    std::string Rejected;
 
     bool Empty() const noexcept { return Count == 0; }
     void Add(std::int64_t line, std::string reason);
 };
 
+// What an import does with the lines it cannot take exactly.
+struct TImportRules {
+    bool Convert = false;  // takes a character that CP932 stores as another, as stored
+    bool SkipBad = false;  // takes every other line; the refused ones go to Rejected
+};
+
 // Reads the lines of `text` into `lines` (cleared first) as entries. On
-// refusal `lines` is left empty.
-TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightStrings& lines);
+// refusal `lines` is left empty, unless `rules` skip the lines refused.
+TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightStrings& lines,
+                         TImportRules rules = {});
 
 // Appends to `list` every entry of `lines` that `list` does not hold yet, in
 // order (a line that repeats an earlier line of `lines` is not appended

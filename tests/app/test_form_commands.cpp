@@ -247,6 +247,8 @@ private slots:
     void pastesBecomeOneLine();
     void longEntryFields();
     void refusalsAreShown();
+    void storedFormsReplaceAtOnce_data();
+    void storedFormsReplaceAtOnce();
     void ctrlRepeatsWhileHeld();
 };
 
@@ -539,6 +541,79 @@ void TestFormCommands::refusalsAreShown()
         QCOMPARE(QToolTip::text(), QString::fromUtf8("一覧を読み込めなかったため、登録できません"));
         QToolTip::hideText();
     }
+}
+
+// A character that CP932 stores as another is replaced in the box as it
+// comes, typed, pasted or committed by an input method, and a note names
+// the change: «10時〜12時» once came back from the list as «10時～12時»,
+// and «¥500» as «\500», while the box showed what was typed.
+void TestFormCommands::storedFormsReplaceAtOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("note");
+    const QString tail = QString::fromUtf8(" に置き換えました (一覧にはこの文字で入ります)");
+    QTest::newRow("typed wave dash") << "type"
+                                     << "10時〜12時"
+                                     << "10時～12時" << QString::fromUtf8("「〜」→「～」") + tail;
+    QTest::newRow("typed yen") << "type"
+                               << "¥500"
+                               << "￥500" << QString::fromUtf8("「¥」→「￥」") + tail;
+    QTest::newRow("pasted, each change named once")
+        << "paste"
+        << "‾−〜 ¢£¬—‖〜"
+        << "￣－～ ￠￡￢―∥～"
+        << QString::fromUtf8(
+               "「‾」→「￣」、「−」→「－」、「〜」→「～」、「¢」→「￠」、「£」→「￡」、"
+               "「¬」→「￢」、「—」→「―」、「‖」→「∥」") +
+               tail;
+    QTest::newRow("committed by an input method")
+        << "commit"
+        << "〜"
+        << "～" << QString::fromUtf8("「〜」→「～」") + tail;
+    QTest::newRow("backslash and tilde stay") << "paste"
+                                              << "\\~"
+                                              << "\\~"
+                                              << "";
+}
+
+void TestFormCommands::storedFormsReplaceAtOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    QFETCH(QString, note);
+    FormRig rig;
+    rig.StartWith({"x"});
+    QToolTip::hideText();
+    TypeText(rig.edit, QStringLiteral("a"));
+    if (how == QLatin1String("type")) {
+        TypeText(rig.edit, given);
+    } else if (how == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(given);
+        QTest::keyClick(rig.edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QInputMethodEvent event;
+        event.setCommitString(given);
+        QCoreApplication::sendEvent(rig.edit, &event);
+    }
+    QCOMPARE(rig.edit->text(), "a" + shown);
+    QCOMPARE(rig.edit->cursorPosition(), rig.edit->text().size());
+    QVERIFY(rig.edit->Modified());
+    QCOMPARE(QToolTip::isVisible(), !note.isEmpty());
+    if (!note.isEmpty()) QCOMPARE(QToolTip::text(), note);
+    QToolTip::hideText();
+    // What the box shows is what the list holds, and what the clipboard
+    // gets back from it.
+    QTest::keyClick(rig.edit, Qt::Key_PageUp);
+    QCOMPARE(rig.List(), "a" + shown + "|x");
+    TypeText(rig.edit, QStringLiteral("a"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QCOMPARE(Clipboard(), "a" + shown);
+    QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join(';')));
+    rig.form->close();
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), DataFileBytes({"a" + shown, "x"}));
 }
 
 // Holding Ctrl steps on through the fields, as a held key repeats (the

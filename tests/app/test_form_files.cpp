@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/layout.h"
+#include "app/start_hints.h"
 #include "form_rig.h"
 
 namespace {
@@ -104,6 +105,10 @@ private slots:
     void settingsRestored();
     void sizeLimit();
     void unchangedSessionLeavesDataFile();
+    void dataFileHints_data();
+    void dataFileHints();
+    void hintCommandIsQuoted();
+    void fontHint();
     void changedSessionWritesDataFile_data();
     void changedSessionWritesDataFile();
     void unreadableDataFile_data();
@@ -223,6 +228,89 @@ void TestFormFiles::unchangedSessionLeavesDataFile()
     QCOMPARE(ModificationTime(rig.Path("q_data.txt")), before);
     QCOMPARE(SettingsLines(rig).size(), 5);
     QVERIFY(rig.messages.isEmpty());
+}
+
+// A data file written by another editor (UTF-8, LF line ends) loads as it
+// did, shown as it reads in CP932, and is left as it was; a message at start
+// says what it looks like and gives the command that brings it in. A list
+// as q_card writes it, ASCII in UTF-8 among them, gets no message.
+void TestFormFiles::dataFileHints_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QStringList>("says");  // empty: no message at all
+    QTest::addColumn<QStringList>("never");
+    const QString replace = QStringLiteral(" --replace");
+    QTest::newRow("UTF-8 with CR LF")
+        << QByteArray("東京\r\nりんご\r\n") << 2 << QStringList{"UTF-8", "文字化け", replace}
+        << QStringList{"LF だけ", "--cp932"};
+    QTest::newRow("UTF-8 with LF")
+        << QByteArray("東京\nりんご\n") << 1 << QStringList{"UTF-8", "LF だけ", replace}
+        << QStringList{"--cp932"};
+    QTest::newRow("CP932 with LF")
+        << DataFileBytes({"東京", "りんご"}).replace("\r", "") << 1
+        << QStringList{"LF だけ", replace + " --cp932"} << QStringList{"UTF-8 で"};
+    QTest::newRow("ASCII with LF")
+        << QByteArray("a\nb\n") << 1 << QStringList{"LF だけ", replace} << QStringList{"--cp932"};
+    QTest::newRow("CP932 with CR LF")
+        << DataFileBytes({"東京", "りんご", "a"}) << 3 << QStringList{} << QStringList{};
+    QTest::newRow("ASCII with CR LF")
+        << QByteArray("a\r\nb\r\n") << 2 << QStringList{} << QStringList{};
+    QTest::newRow("one line without a break")
+        << QByteArray("東京") << 1 << QStringList{} << QStringList{};
+}
+
+void TestFormFiles::dataFileHints()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, entries);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, never);
+    FormRig rig;
+    WriteBytes(rig.Path("q_data.txt"), data);
+    AgeFile(rig.Path("q_data.txt"));
+    const QDateTime before = ModificationTime(rig.Path("q_data.txt"));
+    rig.Start();
+    QCOMPARE(rig.form->Entries()->Count(), entries);
+    QCOMPARE(rig.messages.size(), says.isEmpty() ? 0 : 1);
+    if (!says.isEmpty()) {
+        const QString& message = rig.messages[0];
+        const QString command = "'" + QCoreApplication::applicationFilePath() + "' --import '" +
+                                rig.Path("q_data.txt") + "'" + says.last();
+        QVERIFY2(message.endsWith(command), qPrintable(message));
+        QVERIFY2(message.contains("q_card を閉じてから"), qPrintable(message));
+        for (const QString& text : says)
+            QVERIFY2(message.contains(text), qPrintable(text + " in " + message));
+        for (const QString& text : never)
+            QVERIFY2(!message.contains(text), qPrintable(text + " in " + message));
+    }
+    QTest::keyClick(rig.edit, Qt::Key_Escape);
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")), data);
+    QCOMPARE(ModificationTime(rig.Path("q_data.txt")), before);
+}
+
+// The command is one a shell runs as it stands, whatever the paths hold.
+void TestFormFiles::hintCommandIsQuoted()
+{
+    TLightStrings list;
+    list.Add("りんご");  // in UTF-8
+    const QString hint = DataFileHint(list, QStringLiteral("/home/me/my 'list'/q_data.txt"),
+                                      QStringLiteral("/opt/q card/q_card"));
+    QVERIFY2(
+        hint.endsWith("\n'/opt/q card/q_card' --import '/home/me/my '\\''list'\\''/q_data.txt' "
+                      "--replace"),
+        qPrintable(hint));
+}
+
+// Without a font for Japanese the panel shows empty boxes: the hint names
+// a package that brings one, in words that need no such font too. (The
+// machine's own fonts give no message, as every other window test shows.)
+void TestFormFiles::fontHint()
+{
+    QVERIFY(FontHint({}).contains("sudo apt install fonts-ipafont-gothic"));
+    // Without such a font the Japanese lines are boxes as well.
+    QVERIFY(FontHint({}).contains("No font for Japanese text was found"));
+    QCOMPARE(FontHint({QStringLiteral("IPAGothic")}), QString());
 }
 
 // Every change of the list is written at exit (here by Esc), also a search

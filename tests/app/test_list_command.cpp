@@ -72,7 +72,8 @@ struct ImportRow {
     std::vector<std::string> Options;
     int Status;
     std::optional<std::string> After;
-    std::vector<std::string> Says;  // texts that the messages hold
+    std::vector<std::string> Says;        // texts that the messages hold
+    std::vector<std::string> Never = {};  // and texts they do not
 };
 
 TEST_F(ListCommand, Import)
@@ -112,7 +113,8 @@ TEST_F(ListCommand, Import)
          {},
          65,
          list,
-         {"3 行目", "「😀」", "U+1F600"}},
+         {"3 行目", "「😀」", "U+1F600", "--skip-bad"},
+         {"--cp932", "--convert"}},  // the file is UTF-8
         {"a character shown only by its code",
          list,
          "a\n\u202Eb\n",
@@ -135,6 +137,30 @@ TEST_F(ListCommand, Import)
          65,
          list,
          {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目"}},
+        // characters that CP932 stores as others: refused, each change named
+        {"a wave dash and a yen sign",
+         list,
+         "10時〜12時\n¥500 ‾¥\nok\n",
+         {},
+         65,
+         list,
+         {"1 行目: 「〜」→「～」", "2 行目: 「¥」→「￥」、「‾」→「￣」 (", "--convert"},
+         {"3 行目", "--cp932"}},
+        {"--convert takes them as stored",
+         list,
+         "10時〜12時\n¢£¥¬—‖‾−〜\n",
+         {"--convert"},
+         0,
+         list + J("10時～12時\r\n￠￡￥￢―∥￣－～\r\n"),
+         {"2 件"}},
+        {"--convert takes no character CP932 lacks",
+         list,
+         "〜\n😀\n",
+         {"--convert"},
+         65,
+         list,
+         {"2 行目", "U+1F600"},
+         {"1 行目", "--convert"}},
         {"a NUL (UTF-16)", list, std::string("a\0b\0\n", 5), {}, 65, list, {"1 行目", "NUL"}},
         {"a Ctrl+Z", list, "a\n\x1A\n", {}, 65, list, {"2 行目", "Ctrl+Z"}},
         {"--replace refused too", list, "a\n😀\n", {"--replace"}, 65, list, {"2 行目"}},
@@ -163,9 +189,101 @@ TEST_F(ListCommand, Import)
         for (const std::string& text : row.Says)
             EXPECT_NE((r.Out + r.Err).find(text), std::string::npos) << text << " in:\n"
                                                                      << r.Out << r.Err;
+        for (const std::string& text : row.Never)
+            EXPECT_EQ((r.Out + r.Err).find(text), std::string::npos) << text << " in:\n"
+                                                                     << r.Out << r.Err;
         EXPECT_EQ(r.Status == 0, r.Err.empty()) << r.Err;
         EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
+}
+
+// --skip-bad takes every line it can, lists the others by number and
+// writes them, exactly as they were, to NAME.rejected.txt beside the input
+// or to the --rejects file, before the list changes.
+TEST_F(ListCommand, ImportSkipsBadLines)
+{
+    const std::string list = J("りんご\r\n");
+    const std::string file = "a\r\nx😀y\r\n10時〜12時\nb\xFF\rc\n";
+    const std::string rejects = temp.File("in.rejected.txt");
+    struct Row {
+        const char* Name;
+        std::vector<std::string> Options;
+        std::string Rejects;  // where they go
+        std::string After, Rejected;
+        std::vector<std::string> Says;
+    } rows[] = {
+        {"beside the input",
+         {"--skip-bad"},
+         rejects,
+         list + "a\r\nc\r\n",
+         "x😀y\n10時〜12時\nb\xFF\n",
+         {"2 行目", "3 行目: 「〜」→「～」", "4 行目", "3 行", "in.rejected.txt", "--cp932",
+          "--convert"}},
+        {"--convert takes the changed line",
+         {"--skip-bad", "--convert"},
+         rejects,
+         list + J("a\r\n10時～12時\r\nc\r\n"),
+         "x😀y\nb\xFF\n",
+         {"2 行目", "4 行目"}},
+        {"--rejects names the file",
+         {"--skip-bad", "--rejects", temp.File("bad lines")},
+         temp.File("bad lines"),
+         list + "a\r\nc\r\n",
+         "x😀y\n10時〜12時\nb\xFF\n",
+         {"bad lines"}},
+        {"--replace",
+         {"--skip-bad", "--replace"},
+         rejects,
+         "a\r\nc\r\n",
+         "x😀y\n10時〜12時\nb\xFF\n",
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetData(list);
+        WriteFileBytes(input, file);
+        std::vector<std::string> args{"--import", input};
+        args.insert(args.end(), row.Options.begin(), row.Options.end());
+        const TProcessResult r = Run(args);
+        EXPECT_EQ(r.Status, 65) << r.Err;
+        EXPECT_EQ(Data(), row.After);
+        EXPECT_EQ(ReadFileBytes(row.Rejects), row.Rejected);
+        for (const std::string& text : row.Says)
+            EXPECT_NE(r.Err.find(text), std::string::npos) << text << " in:\n" << r.Err;
+        EXPECT_EQ(ReadFileBytes(input), file);
+        fs::remove(row.Rejects);
+    }
+    // --replace with not one line to take keeps the list.
+    SetData(list);
+    WriteFileBytes(input, "x😀y\n");
+    const TProcessResult none = Run({"--import", input, "--skip-bad", "--replace"});
+    EXPECT_EQ(none.Status, 65) << none.Err;
+    EXPECT_EQ(Data(), list);
+    EXPECT_FALSE(fs::exists(rejects));
+    // Nothing to skip: no file beside the input.
+    WriteFileBytes(input, "d\n");
+    EXPECT_EQ(Run({"--import", input, "--skip-bad"}).Status, 0);
+    EXPECT_FALSE(fs::exists(rejects));
+    EXPECT_EQ(Data(), list + "d\r\n");
+    // Rejected lines that cannot be written: the list stays as it was.
+    WriteFileBytes(input, file);
+    const TProcessResult unwritable =
+        Run({"--import", input, "--skip-bad", "--rejects", temp.File("no/such/folder")});
+    EXPECT_EQ(unwritable.Status, 73) << unwritable.Err;
+    EXPECT_EQ(Data(), list + "d\r\n");
+    // A pipe has no folder beside it: the user names one.
+    const std::string fifo = temp.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const TProcessResult pipe = Run({"--import", fifo, "--skip-bad"});
+    EXPECT_EQ(pipe.Status, 64);
+    EXPECT_NE(pipe.Err.find("--rejects FILE"), std::string::npos) << pipe.Err;
+    for (const std::string& same : {input, dataFile}) {
+        const TProcessResult r = Run({"--import", input, "--skip-bad", "--rejects", same});
+        EXPECT_EQ(r.Status, 64) << same;
+    }
+    EXPECT_EQ(ReadFileBytes(input), file);
+    EXPECT_EQ(Data(), list + "d\r\n");
+    fs::remove(fifo);
 }
 
 TEST_F(ListCommand, ImportStopsWhileAWindowHoldsTheList)
@@ -325,6 +443,10 @@ TEST_F(ListCommand, UsageHelpAndVersion)
         {"--export", "--bogus"},
         {"--export=out.txt"},
         {"--import", "--cp932"},  // an option where the file belongs
+        {"--export", "--convert"},
+        {"--export", "--skip-bad"},
+        {"--import", "f", "--rejects", "r"},  // without --skip-bad
+        {"--import", "f", "--skip-bad", "--rejects"},
     };
     for (const auto& args : bad) {
         const TProcessResult r = Run(args);
@@ -337,8 +459,8 @@ TEST_F(ListCommand, UsageHelpAndVersion)
               std::string::npos);
     const TProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
-    for (const char* option :
-         {"--import", "--export", "--replace", "--cp932", "--crlf", "--version"})
+    for (const char* option : {"--import", "--export", "--replace", "--cp932", "--convert",
+                               "--skip-bad", "--rejects", "--crlf", "--version"})
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     const TProcessResult version = Run({"--version"});
     EXPECT_EQ(version.Status, 0);

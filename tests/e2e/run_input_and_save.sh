@@ -7,7 +7,8 @@
 # Holding Ctrl must step on through the fields at the X server's key repeat
 # (which repeats no modifier itself) and stop when Ctrl goes up. Pastes
 # (Shift+Insert) of texts with line breaks must become one line: the
-# entry registered from them is one line of the data file. Then, as root, on
+# entry registered from them is one line of the data file; a paste of
+# characters that CP932 stores as others enters as the stored ones. Then, as root, on
 # a small tmpfs filled to the last byte: Esc with a changed list must bring
 # up the question (stay open, close without saving, retry after freeing
 # space) and keep the old file whole whatever the answer; a termination
@@ -74,6 +75,23 @@ e2e_close_with_esc
 [ "$(hex "$work/app/q_data.txt")" = "$(printf 'multi line\r\nword here\r\n%s\r\n' "$(echo f{1..40})" | od -An -tx1 | tr -d ' \n')" ] ||
     fail "q_data.txt holds: $(od -c "$work/app/q_data.txt" | head)"
 echo "ok: a pasted 'multi\\r\\nline' is registered as the one line 'multi line'"
+
+# ---- characters that CP932 stores as others -----------------------------------------
+# A paste of «〜» and «¥» shows ～ and ￥ at once, and the list and the
+# clipboard after a search hold what the box showed.
+mkdir -p "$work/changed"
+cp "$program" "$work/changed/q_card"
+: >"$work/changed/q_data.txt"
+start_in "$work/changed"
+set_clipboard '10時〜12時 ¥500'
+xdotool key shift+Insert Prior
+xdotool type --delay 20 500
+xdotool key Return
+wait_for clipboard_is '10時～12時 ￥500' || fail "the search after a paste of '10時〜12時 ¥500' gave '$(clipboard)'"
+e2e_close_with_esc
+[ "$(hex "$work/changed/q_data.txt")" = "$(printf '10時～12時 ￥500\r\n' | cp932 | od -An -tx1 | tr -d ' \n')" ] ||
+    fail "q_data.txt holds: $(od -c "$work/changed/q_data.txt" | head)"
+echo "ok: a pasted '10時〜12時 ¥500' is registered and found as '10時～12時 ￥500'"
 
 # ---- a save that fails on a full disk -----------------------------------------------
 if [ "$(id -u)" -ne 0 ]; then

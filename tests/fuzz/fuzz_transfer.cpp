@@ -2,7 +2,10 @@
 // rest is (a file to import, or a list's entries split at CR) and the
 // encoding and line end. Whatever one side accepts, the other must take
 // back to the same entries (for an import, to the same bytes); whatever is
-// refused hands on nothing and names lines that exist.
+// refused hands on nothing and names lines that exist. An import that skips
+// refused lines hands on every line either as an entry or as a rejected
+// line.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -55,6 +58,30 @@ void RoundTrip(const TLightStrings& list, TTextEncoding encoding, TLineEnd lineE
     Check(sameBytes ? SameEntries(list, back) : SameCharacters(list, back));
 }
 
+// The file's lines as ReadImportText counts them.
+std::int64_t LinesOf(std::string_view text)
+{
+    std::int64_t lines = 0;
+    for (std::size_t p = 0; p < text.size(); ++lines) {
+        p = std::min(text.find_first_of("\r\n", p), text.size());
+        if (p < text.size() && text[p] == '\r') ++p;
+        if (p < text.size() && text[p] == '\n') ++p;
+    }
+    return lines;
+}
+
+void SkipBad(std::string_view bytes, TTextEncoding encoding, bool convert)
+{
+    TLightStrings list;
+    const TRefusals refused = ReadImportText(bytes, encoding, list, {convert, true});
+    const std::int64_t lines = LinesOf(
+        encoding == TTextEncoding::Utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3)
+                                                                                : bytes);
+    CheckRefusals(refused, lines);
+    Check(list.Count() + refused.Count == lines);
+    Check(std::count(refused.Rejected.begin(), refused.Rejected.end(), '\n') == refused.Count);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -64,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto encoding = data[0] & 1 ? TTextEncoding::Cp932 : TTextEncoding::Utf8;
     const auto lineEnd = data[0] & 2 ? TLineEnd::CRLF : TLineEnd::LF;
     TLightStrings list;
+    if (data[0] & 8) {  // a file to import, skipping what cannot be taken
+        SkipBad(bytes, encoding, data[0] & 16);
+        return 0;
+    }
     if (data[0] & 4) {  // a file to import
         const TRefusals refused = ReadImportText(bytes, encoding, list);
         // no line can be further than one per byte, plus one without a break

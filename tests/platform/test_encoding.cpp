@@ -121,6 +121,108 @@ TEST(Cp932, RefusesWhatCannotBeConvertedWhole)
     EXPECT_FALSE(TryCp932ToUtf8("a\x82", out));  // lone lead byte at the end
     EXPECT_THROW(Utf8ToCp932("😀"), EConvertError);
     EXPECT_THROW(Cp932ToUtf8("\x82"), EConvertError);
+    // iconv drops a tag character and calls the text converted.
+    EXPECT_FALSE(TryUtf8ToCp932("a\U000E0041b", out));
+    EXPECT_TRUE(out.empty());
+}
+
+std::string Utf8Of(char32_t c)
+{
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// Every character that CP932 stores as another, and what it comes back as.
+// README's table lists the same.
+struct TStoredChange {
+    char32_t From;
+    const char* To;
+    const char* Cp932;
+};
+constexpr TStoredChange StoredChanges[] = {
+    {0x00A2, "￠", "\x81\x91"}, {0x00A3, "￡", "\x81\x92"}, {0x00A5, "￥", "\x81\x8F"},
+    {0x00AC, "￢", "\x81\xCA"}, {0x2014, "―", "\x81\x5C"},  {0x2016, "∥", "\x81\x61"},
+    {0x203E, "￣", "\x81\x50"}, {0x2212, "－", "\x81\x7C"}, {0x301C, "～", "\x81\x60"},
+};
+
+// Every character of Unicode, one at a time: the table's characters are
+// stored as the table says and reported, every other character CP932 holds
+// comes back as itself, and a character it cannot hold is refused. The
+// stored bytes read back as the reported text, and that text is stored as
+// the same bytes again.
+TEST(Cp932Stored, EveryCharacterOfUnicode)
+{
+    std::vector<char32_t> changed;
+    int held = 0;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string utf8 = Utf8Of(c);
+        TStoredText stored;
+        std::string plain;
+        const bool fits = TryUtf8ToCp932Stored(utf8, stored);
+        ASSERT_EQ(fits, TryUtf8ToCp932(std::string(StoredFormOf(utf8)), plain)) << utf8;
+        if (!fits) {
+            EXPECT_TRUE(stored.Cp932.empty() && stored.Utf8.empty() && stored.Changes.empty());
+            continue;
+        }
+        ++held;
+        EXPECT_EQ(Cp932ToUtf8(stored.Cp932), stored.Utf8) << utf8;
+        TStoredText again;
+        ASSERT_TRUE(TryUtf8ToCp932Stored(stored.Utf8, again)) << utf8;
+        EXPECT_EQ(again.Cp932, stored.Cp932) << utf8;
+        EXPECT_TRUE(again.Changes.empty()) << utf8;
+        if (stored.Utf8 == utf8) {
+            EXPECT_TRUE(stored.Changes.empty()) << utf8;
+            continue;
+        }
+        changed.push_back(c);
+        ASSERT_EQ(stored.Changes.size(), 1u) << utf8;
+        EXPECT_EQ(stored.Changes[0], (TCharChange{utf8, stored.Utf8}));
+    }
+    EXPECT_EQ(held, 9405);  // the characters of iconv's CP932 table
+    std::vector<char32_t> listed;
+    for (const TStoredChange& s : StoredChanges) {
+        listed.push_back(s.From);
+        TStoredText stored;
+        ASSERT_TRUE(TryUtf8ToCp932Stored(Utf8Of(s.From), stored));
+        EXPECT_EQ(stored.Cp932, s.Cp932) << s.To;
+        EXPECT_EQ(stored.Utf8, s.To);
+    }
+    EXPECT_EQ(changed, listed);
+}
+
+// In a text, each change is reported where it stands and the rest is kept;
+// the text that comes back is what the bytes read as.
+TEST(Cp932Stored, ReportsEachChangeInOrder)
+{
+    TStoredText stored;
+    ASSERT_TRUE(TryUtf8ToCp932Stored("10時〜12時 ¥500‾\\~〜", stored));
+    EXPECT_EQ(stored.Utf8, "10時～12時 ￥500￣\\~～");
+    EXPECT_EQ(Cp932ToUtf8(stored.Cp932), stored.Utf8);
+    const std::vector<TCharChange> changes = {{"〜", "～"}, {"¥", "￥"}, {"‾", "￣"}, {"〜", "～"}};
+    EXPECT_EQ(stored.Changes, changes);
+    ASSERT_TRUE(TryUtf8ToCp932Stored("東京", stored));
+    EXPECT_EQ(stored.Utf8, "東京");
+    EXPECT_TRUE(stored.Changes.empty());
+    for (const char* refused : {"a😀b", "x한", "\xC2", "a\U000E0041b", "¥\xFF"}) {
+        EXPECT_FALSE(TryUtf8ToCp932Stored(refused, stored)) << refused;
+        EXPECT_TRUE(stored.Cp932.empty() && stored.Utf8.empty() && stored.Changes.empty());
+    }
 }
 
 }  // namespace
