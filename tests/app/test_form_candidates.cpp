@@ -3,6 +3,7 @@
 // Enter would find, in each mode; choosing one by keys or a click; Esc; a
 // stale search dropped; a refused pattern shown in the list's place.
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QAction>
 #include <QListWidget>
 
@@ -67,6 +68,7 @@ private slots:
     void escClosesTheListThenTheWindow();
     void aStaleSearchIsDropped();
     void aRefusedPatternShowsInTheListsPlace();
+    void linesAreReadableByAScreenReader();
 };
 
 void TestFormCandidates::offByDefaultAndRemembered()
@@ -244,6 +246,26 @@ void TestFormCandidates::aRefusedPatternShowsInTheListsPlace()
     QTest::keyClick(rig.edit, Qt::Key_Down);
     QTest::keyClick(rig.edit, Qt::Key_Return);  // nothing to choose: Enter as ever
     QCOMPARE(rig.messages.size(), 1);
+}
+
+// Each line's name is its entry; the chosen one is reported as selected.
+void TestFormCandidates::linesAreReadableByAScreenReader()
+{
+    CandidateRig rig;
+    rig.StartCandidates({"kiwi", "東京タワー", "東京駅"});
+    rig.TypeAndWait(QStringLiteral("東京"));
+    QTest::keyClick(rig.edit, Qt::Key_Down);
+    QTest::keyClick(rig.edit, Qt::Key_Down);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&rig.Popup());
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("候補一覧"));
+    QStringList lines;
+    for (int i = 0; i < list->childCount(); ++i) {
+        const QAccessibleInterface* line = list->child(i);
+        lines << line->text(QAccessible::Name) +
+                     (line->state().selected ? QStringLiteral("(selected)") : QString());
+    }
+    QCOMPARE(lines, (QStringList{"東京タワー", "東京駅(selected)"}));
 }
 
 QTEST_MAIN(TestFormCandidates)
