@@ -387,8 +387,7 @@ void LoadUtf8(std::string_view bytes, const std::string& shown, TLightStrings& l
     const TRefusals refused = ReadImportText(bytes, TTextEncoding::Utf8, list);
     if (refused.Empty()) return;
     const TRefusedLine& first = refused.Listed.front();
-    throw DataError{"「" + shown + "」: line " + std::to_string(first.Line) + ": " +
-                    first.Reason};
+    throw DataError{"「" + shown + "」: line " + std::to_string(first.Line) + ": " + first.Reason};
 }
 
 // A regular file in CP932 is read by the list itself; the rest is read
