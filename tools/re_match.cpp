@@ -14,13 +14,14 @@
 // dictionary, QCARD_MIGEMO_DICT or Debian's) is the pattern compiled, widened
 // too with --fuzzy.
 // List form: FILE ("-": standard input) is read as the data file is read
-// and its entries are searched in order, with the pattern (fuzzy as the window's fuzzy mode) or
-// with the window's plain search (--plain); "LINE POS LEN<TAB>ENTRY" for the
-// first entry that matches (each one with --all), exit status 1 when none
-// does. The file is never written. A file that could not be read whole (a
-// read error, data after its Ctrl+Z) is an error, as in the window.
-// A FILE that is no regular file (a pipe, a device, standard input) is read
-// up to 256 MiB, as q_card --import reads its input; more is an error.
+// and its entries are searched in order, with the pattern (fuzzy as the
+// window's fuzzy mode) or with the window's plain search (--plain);
+// "LINE POS LEN<TAB>ENTRY" for the first entry that matches (each one with
+// --all), exit status 1 when none does. The file is never written. A file
+// that could not be read whole (a read error, data after its Ctrl+Z) is an
+// error, as in the window. A FILE that is no regular file (a pipe, a
+// device, standard input) is read up to 256 MiB, as q_card --import reads
+// its input; more is an error.
 // --utf8: arguments, standard input, the printed pattern and the printed
 // entries are UTF-8 (positions still count CP932 bytes), and a FILE that is
 // UTF-8 text is read as q_card --import reads it (a BOM allowed, LF, CR LF
