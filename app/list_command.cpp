@@ -5,21 +5,21 @@
 #include <sysexits.h>
 #include <unistd.h>
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <cerrno>
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/data_files.h"
 #include "app/single_instance.h"
-#include "app/toolkit_translation.h"
 #include "entries/light_strings.h"
 #include "entries/list_transfer.h"
 #include "platform/exception.h"
 #include "platform/instance_lock.h"
+#include "platform/message_language.h"
+#include "platform/standard_streams.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -36,153 +36,6 @@ struct TCommandError {
     int Status;
     std::string Message;
 };
-
-std::string Utf8(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString Text(const char* utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-class TListCommandLine {
-public:
-    TListCommandLine()
-    {
-        Parser.setApplicationDescription(Text(
-            "一覧 (q_data.txt) をテキストファイルから取り込み、テキストファイルへ書き出します。\n\n"
-            "  q_card --import FILE [--cp932] [--replace] [--convert] [--skip-bad [--rejects "
-            "FILE]]\n"
-            "  q_card --export [--cp932] [--crlf] [FILE | -]\n\n"
-            "オプションを付けずに起動するとウィンドウを開きます。"));
-        // A word with one dash is one option ("-v", "-h"), never letters
-        // run together: so the toolkit's own options ("-reverse",
-        // "-platformtheme", which hold a "v" or an "h") still open the window.
-        Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        Parser.addOptions(
-            {Import, Export, Replace, Cp932, Convert, SkipBad, Rejects, Crlf, Help, Version});
-        Parser.addPositionalArgument(QStringLiteral("FILE"),
-                                     Text("--export の書き出し先 (ないときと - のときは標準出力)"),
-                                     QStringLiteral("[FILE | -]"));
-    }
-
-    // True when the arguments ask for a command (parsed or not).
-    bool Parse(int argc, char** argv)
-    {
-        QStringList args;
-        for (int i = 0; i < argc; ++i) args << QFile::decodeName(argv[i]);
-        Parsed = Parser.parse(args);
-        return !Parser.optionNames().isEmpty();
-    }
-
-    int Run() const;
-
-private:
-    void CheckUsage() const;
-    bool NamesAnOption(const QString& word) const;
-    [[noreturn]] void UsageError(const QString& what) const;
-    std::string RejectsFile(const std::string& input) const;
-    TTextEncoding Encoding() const
-    {
-        return Parser.isSet(Cp932) ? TTextEncoding::Cp932 : TTextEncoding::Utf8;
-    }
-
-    QCommandLineParser Parser;
-    const QCommandLineOption Import{
-        QStringLiteral("import"),
-        Text("FILE (UTF-8、BOM 可) "
-             "の行のうち一覧にないものを、ファイルの順に一覧の末尾へ加えます。"),
-        QStringLiteral("FILE")};
-    const QCommandLineOption Export{
-        QStringLiteral("export"),
-        Text("一覧を UTF-8 で、1 項目 1 行 (改行は LF) で書き出します。")};
-    const QCommandLineOption Replace{QStringLiteral("replace"),
-                                     Text("--import で、一覧をファイルの行で置き換えます。")};
-    const QCommandLineOption Cp932{
-        QStringLiteral("cp932"),
-        Text("ファイルを UTF-8 でなく CP932 で読みます "
-             "(--import)。項目のバイトをそのまま書き出します (--export)。")};
-    const QCommandLineOption Convert{
-        QStringLiteral("convert"),
-        Text("--import で、CP932 では別の文字になる文字 (〜 は ～ に) を含む行も、"
-             "その文字に置き換えて取り込みます。")};
-    const QCommandLineOption SkipBad{
-        QStringLiteral("skip-bad"),
-        Text("--import で、取り込める行をすべて取り込み、残りの行を行番号で示して、"
-             "そのままの形で --rejects のファイルに書き出します。")};
-    const QCommandLineOption Rejects{
-        QStringLiteral("rejects"),
-        Text("--skip-bad で取り込まなかった行の書き出し先 (ないときは FILE と同じフォルダの "
-             "NAME.rejected.txt)。"),
-        QStringLiteral("FILE")};
-    const QCommandLineOption Crlf{QStringLiteral("crlf"),
-                                  Text("--export で、改行を CR LF にします。")};
-    const QCommandLineOption Help{{QStringLiteral("h"), QStringLiteral("help")},
-                                  Text("この使い方を表示します。")};
-    const QCommandLineOption Version{{QStringLiteral("v"), QStringLiteral("version")},
-                                     Text("版を表示します。")};
-    bool Parsed = false;
-};
-
-bool TListCommandLine::NamesAnOption(const QString& word) const
-{
-    for (const QCommandLineOption* option :
-         {&Import, &Export, &Replace, &Cp932, &Convert, &SkipBad, &Rejects, &Crlf, &Help, &Version})
-        for (const QString& name : option->names())
-            if (word == QLatin1Char('-') + name || word == QLatin1String("--") + name) return true;
-    return false;
-}
-
-void TListCommandLine::UsageError(const QString& what) const
-{
-    throw TCommandError{EX_USAGE,
-                        "q_card: " + Utf8(what) + "\n使い方は q_card --help で表示します。"};
-}
-
-void TListCommandLine::CheckUsage() const
-{
-    if (!Parsed) {
-        const QStringList unknown = Parser.unknownOptionNames();
-        if (!unknown.isEmpty()) {
-            QStringList shown;
-            for (const QString& name : unknown)
-                shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-            UsageError(Text("知らないオプションです: ") + shown.join(QStringLiteral(", ")));
-        }
-        // The toolkit's two other faults, in the program's language.
-        static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
-        static const QRegularExpression unexpected(
-            QStringLiteral("^Unexpected value after '(.*)'\\.$"));
-        const QString error = Parser.errorText();
-        if (const auto m = missing.match(error); m.hasMatch())
-            UsageError(m.captured(1) + Text(" の後にファイル名が必要です。"));
-        if (const auto m = unexpected.match(error); m.hasMatch())
-            UsageError(m.captured(1) + Text(" は値を取りません。"));
-        UsageError(error);
-    }
-    const bool import = Parser.isSet(Import), exp = Parser.isSet(Export);
-    if (import == exp) UsageError(Text("--import か --export のどちらか一つを指定してください。"));
-    // "--import --replace FILE": the parser takes the option for the file.
-    if (import && NamesAnOption(Parser.value(Import)))
-        UsageError(Text(
-            "--import の後にファイル名が必要です (--import FILE のように、すぐ後に書きます)。"));
-    if (Parser.isSet(Replace) && !import)
-        UsageError(Text("--replace は --import とだけ使えます。"));
-    if (Parser.isSet(Crlf) && !exp) UsageError(Text("--crlf は --export とだけ使えます。"));
-    for (const QCommandLineOption* option : {&Convert, &SkipBad})
-        if (Parser.isSet(*option) && !import)
-            UsageError("--" + option->names().first() + Text(" は --import とだけ使えます。"));
-    if (Parser.isSet(Rejects) && !Parser.isSet(SkipBad))
-        UsageError(Text("--rejects は --skip-bad とだけ使えます。"));
-    if (Parser.isSet(Rejects) && NamesAnOption(Parser.value(Rejects)))
-        UsageError(Text("--rejects の後にファイル名が必要です。"));
-    const qsizetype files = Parser.positionalArguments().size();
-    if (import && files > 0)
-        UsageError(Text("--import のファイルは --import FILE の形で一つだけ指定します。"));
-    if (exp && files > 1) UsageError(Text("--export の書き出し先は一つだけです。"));
-}
 
 // ---- the data file -------------------------------------------------------------
 
@@ -202,6 +55,11 @@ TDataFiles DataFiles()
 }
 
 // NAME.rejected.txt beside `input`: "list.txt" gives "list.rejected.txt".
+[[noreturn]] void UsageFault(const std::string& what)
+{
+    throw TCommandError{EX_USAGE, "q_card: " + what + "\n詳しくは q_card --help で表示します。"};
+}
+
 std::string DefaultRejectsFile(const std::string& input)
 {
     const std::size_t name = input.rfind('/') == std::string::npos ? 0 : input.rfind('/') + 1;
@@ -220,24 +78,23 @@ bool SameFile(const std::string& a, const std::string& b)
 
 // Where --skip-bad writes the lines it does not take; empty without it. A
 // stream (standard input, a pipe) has no folder to write beside.
-std::string TListCommandLine::RejectsFile(const std::string& input) const
+std::string RejectsFile(const TCommandLine& c)
 {
-    if (!Parser.isSet(SkipBad)) return {};
-    std::string rejects;
-    if (Parser.isSet(Rejects)) {
-        rejects = QFile::encodeName(Parser.value(Rejects)).toStdString();
-    } else {
+    if (!c.SkipBad) return {};
+    const std::string& input = c.File;
+    std::string rejects = c.Rejects;
+    if (rejects.empty()) {
         struct stat st {};
         if (input == "-" || (::stat(input.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
-            UsageError(
-                Text("標準入力やパイプから --skip-bad で取り込むときは、"
-                     "取り込まない行の書き出し先を --rejects FILE で指定してください。"));
+            UsageFault(
+                "標準入力やパイプから --skip-bad で取り込むときは、"
+                "取り込まない行の書き出し先を --rejects FILE で指定してください。");
         rejects = DefaultRejectsFile(input);
     }
     if (rejects == input || SameFile(rejects, input))
-        UsageError(Text("--rejects のファイルが取り込むファイルと同じです。"));
+        UsageFault("--rejects のファイルが取り込むファイルと同じです。");
     if (SameFile(rejects, DataFiles().List))
-        UsageError(Text("--rejects のファイルが一覧のファイルそのものです。"));
+        UsageFault("--rejects のファイルが一覧のファイルそのものです。");
     return rejects;
 }
 
@@ -310,7 +167,8 @@ TRefusals ReadLines(const std::string& file, TTextEncoding encoding, TImportRule
 {
     std::string text;
     try {
-        text = ReadWholeFile(file, ImportFileLimit, TFileKinds::AnyButDirectory);
+        text = file == "-" ? ReadStandardInput(ImportFileLimit)
+                           : ReadWholeFile(file, ImportFileLimit, TFileKinds::AnyButDirectory);
     } catch (const EInOutError& e) {
         throw TCommandError{EX_NOINPUT, "q_card: 取り込むファイルを読めません: " + e.Message()};
     }
@@ -437,7 +295,7 @@ void WriteToFile(const std::string& file, const std::string& dataFile, const std
     }
 }
 
-int RunExport(const QStringList& targets, TTextEncoding encoding, TLineEnd lineEnd)
+int RunExport(const std::string& target, TTextEncoding encoding, TLineEnd lineEnd)
 {
     const TDataFiles data = DataFiles();
     const bool windowOpen = TInstanceLock::HeldByAnother(data.Lock);
@@ -452,11 +310,10 @@ int RunExport(const QStringList& targets, TTextEncoding encoding, TLineEnd lineE
                        encoding == TTextEncoding::Utf8
                            ? "CP932 の文字でないバイトは、--cp932 を付けるとそのまま書き出せます。"
                            : "");
-    const QString target = targets.isEmpty() ? QStringLiteral("-") : targets.first();
-    if (target == QLatin1String("-")) {
+    if (target.empty() || target == "-") {
         WriteToStandardOutput(text);
     } else {
-        const std::string file = QFile::encodeName(target).toStdString();
+        const std::string& file = target;
         WriteToFile(file, data.List, text);
         std::cout << std::to_string(list.Count()) + " 件を書き出しました: " + file << '\n';
     }
@@ -467,39 +324,44 @@ int RunExport(const QStringList& targets, TTextEncoding encoding, TLineEnd lineE
     return EX_OK;
 }
 
-int TListCommandLine::Run() const
+int Run(const TCommandLine& c)
 {
-    if (Parsed && Parser.isSet(Help)) {
-        std::cout << Utf8(Parser.helpText());
-        return EX_OK;
+    const TTextEncoding encoding = c.Cp932 ? TTextEncoding::Cp932 : TTextEncoding::Utf8;
+    switch (c.Command) {
+        case TCommand::Help:
+            std::cout << HelpText(JapaneseLocale());
+            return EX_OK;
+        case TCommand::Version:
+            std::cout << "q_card " << QCARD_VERSION << '\n';
+            return EX_OK;
+        case TCommand::Import:
+            return RunImport(c.File, encoding, c.Replace,
+                             {.Convert = c.Convert, .SkipBad = c.SkipBad}, RejectsFile(c));
+        case TCommand::Export:
+            return RunExport(c.File, encoding, c.Crlf ? TLineEnd::CRLF : TLineEnd::LF);
+        case TCommand::Window:
+            break;
     }
-    if (Parsed && Parser.isSet(Version)) {
-        std::cout << "q_card " << QCARD_VERSION << '\n';
-        return EX_OK;
-    }
-    CheckUsage();
-    if (Parser.isSet(Import)) {
-        const std::string file = QFile::encodeName(Parser.value(Import)).toStdString();
-        return RunImport(file, Encoding(), Parser.isSet(Replace),
-                         {.Convert = Parser.isSet(Convert), .SkipBad = Parser.isSet(SkipBad)},
-                         RejectsFile(file));
-    }
-    return RunExport(Parser.positionalArguments(), Encoding(),
-                     Parser.isSet(Crlf) ? TLineEnd::CRLF : TLineEnd::LF);
+    return EX_SOFTWARE;
 }
 
 }  // namespace
 
 std::optional<int> RunListCommand(int& argc, char** argv)
 {
-    TListCommandLine commandLine;
-    if (!commandLine.Parse(argc, argv)) return std::nullopt;
+    TCommandLine commandLine;
+    try {
+        commandLine = ParseCommandLine(argc, argv);
+    } catch (const TUsageError& e) {
+        std::cerr << e.Message;
+        return EX_USAGE;
+    }
+    if (commandLine.Command == TCommand::Window) return std::nullopt;
     QCoreApplication application(argc, argv);
-    InstallToolkitTranslation(application);  // the headings of --help
     QCoreApplication::setApplicationName(QStringLiteral("q_card"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QCARD_VERSION));
     try {
-        return commandLine.Run();
+        return Run(commandLine);
     } catch (const TCommandError& e) {
         std::cout.flush();
         std::cerr << e.Message << (e.Message.empty() || e.Message.back() == '\n' ? "" : "\n");

@@ -1,13 +1,15 @@
 // q_card's commands for the shell: the list in from a text file and out to
 // one.
 //
-//   q_card --import FILE [--cp932] [--replace]
+//   q_card --import FILE|- [--cp932] [--replace]
 //   q_card --export [--cp932] [--crlf] [FILE | -]
 //   q_card --help | --version
 //
-// Takes: the program's arguments. A command runs only when one of its
-// options is among them; otherwise the window opens as it always did (the
-// toolkit takes its own options, and other arguments are ignored).
+// Takes: the program's arguments, parsed by command_line.h. A command runs
+// only when one of its options is among them; a fault in the arguments
+// ends with the usage lines and 64; otherwise (no words but the toolkit's
+// own options) the window opens. "-" is standard input for --import (read
+// up to the same bound as a file) and standard output for --export.
 // Hands on: the exit status, as sysexits names them: 0 done, 64 bad usage,
 // 65 lines that cannot be carried across (listed on standard error), 66 a
 // file that cannot be read, 73 a file that cannot be written, 75 the list is

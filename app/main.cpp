@@ -1,7 +1,12 @@
 // The program entry: the application object named "q_card" and its one
 // window, whose creation and destruction handlers load and save the files.
 // With one of the shell's options (--import, --export, --help, --version)
-// the program runs that command instead, without a window or a display.
+// the program runs that command instead, without a window or a display; a
+// fault in the arguments ends it with status 64 before any window, and a
+// window without a display to open on with status 69 (display_check.h).
+// A standard descriptor that the parent closed is opened on /dev/null
+// first (standard_streams.h), so that no file or toolkit descriptor takes
+// its number.
 //
 // One window per data file (single_instance.h): a second start on the same
 // folder asks the running window to come to the front and exits, so that two
@@ -23,8 +28,11 @@
 #include <QSocketNotifier>
 #include <cstdio>
 
+#include "command_line.h"
 #include "data_files.h"
+#include "display_check.h"
 #include "list_command.h"
+#include "platform/standard_streams.h"
 #include "single_instance.h"
 #include "toolkit_translation.h"
 #include "unit1.h"
@@ -69,8 +77,16 @@ QIcon ApplicationIcon()
 
 int main(int argc, char* argv[])
 {
+    ReopenClosedStandardStreams();
     if (const std::optional<int> status = RunListCommand(argc, argv)) return *status;
+    if (const std::string missing = MissingDisplay(ParseCommandLine(argc, argv).Platform);
+        !missing.empty()) {
+        std::fprintf(stderr, "q_card: %s\n", missing.c_str());
+        return NoDisplayStatus;
+    }
+    TToolkitStart start;
     QApplication application(argc, argv);
+    start.Done();
     InstallToolkitTranslation(application);  // without the file, the toolkit stays English
     QApplication::setApplicationName(QStringLiteral("q_card"));
     QApplication::setDesktopFileName(QStringLiteral("q_card"));

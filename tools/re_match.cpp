@@ -13,14 +13,27 @@
 // window's romaji search does: libmigemo's expression for it (with its
 // dictionary, QCARD_MIGEMO_DICT or Debian's) is the pattern compiled, widened
 // too with --fuzzy.
-// List form: FILE is read as the data file is read and its entries are
-// searched in order, with the pattern (fuzzy as the window's fuzzy mode) or
-// with the window's plain search (--plain); "LINE POS LEN<TAB>ENTRY" for the
-// first entry that matches (each one with --all), exit status 1 when none
-// does. The file is never written. A file that could not be read whole (a
-// read error, data after its Ctrl+Z) is an error, as in the window.
+// List form: FILE ("-": standard input) is read as the data file is read
+// and its entries are searched in order, with the pattern (fuzzy as the
+// window's fuzzy mode) or with the window's plain search (--plain);
+// "LINE POS LEN<TAB>ENTRY" for the first entry that matches (each one with
+// --all), exit status 1 when none does. The file is never written. A file
+// that could not be read whole (a read error, data after its Ctrl+Z) is an
+// error, as in the window. A FILE that is no regular file (a pipe, a
+// device, standard input) is read up to 256 MiB, as q_card --import reads
+// its input; more is an error.
 // --utf8: arguments, standard input, the printed pattern and the printed
-// entries are UTF-8 (positions still count CP932 bytes).
+// entries are UTF-8 (positions still count CP932 bytes), and a FILE that is
+// UTF-8 text is read as q_card --import reads it (a BOM allowed, LF, CR LF
+// or CR line ends), so that the list that q_card --export writes finds what
+// the window finds; a line that CP932 cannot hold is then an error (65). A
+// FILE that is no UTF-8 text (the data file itself) is read as without
+// --utf8.
+// A closed standard descriptor is opened on /dev/null first
+// (standard_streams.h): output to a closed standard output is an error (74).
+// The help is Japanese in a Japanese locale (message_language.h) and English
+// elsewhere, from one table of texts; the usage lines and the errors on
+// standard error keep their one English form.
 //
 // Options come first and begin with "--" (a value as "--list FILE" or
 // "--list=FILE"); "-h" is the one short word. The first other argument, or
@@ -33,6 +46,11 @@
 // usable dictionary: the reason on standard error), 70 an internal fault,
 // 74 standard output cannot be written. The help text below names the
 // options that the man page (doc/re_match.1.in) names.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -40,9 +58,13 @@
 #include <vector>
 
 #include "entries/light_strings.h"
+#include "entries/list_transfer.h"
 #include "entries/lookup.h"
 #include "platform/encoding.h"
 #include "platform/exception.h"
+#include "platform/message_language.h"
+#include "platform/standard_streams.h"
+#include "platform/text_file.h"
 #include "regexp/awk_str.h"
 #include "regexp/scanner.h"
 #include "romaji/romaji_expander.h"
@@ -59,34 +81,78 @@ constexpr int ExitUnavailable = 69;
 constexpr int ExitSoftware = 70;
 constexpr int ExitIoError = 74;
 
-constexpr const char* UsageText =
-    "usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
-    "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"
-    "       re_match -h | --help | --version\n";
+// The largest list read from a stream, as q_card --import bounds its input.
+constexpr std::uint64_t StreamLimit = std::uint64_t{256} << 20;
 
-constexpr const char* HelpText =
-    "\n"
-    "Matches PATTERN with q_card's regular-expression engine. For each TEXT (or\n"
-    "each line of standard input) it prints \"POS LEN\": the 1-based byte position\n"
-    "and the byte length of the match in the CP932 text, \"0 0\" for none. With\n"
-    "--list it searches the entries of the data file FILE as the window does and\n"
-    "prints \"LINE POS LEN<TAB>ENTRY\" for the first entry that matches.\n"
-    "\n"
-    "  --fuzzy         widen each character to its equivalent spellings\n"
-    "  --romaji        PATTERN is romaji: match what libmigemo expands it to\n"
-    "  --plain         with --list: the window's plain search, not a pattern\n"
-    "  --all           with --list: every entry that matches\n"
-    "  --list FILE     search the entries of FILE (also --list=FILE)\n"
-    "  --lf            LF ends a line for ^ and $ (instead of CR LF)\n"
-    "  --show-pattern  print the preprocessed pattern first\n"
-    "  --utf8          arguments, input and output in UTF-8 instead of CP932\n"
-    "  -h, --help      print this help\n"
-    "  --version       print the version\n"
-    "\n"
-    "Exit status: 0 done, 1 no entry matched (--list), 2 a pattern error,\n"
-    "64 bad usage, 65 a text that cannot be converted, 66 FILE cannot be read,\n"
-    "69 romaji search cannot be had, 70 an internal fault, 74 the output cannot\n"
-    "be written.\n";
+// The help's texts, in English and in Japanese.
+struct THelpText {
+    const char* En;
+    const char* Ja;
+};
+
+constexpr THelpText HelpTexts[] = {
+    // The usage lines, also those of a usage error (always in English).
+    {"usage: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
+     "       re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"
+     "       re_match -h | --help | --version\n",
+     "使い方: re_match [--fuzzy] [--romaji] [--lf] [--show-pattern] [--utf8] PATTERN [TEXT ...]\n"
+     "        re_match [--fuzzy] [--romaji] [--plain] [--utf8] [--all] --list FILE PATTERN\n"
+     "        re_match -h | --help | --version\n"},
+    {"Matches PATTERN with q_card's regular-expression engine. For each TEXT (or\n"
+     "each line of standard input) it prints \"POS LEN\": the 1-based byte position\n"
+     "and the byte length of the match in the CP932 text, \"0 0\" for none. With\n"
+     "--list it searches the entries of the data file FILE as the window does and\n"
+     "prints \"LINE POS LEN<TAB>ENTRY\" for the first entry that matches.\n",
+     "PATTERN を q_card の正規表現エンジンで照合します。TEXT ごとに (TEXT がなければ\n"
+     "標準入力の 1 行ごとに) \"POS LEN\" を表示します: CP932 のテキストでの一致の\n"
+     "位置 (1 から数えたバイト位置) とバイト長で、一致しなければ \"0 0\" です。\n"
+     "--list では一覧のファイル FILE の項目をウィンドウと同じ順に探し、最初に一致した\n"
+     "項目について \"LINE POS LEN<TAB>ENTRY\" を表示します。\n"},
+    {"  --fuzzy         widen each character to its equivalent spellings\n",
+     "  --fuzzy         各文字を同じ文字の別の書き方 (全角と半角、ひらがなと\n"
+     "                  カタカナなど) にも広げます\n"},
+    {"  --romaji        PATTERN is romaji: match what libmigemo expands it to\n",
+     "  --romaji        PATTERN をローマ字とし、libmigemo が展開した表記で探します\n"},
+    {"  --plain         with --list: the window's plain search, not a pattern\n",
+     "  --plain         --list で、パターンでなくウィンドウの通常の検索で探します\n"},
+    {"  --all           with --list: every entry that matches\n",
+     "  --all           --list で、一致する項目をすべて表示します\n"},
+    {"  --list FILE     search the entries of FILE (also --list=FILE; - is\n"
+     "                  standard input; a pipe or device is read up to 256 MiB)\n",
+     "  --list FILE     FILE の項目を探します (--list=FILE とも書けます。- は標準入力。\n"
+     "                  パイプとデバイスは 256 MiB まで読みます)\n"},
+    {"  --lf            LF ends a line for ^ and $ (instead of CR LF)\n",
+     "  --lf            ^ と $ の行末を CR LF でなく LF にします\n"},
+    {"  --show-pattern  print the preprocessed pattern first\n",
+     "  --show-pattern  前処理したパターンを先に表示します\n"},
+    {"  --utf8          arguments, input and output in UTF-8 instead of CP932;\n"
+     "                  --list FILE as UTF-8 lines (a BOM allowed, LF or CR LF)\n",
+     "  --utf8          引数、入力と出力を CP932 でなく UTF-8 で扱います。--list の\n"
+     "                  FILE も UTF-8 の行です (BOM 可、改行は LF か CR LF)\n"},
+    {"  -h, --help      print this help\n", "  -h, --help      この使い方を表示します\n"},
+    {"  --version       print the version\n", "  --version       版を表示します\n"},
+    {"Exit status: 0 done, 1 no entry matched (--list), 2 a pattern error,\n"
+     "64 bad usage, 65 a text that cannot be converted, 66 FILE cannot be read,\n"
+     "69 romaji search cannot be had, 70 an internal fault, 74 the output cannot\n"
+     "be written.\n",
+     "終了ステータス: 0 完了、1 一致する項目がない (--list)、2 パターンの誤り、\n"
+     "64 使い方の誤り、65 変換できないテキスト、66 FILE を読めない、\n"
+     "69 ローマ字検索が使えない、70 内部の不具合、74 出力に書き込めない。\n"},
+};
+
+const char* const UsageText = HelpTexts[0].En;
+
+// The usage lines, then the description, the options and the statuses,
+// each after a blank line.
+std::string HelpText(bool japanese)
+{
+    std::string out;
+    const std::size_t last = std::size(HelpTexts) - 1;
+    for (std::size_t i = 0; i <= last; ++i)
+        out += std::string(i == 1 || i == 2 || i == last ? "\n" : "") +
+               (japanese ? HelpTexts[i].Ja : HelpTexts[i].En);
+    return out;
+}
 
 struct UsageError {
     std::string What;
@@ -230,10 +296,84 @@ int PrintFound(const Options& o, const TLightStrings& list, const F& findFrom)
     return any ? 0 : ExitNoMatch;
 }
 
-// FILE may be a pipe (--list /dev/stdin) or a device as well.
-TLightStrings& LoadList(const std::string& fileName, TLightStrings& list)
+// A FILE that cannot be read as a list (when no EInOutError names it).
+struct NoInput {
+    std::string What;
+};
+
+// "-" is standard input; any other FILE that is no regular file (a pipe, a
+// device, /dev/stdin) is a stream, whose size is not known beforehand.
+bool IsStream(const std::string& fileName)
 {
-    list.LoadFromFile(fileName, TFileKinds::AnyButDirectory);
+    struct stat st {};
+    return fileName == "-" ||
+           (::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
+std::string ShownName(const std::string& fileName)
+{
+    return fileName == "-" ? StandardInputName : fileName;
+}
+
+// FILE's bytes; a stream's bounded by StreamLimit.
+std::string ReadBytes(const std::string& fileName)
+{
+    if (fileName == "-") return ReadStandardInput(StreamLimit);
+    return ReadWholeFile(fileName, IsStream(fileName) ? StreamLimit : UINT64_MAX,
+                         TFileKinds::AnyButDirectory);
+}
+
+// The data file's reading over bytes already read: they are handed to the
+// list as a file in memory, so that a stream's list is read exactly as the
+// data file is (its line ends, its Ctrl+Z), into the list's one block.
+void LoadFromBytes(const std::string& bytes, const std::string& shown, TLightStrings& list)
+{
+    const int fd = ::memfd_create("re_match-list", MFD_CLOEXEC);
+    if (fd < 0) throw EInOutError(shown, errno);
+    struct TClose {
+        int Fd;
+        ~TClose() { ::close(Fd); }
+    } closer{fd};
+    WriteAll(fd, bytes, shown);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    try {
+        list.LoadFromFile(path, TFileKinds::AnyButDirectory);
+    } catch (const EInOutError& e) {
+        std::string what = e.Message();
+        if (const std::size_t at = what.find(path); at != std::string::npos)
+            what.replace(at, path.size(), shown);
+        throw NoInput{what};
+    }
+}
+
+// UTF-8 lines, as q_card --import reads them; a line that cannot become an
+// entry is a text that cannot be converted.
+void LoadUtf8(std::string_view bytes, const std::string& shown, TLightStrings& list)
+{
+    const TRefusals refused = ReadImportText(bytes, TTextEncoding::Utf8, list);
+    if (refused.Empty()) return;
+    const TRefusedLine& first = refused.Listed.front();
+    throw DataError{"「" + shown + "」: line " + std::to_string(first.Line) + ": " + first.Reason};
+}
+
+// A regular file in CP932 is read by the list itself; the rest is read
+// first (a stream up to StreamLimit), then as UTF-8 lines with --utf8 when
+// it is UTF-8 text, otherwise as the data file.
+TLightStrings& LoadList(const Options& o, TLightStrings& list)
+{
+    const std::string& fileName = *o.ListFile;
+    if (!o.Utf8 && !IsStream(fileName)) {
+        list.LoadFromFile(fileName, TFileKinds::AnyButDirectory);
+        return list;
+    }
+    const std::string bytes = ReadBytes(fileName);
+    // CP932 text that holds any character beyond ASCII practically never is
+    // UTF-8: its lead bytes 0x81 to 0x9F and its one-byte kana stand where
+    // UTF-8 has trail bytes.
+    if (o.Utf8 && IsUtf8(bytes))
+        LoadUtf8(bytes, ShownName(fileName), list);
+    else
+        LoadFromBytes(bytes, ShownName(fileName), list);
     return list;
 }
 
@@ -257,7 +397,7 @@ int Run(const Options& o)
     search.Assign(pattern, kind, romaji ? &*romaji : nullptr);
     if (!o.ListFile) return RunPerText(o, re);
     TLightStrings list;
-    LoadList(*o.ListFile, list);
+    LoadList(o, list);
     return PrintFound(o, list, [&](std::int32_t from) { return search.Find(list, from); });
 }
 
@@ -274,12 +414,12 @@ int Flushed(int status)
 
 int main(int argc, char** argv)
 {
+    ReopenClosedStandardStreams();
     std::ios::sync_with_stdio(false);
     try {
         const Options o = ParseArguments(argc, argv);
         if (o.Help || o.Version) {
-            std::cout << (o.Help ? std::string(UsageText) + HelpText
-                                 : "re_match " QCARD_VERSION "\n");
+            std::cout << (o.Help ? HelpText(JapaneseLocale()) : "re_match " QCARD_VERSION "\n");
             return Flushed(0);
         }
         return Flushed(Run(o));
@@ -295,6 +435,9 @@ int main(int argc, char** argv)
         return ExitPatternError;
     } catch (const EInOutError& e) {
         std::cerr << "error: " << e.Message() << '\n';
+        return ExitNoInput;
+    } catch (const NoInput& e) {
+        std::cerr << "error: " << e.What << '\n';
         return ExitNoInput;
     } catch (const ERomajiUnavailable& e) {
         std::cerr << "error: " << e.Message() << '\n';

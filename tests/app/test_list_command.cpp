@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/list_command.h"
 #include "platform/encoding.h"
 #include "platform/instance_lock.h"
 #include "run_process.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace {
@@ -26,13 +28,31 @@ std::string J(const char* utf8)
     return Utf8ToCp932(utf8);
 }
 
+// No display at all, so that a start that wrongly opens the window ends at
+// once (69) instead of waiting for a key.
+TScopedEnv::TValues NoDisplay()
+{
+    return {{"DISPLAY", nullptr},
+            {"WAYLAND_DISPLAY", nullptr},
+            {"WAYLAND_SOCKET", nullptr},
+            {"QT_QPA_PLATFORM", nullptr}};
+}
+
 class ListCommand : public ::testing::Test {
 protected:
     void SetUp() override { fs::copy_file(Q_CARD_PATH, program); }
 
-    TProcessResult Run(const std::vector<std::string>& args)
+    TProcessResult Run(const std::vector<std::string>& args, const std::string& stdinText = {})
     {
-        return RunProcess(program, args, "", dir);
+        return RunProcess(program, args, stdinText, dir);
+    }
+    // `script` run by sh in the folder, with $0 the program and $1 re_match.
+    TProcessResult Shell(const std::string& script)
+    {
+        return RunProcess(
+            "/bin/sh",
+            {"-c", "cd \"$2\" || exit 99\n" + script, program, RE_MATCH_PATH, dir.string()}, "",
+            dir);
     }
     // The data file's bytes, or nothing when there is none.
     std::optional<std::string> Data() const
@@ -315,6 +335,25 @@ TEST_F(ListCommand, ImportReadsAPipe)
     fs::remove(fifo);
 }
 
+// "-" is standard input, a file or a pipe, read up to the same bound as a
+// file.
+TEST_F(ListCommand, ImportReadsStandardInput)
+{
+    const TProcessResult file = Run({"--import", "-"}, "りんご\nみかん\n");
+    EXPECT_EQ(file.Status, 0) << file.Err;
+    EXPECT_EQ(Data(), J("りんご\r\nみかん\r\n"));
+    // ｶﾞｲﾄﾞ in CP932, through a pipe
+    const TProcessResult pipe =
+        Shell("printf '\\266\\336\\262\\304\\336\\r\\n' | \"$0\" --import - --cp932 --replace");
+    EXPECT_EQ(pipe.Status, 0) << pipe.Err;
+    EXPECT_EQ(Data(), J("ｶﾞｲﾄﾞ\r\n"));
+    const TProcessResult endless = Shell("head -c 268435457 /dev/zero | \"$0\" --import -");
+    EXPECT_EQ(endless.Status, 66);
+    EXPECT_NE(endless.Err.find("標準入力"), std::string::npos) << endless.Err;
+    EXPECT_NE(endless.Err.find("大きすぎます"), std::string::npos) << endless.Err;
+    EXPECT_EQ(Data(), J("ｶﾞｲﾄﾞ\r\n"));
+}
+
 TEST_F(ListCommand, ImportFilesThatCannotBeReadOrWritten)
 {
     SetData("a\r\n");
@@ -418,6 +457,40 @@ TEST_F(ListCommand, ExportFaults)
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+// The list that an export pipes into re_match --utf8 --list is the data
+// file's: the same entries found at the same lines and CP932 positions.
+TEST_F(ListCommand, ExportPipedToReMatchFindsWhatTheDataFileHolds)
+{
+    SetData(J("東京タワー\r\n\r\n沖縄そば\r\nｶﾞｲﾄﾞ\r\n沖縄\r\n"));
+    for (const char* options : {"", "--crlf"}) {
+        for (const char* query : {"沖縄", "--fuzzy がいど", "--plain --all 沖縄"}) {
+            const std::string tail = std::string(" --utf8 ") + query;
+            const TProcessResult piped =
+                Shell("\"$0\" --export " + std::string(options) + " | \"$1\" --list -" + tail);
+            const TProcessResult direct = Shell("\"$1\" --list q_data.txt" + tail);
+            EXPECT_EQ(piped.Status, 0) << query << piped.Err;
+            EXPECT_NE(piped.Out, "");
+            EXPECT_EQ(piped.Out, direct.Out) << query;
+        }
+    }
+    EXPECT_EQ(Shell("\"$0\" --export | \"$1\" --utf8 --list - 沖縄").Out, "3 1 4\t沖縄そば\n");
+}
+
+// Standard output closed: the toolkit's descriptors must not take its
+// number, so the export fails as into any unwritable output. (Eight bytes
+// are what the toolkit's eventfd would take without a fault.)
+TEST_F(ListCommand, ExportToAClosedStandardOutputFails)
+{
+    SetData("abcdefg\r\n");
+    const TProcessResult r = Shell("exec \"$0\" --export >&-");
+    EXPECT_EQ(r.Status, 73) << r.Err;
+    EXPECT_NE(r.Err.find("標準出力"), std::string::npos) << r.Err;
+    // and an import, whose summary cannot be shown, still does its work
+    WriteFileBytes(input, "b\n");
+    EXPECT_EQ(Shell("exec \"$0\" --import in.txt >&- <&-").Status, 0);
+    EXPECT_EQ(Data(), "abcdefg\r\nb\r\n");
+}
+
 TEST_F(ListCommand, ExportBesideAWindowSaysWhatItLacks)
 {
     SetData(J("りんご\r\n"));
@@ -432,6 +505,7 @@ TEST_F(ListCommand, ExportBesideAWindowSaysWhatItLacks)
 
 TEST_F(ListCommand, UsageHelpAndVersion)
 {
+    const TScopedEnv noDisplay(NoDisplay());
     const std::vector<std::vector<std::string>> bad = {
         {"--import"},
         {"--import", "f", "--export"},
@@ -447,21 +521,39 @@ TEST_F(ListCommand, UsageHelpAndVersion)
         {"--export", "--skip-bad"},
         {"--import", "f", "--rejects", "r"},  // without --skip-bad
         {"--import", "f", "--skip-bad", "--rejects"},
+        // no command: an unknown option or a stray word never opens the window
+        {"--bogus"},
+        {"-V"},
+        {"--exprt"},
+        {"list.txt"},
+        {"-reverse", "--bogus"},
+        {"-platform"},  // the toolkit's option without its value
+        {"--version=1"},
     };
     for (const auto& args : bad) {
         const TProcessResult r = Run(args);
         EXPECT_EQ(r.Status, 64) << args[0] << " " << r.Err;
+        EXPECT_NE(r.Err.find("使い方: q_card --import"), std::string::npos) << r.Err;
         EXPECT_NE(r.Err.find("q_card --help"), std::string::npos) << r.Err;
         EXPECT_EQ(r.Out, "");
     }
     EXPECT_FALSE(Data());  // none of them touched the list
     EXPECT_NE(Run({"--import", "--replace", input}).Err.find("--import の後にファイル名が必要です"),
               std::string::npos);
-    const TProcessResult help = Run({"--help"});
-    EXPECT_EQ(help.Status, 0);
-    for (const char* option : {"--import", "--export", "--replace", "--cp932", "--convert",
-                               "--skip-bad", "--rejects", "--crlf", "--version"})
-        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    EXPECT_NE(Run({"--bogus"}).Err.find("知らないオプションです: --bogus"), std::string::npos);
+    for (const bool japanese : {false, true}) {
+        const TScopedEnv locale{{"LC_ALL", japanese ? "ja_JP.UTF-8" : "C"}};
+        const TProcessResult help = Run({"--help"});
+        EXPECT_EQ(help.Status, 0);
+        EXPECT_EQ(help.Out.rfind(japanese ? "使い方: q_card" : "usage: q_card", 0), 0u) << help.Out;
+        EXPECT_EQ(help.Out.find(japanese ? "Exit status" : "終了ステータス"), std::string::npos);
+        for (const char* option :
+             {"--import FILE|-", "--export [FILE|-]", "--replace", "--cp932", "--convert",
+              "--skip-bad", "--rejects FILE", "--crlf", "--version"})
+            EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+        for (const char* status : {"64 ", "65 ", "66 ", "69 ", "70 ", "73 ", "75 "})
+            EXPECT_NE(help.Out.find(status), std::string::npos) << status;
+    }
     const TProcessResult version = Run({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Out, "q_card " QCARD_VERSION "\n");
@@ -496,16 +588,88 @@ TEST_F(ListCommand, ADataFolderOthersMayUseIsNarrowedOrRefused)
     EXPECT_EQ(ReadFileBytes(elsewhere.File("list.txt")), "pear\r\n");
 }
 
+// Without a display the window is not attempted: a message that names the
+// variables to set, status 69, nothing written. The platform is picked as
+// the toolkit picks it; a display named but not there is the toolkit's to
+// find, and ends the same way.
+TEST_F(ListCommand, NoDisplayEndsWith69)
+{
+    struct Case {
+        const char* Name;
+        TScopedEnv::TValues Env;
+        std::vector<std::string> Args;
+        std::vector<std::string> Says;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, {}, {"DISPLAY も WAYLAND_DISPLAY も"}},
+        {"xcb asked for, only Wayland there",
+         {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-9"}},
+         {},
+         {"DISPLAY が", "QT_QPA_PLATFORM=xcb"}},
+        {"-platform over QT_QPA_PLATFORM",
+         {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ":0"}},
+         {"-platform", "wayland"},
+         {"WAYLAND_DISPLAY が", "-platform wayland"}},
+        {"a list of platforms, each lacking",
+         {{"QT_QPA_PLATFORM", "wayland;xcb"}},
+         {},
+         {"DISPLAY"}},
+        {"a display named but not there",
+         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":4242"}},
+         {"-reverse"},
+         {"DISPLAY=:4242", "つながりません"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScopedEnv::TValues values = NoDisplay();
+        values.insert(values.end(), c.Env.begin(), c.Env.end());
+        const TScopedEnv env(values);
+        const TProcessResult r = Run(c.Args);
+        EXPECT_EQ(r.Status, 69) << r.Err;
+        EXPECT_EQ(r.Err.find("Reinstalling"), std::string::npos) << r.Err;
+        for (const std::string& text : c.Says)
+            EXPECT_NE(r.Err.find(text), std::string::npos) << text << " in:\n" << r.Err;
+        EXPECT_FALSE(Data());
+    }
+}
+
+// The toolkit's own options, with their values, reach the window: it
+// opens (offscreen, no display needed), creates the data file and closes
+// on SIGTERM as on Esc.
+TEST_F(ListCommand, ToolkitOptionsReachTheWindow)
+{
+    const TScopedEnv noDisplay(NoDisplay());
+    // The data file appears as the window starts; its signal handlers are
+    // set up right after.
+    const TProcessResult r = Shell(
+        "\"$0\" -platform offscreen -reverse -style fusion --stylesheet=none.qss -name q "
+        "-qwindowtitle t -qwindowgeometry 200x40+0+0 -session s & pid=$!\n"
+        "i=0; while [ ! -e q_data.txt ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "sleep 0.3; kill -TERM $pid; wait $pid");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Data(), "");
+    EXPECT_EQ(r.Err.find("q_card: "), std::string::npos) << r.Err;
+}
+
 // The toolkit's own options are no commands: the window opens with them, as
 // it did before the shell's commands were there. (Read as letters run
 // together, "-reverse" and "-platformtheme" would hold "-v" and "-h".)
 TEST(ListCommandLine, ToolkitOptionsOpenTheWindow)
 {
-    const std::vector<std::vector<std::string>> toolkit = {{"-reverse"},
-                                                           {"-platformtheme", "gtk3"},
-                                                           {"-visual", "TrueColor"},
-                                                           {"-style", "fusion"},
-                                                           {}};
+    const std::vector<std::vector<std::string>> toolkit = {
+        {"-reverse"},
+        {"-platformtheme", "gtk3"},
+        {"-visual", "TrueColor"},
+        {"-style", "fusion"},
+        {"--style=fusion", "-stylesheet", "a.qss", "-stylesheet=b.qss"},
+        {"-display", ":1", "-geometry", "10x10", "-name", "n", "-title", "t", "-icon", "i"},
+        {"-platformpluginpath", "p", "-plugin", "evdevkeyboard", "-qwindowicon", "i",
+         "-qwindowtitle", "--export", "-qwindowgeometry", "1x1"},  // a value, whatever it holds
+        {"-session", "s", "-qmljsdebugger=port:1", "-qmljsdebugger", "x", "-widgetcount",
+         "-testability", "-nograb", "-dograb", "-sync"},
+        {"--", "-reverse"},  // no: after "--" a word is no option (below)
+        {},
+    };
     for (const auto& args : toolkit) {
         std::vector<std::string> words{"q_card"};
         words.insert(words.end(), args.begin(), args.end());
@@ -513,8 +677,21 @@ TEST(ListCommandLine, ToolkitOptionsOpenTheWindow)
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         int argc = static_cast<int>(words.size());
+        const bool operand = !args.empty() && args[0] == "--";
+        if (operand) {
+            EXPECT_THROW(ParseCommandLine(argc, argv.data()), TUsageError);
+            continue;
+        }
         EXPECT_EQ(RunListCommand(argc, argv.data()), std::nullopt) << (args.empty() ? "" : args[0]);
     }
+    // -platform's value is kept (the last one, as the toolkit takes it), and
+    // toolkit options beside a command are no fault.
+    const char* const words[] = {"q_card",    "-platform", "xcb",     "--export",
+                                 "-platform", "offscreen", "out.txt", nullptr};
+    const TCommandLine c = ParseCommandLine(7, words);
+    EXPECT_EQ(c.Command, TCommand::Export);
+    EXPECT_EQ(c.File, "out.txt");
+    EXPECT_EQ(c.Platform, "offscreen");
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/encoding.h"
 #include "romaji/romaji_expander.h"
 #include "run_process.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace {
@@ -126,6 +129,7 @@ TEST_F(ReMatch, BadUsage)
 
 TEST_F(ReMatch, HelpVersionAndOptionValues)
 {
+    const TScopedEnv english{{"LC_ALL", "C"}};
     const Result help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("usage: re_match", 0), 0u) << help.Out;
@@ -155,6 +159,63 @@ TEST_F(ReMatch, OutputThatCannotBeWrittenIsAFault)
         EXPECT_EQ(r.Status, 74) << args[0];
         EXPECT_NE(r.Err.find("cannot be written"), std::string::npos) << r.Err;
     }
+    // A closed standard output, whatever the program opens meanwhile.
+    const std::string file = DataFile("a\r\n");
+    for (const char* script :
+         {"exec \"$0\" a a >&-", "exec \"$0\" --help >&-", "exec \"$0\" --list \"$1\" a >&-"}) {
+        const Result closed = RunProcess("/bin/sh", {"-c", script, RE_MATCH_PATH, file}, "", dir);
+        EXPECT_EQ(closed.Status, 74) << script << "\n" << closed.Err;
+        EXPECT_NE(closed.Err.find("cannot be written"), std::string::npos) << closed.Err;
+    }
+}
+
+// The help's language is the locale's: the first of LC_ALL, LC_MESSAGES
+// and LANG that is set and not empty; Japanese for "ja...", else English.
+// A usage error keeps its one English form.
+TEST_F(ReMatch, HelpInTheLocalesLanguage)
+{
+    struct Case {
+        const char *All, *Messages, *Lang;
+        bool Japanese;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "ja_JP.UTF-8", true},
+        {nullptr, "ja_JP.eucJP", "C", true},
+        {"ja", "C", "C", true},
+        {"", "", "ja_JP.UTF-8", true},
+        {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", false},
+        {nullptr, "C.UTF-8", "ja_JP.UTF-8", false},
+        {nullptr, nullptr, "en_US.UTF-8", false},
+        {nullptr, nullptr, nullptr, false},
+    };
+    std::string help[2];
+    for (const Case& c : cases) {
+        const TScopedEnv env{{"LC_ALL", c.All}, {"LC_MESSAGES", c.Messages}, {"LANG", c.Lang}};
+        const Result r = Run({"--help"});
+        EXPECT_EQ(r.Status, 0);
+        EXPECT_EQ(r.Out.rfind(c.Japanese ? "使い方: re_match" : "usage: re_match", 0), 0u)
+            << (c.All ? c.All : "-") << " " << (c.Messages ? c.Messages : "-") << " "
+            << (c.Lang ? c.Lang : "-") << "\n"
+            << r.Out;
+        help[c.Japanese] = r.Out;
+    }
+    // Both name the same options and the same statuses.
+    const auto words = [](const std::string& text) {
+        // an option after a blank or a bracket; a status number
+        static const std::regex word("(?:^|[\\s(\\[,])(--?[a-z][a-z0-9-]*)|\\b([0-9]{1,2})\\b");
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
+            found.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+        return found;
+    };
+    EXPECT_EQ(words(help[1]), words(help[0]));
+    EXPECT_NE(help[1].find("終了ステータス"), std::string::npos);
+
+    const TScopedEnv japanese{{"LC_ALL", "ja_JP.UTF-8"}};
+    const Result bad = Run({"--bogus", "a"});
+    EXPECT_EQ(bad.Status, 64);
+    EXPECT_EQ(bad.Err.rfind("re_match: unknown option --bogus\nusage: re_match [--fuzzy]", 0), 0u)
+        << bad.Err;
 }
 
 TEST_F(ReMatch, ListForm)
@@ -188,6 +249,60 @@ TEST_F(ReMatch, ListForm)
     };
     for (const Row& row : rows) Check(Run(row.Args, row.Input), row);
     EXPECT_EQ(ReadFileBytes(file), before);  // the file is never written
+}
+
+// "-" is standard input. A stream is read as the data file is read, or with
+// --utf8, when it is UTF-8 text, as q_card --import reads a file.
+TEST_F(ReMatch, ListFromStandardInput)
+{
+    const std::string list = J("東京\r\n沖縄\nそば\r\n\r\nガイド\r\n") + "\x1A\r\n";
+    const Row rows[] = {
+        // CP932: CR LF ends an entry, a lone LF stays in it, the Ctrl+Z ends the list
+        {{"--all", "--list", "-", J("そば|ガイド")},
+         list,
+         0,
+         "2 6 4\t" + J("沖縄\nそば") + "\n4 1 6\t" + J("ガイド") + "\n",
+         ""},
+        {{"--list", "-", "zzz"}, list, 1, "", ""},
+        // --utf8: UTF-8 lines with LF or CR LF and a BOM; positions count CP932 bytes
+        {{"--utf8", "--all", "--list", "-", "そば|ガイド"},
+         "東京\n沖縄そば\r\nガイド\n",
+         0,
+         "2 5 4\t沖縄そば\n3 1 6\tガイド\n",
+         ""},
+        {{"--utf8", "--list", "-", "^東"}, "\xEF\xBB\xBF東京\n", 0, "1 1 2\t東京\n", ""},
+        {{"--utf8", "--plain", "--list", "-", "ab"}, "x\nzab\n", 0, "2 2 2\tzab\n", ""},
+        // --utf8 over the data file's own bytes: read as without it
+        {{"--utf8", "--all", "--list", "-", "そば"}, list, 0, "2 6 4\t沖縄\nそば\n", ""},
+    };
+    for (const Row& row : rows) Check(Run(row.Args, row.Input), row);
+
+    // Nothing is searched when a line cannot become an entry or the list
+    // could not be read whole.
+    const Result emoji = Run({"--utf8", "--list", "-", "a"}, "a\nx😀\n");
+    EXPECT_EQ(emoji.Status, 65);
+    EXPECT_EQ(emoji.Out, "");
+    EXPECT_EQ(emoji.Err.rfind("error: 「標準入力」: line 2: ", 0), 0u) << emoji.Err;
+    const Result cut = Run({"--list", "-", "a"},
+                           "abc\r\n\x1A"
+                           "abc\r\n");
+    EXPECT_EQ(cut.Status, 66);
+    EXPECT_EQ(cut.Out, "");
+    EXPECT_EQ(cut.Err.rfind("error: 「標準入力」: Ctrl+Z", 0), 0u) << cut.Err;
+}
+
+// A stream's list is read no further than 256 MiB, as q_card --import reads
+// its input: an endless one is refused, never held whole.
+TEST_F(ReMatch, StreamListsAreBounded)
+{
+    for (const char* script :
+         {"yes | \"$0\" --list - zzz", "head -c 268435457 /dev/zero | \"$0\" --utf8 --list - a",
+          "\"$0\" --plain --list /dev/zero a"}) {
+        const Result r = RunProcess("/bin/sh", {"-c", script, RE_MATCH_PATH}, "", dir);
+        EXPECT_EQ(r.Status, 66) << script << "\n" << r.Err;
+        EXPECT_EQ(r.Out, "");
+        EXPECT_NE(r.Err.find("268435456"), std::string::npos) << r.Err;
+    }
 }
 
 TEST_F(ReMatch, UnreadableFileAndUnconvertibleText)

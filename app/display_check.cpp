@@ -1,0 +1,103 @@
+#include "app/display_check.h"
+
+#include <unistd.h>
+
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+std::string Described(const std::vector<const char*>& variables)
+{
+    std::string out = "環境変数 ";
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        out += std::string(i == 0 ? "" : " も ") + variables[i];
+    return out + (variables.size() > 1 ? " も" : " が") + "設定されていません";
+}
+
+const char* const Advice =
+    "X11 か Wayland のデスクトップの中で起動してください (一覧の取り込みと書き出し、"
+    "--import と --export はディスプレイなしで使えます)。";
+
+QtMessageHandler Previous = nullptr;
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (Previous != nullptr) Previous(type, context, message);
+        return;
+    }
+    const auto value = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr ? v : "";
+    };
+    std::fprintf(stderr,
+                 "q_card: ウィンドウを開くディスプレイにつながりません (DISPLAY=%s、"
+                 "WAYLAND_DISPLAY=%s、QT_QPA_PLATFORM=%s)。%s\n",
+                 value("DISPLAY"), value("WAYLAND_DISPLAY"), value("QT_QPA_PLATFORM"), Advice);
+    std::fflush(stderr);
+    ::_exit(NoDisplayStatus);
+}
+
+}  // namespace
+
+std::string MissingDisplay(const std::optional<std::string>& platformOption)
+{
+    const char* variable = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform =
+        platformOption ? *platformOption : std::string(variable != nullptr ? variable : "");
+    const bool x11 = Set("DISPLAY"), wayland = Set("WAYLAND_DISPLAY") || Set("WAYLAND_SOCKET");
+    std::vector<const char*> lacking;
+    if (platform.empty()) {
+        if (x11 || wayland) return {};
+        lacking = {"DISPLAY", "WAYLAND_DISPLAY"};
+    }
+    std::string_view rest = platform;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(';'), rest.size());
+        const std::string_view name = rest.substr(0, std::min(rest.find(':'), end));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (name.empty()) continue;
+        if (name == "xcb") {
+            if (x11) return {};
+            lacking.push_back("DISPLAY");
+        } else if (name.starts_with("wayland")) {
+            if (wayland) return {};
+            lacking.push_back("WAYLAND_DISPLAY");
+        } else {
+            return {};
+        }
+    }
+    if (lacking.empty()) return {};
+    const std::string chosen = platform.empty() ? std::string()
+                               : platformOption ? " (-platform " + platform + ")"
+                                                : " (QT_QPA_PLATFORM=" + platform + ")";
+    return "ウィンドウを開くディスプレイがありません: " + Described(lacking) + chosen + "。" +
+           Advice;
+}
+
+TToolkitStart::TToolkitStart() : FPrevious(qInstallMessageHandler(OnToolkitMessage))
+{
+    Previous = FPrevious;
+}
+
+TToolkitStart::~TToolkitStart()
+{
+    Done();
+}
+
+void TToolkitStart::Done()
+{
+    if (!FActive) return;
+    FActive = false;
+    qInstallMessageHandler(FPrevious);
+}

@@ -1,0 +1,14 @@
+#include "platform/message_language.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+bool JapaneseLocale() noexcept
+{
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return std::strncmp(value, "ja", 2) == 0;
+    }
+    return false;
+}
