@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     InstallToolkitTranslation(application);  // without the file, the toolkit stays English
     QApplication::setApplicationName(QStringLiteral("q_card"));
-    QApplication::setDesktopFileName(QStringLiteral("q_card"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.qcard"));
     QApplication::setWindowIcon(ApplicationIcon());
 
     const QString dataFolder = DataFolder();

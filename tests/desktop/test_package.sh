@@ -27,7 +27,7 @@ e2e_cleanup() {
 deb=$(echo "$work"/pkg/q-card_*.deb)
 [ -f "$deb" ] || fail "no package in $work/pkg: $(ls "$work/pkg")"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$work/files"
-for file in /usr/bin/q_card /usr/bin/re_match /usr/share/applications/q_card.desktop \
+for file in /usr/bin/q_card /usr/bin/re_match /usr/share/applications/org.example.qcard.desktop \
             /usr/share/icons/hicolor/48x48/apps/q_card.png /usr/share/icons/hicolor/scalable/apps/q_card.svg \
             /usr/share/man/man1/q_card.1.gz /usr/share/man/man1/re_match.1.gz \
             /usr/share/bash-completion/completions/q_card /usr/share/bash-completion/completions/re_match \
@@ -67,7 +67,7 @@ e2e_add_user
 q_card=$root/usr/bin/q_card
 [ "$(e2e_as_user "$q_card" --version)" = "q_card $(dpkg-deb -f "$deb" Version)" ] || fail "q_card --version"
 [ "$(e2e_as_user "$root/usr/bin/re_match" --utf8 --fuzzy 'がいど' 'ガイドブック')" = "1 6" ] || fail "re_match"
-grep -qx "Exec=/usr/bin/q_card" "$root/usr/share/applications/q_card.desktop" || fail "the launcher entry"
+grep -qx "Exec=/usr/bin/q_card" "$root/usr/share/applications/org.example.qcard.desktop" || fail "the launcher entry"
 for page in q_card re_match; do
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" 2>"$work/man.log" | grep -q "^NAME" ||
         fail "man $page: $(cat "$work/man.log")"
