@@ -25,7 +25,16 @@ listed_statuses() {
     awk -v heading="$1" '/^[^ ]/ { in_section = ($0 == heading); next }
                          in_section && /^       [0-9]+ / { print $1 }' | tr '\n' ' ' | sed 's/ $//'
 }
-help_text() { env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$2" QT_QPA_PLATFORM=offscreen "$1" --help; }
+# The Japanese locale, made in a folder of this run's where the machine has
+# no ja_JP.UTF-8 but the locales' sources.
+locpath=()
+if ! locale -a | grep -qix 'ja_JP.utf-\?8' && mkdir "$work/locale" &&
+    localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" 2>/dev/null; then
+    locpath=(LOCPATH="$work/locale")
+fi
+help_text() {
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE "${locpath[@]}" LANG="$2" QT_QPA_PLATFORM=offscreen "$1" --help
+}
 
 status=0
 failure() { echo "FAIL: $*"; status=1; }
