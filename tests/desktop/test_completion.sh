@@ -87,6 +87,8 @@ if command -v zsh >/dev/null; then
         "q_card --import oth|q_card --import other.txt "
         "q_card --import f --rejects oth|q_card --import f --rejects other.txt "
         "q_card --export oth|q_card --export other.txt "
+        "q_card --export --cr|q_card --export --crlf "
+        "q_card --import f --cr|q_card --import f --cr"
         "q_card oth|q_card oth"
         "re_match --fu|re_match --fuzzy "
         "re_match --list oth|re_match --list other.txt "
@@ -94,7 +96,7 @@ if command -v zsh >/dev/null; then
         "re_match pattern --fu|re_match pattern --fu"
     )
     # Typed ahead before the prompt, keys are dropped: the lines wait for READY.
-    env -i PATH="$PATH" HOME="$work" TERM=xterm zsh -f -c '
+    env -i PATH="$PATH" HOME="$work" TERM=xterm timeout 60 zsh -f -c '
         zmodload zsh/zpty
         zpty shell zsh -f -i
         zpty -w shell "cd ${(q)3}; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D"
