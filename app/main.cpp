@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     start.Done();
     InstallToolkitTranslation(application);  // without the file, the toolkit stays English
     QApplication::setApplicationName(QStringLiteral("q_card"));
-    QApplication::setDesktopFileName(QStringLiteral("q_card"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.qcard"));
     QApplication::setWindowIcon(ApplicationIcon());
 
     const TDataPlace place = OpenDataPlace();

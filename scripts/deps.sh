@@ -19,15 +19,16 @@ run=(fonts-ipafont-gothic qt6-translations-l10n libmigemo1 skkdic cmigemo-common
 # libmigemo-dev: the header romaji search is built with (it is loaded with
 # dlopen, never linked).
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev libmigemo-dev)
-# dpkg-shlibdeps computes the package's dependencies.
-package=(dpkg-dev)
+# dpkg-buildpackage and debhelper build the Debian package, whose build runs
+# the unit tests (GoogleTest); dpkg-shlibdeps computes its dependencies.
+package=(dpkg-dev build-essential debhelper libgtest-dev libgmock-dev)
 test=(
   clang libclang-rt-14-dev            # the fuzz targets
-  libgtest-dev libgmock-dev           # unit tests
   libbenchmark-dev libpcre2-dev libre2-dev libonig-dev  # benchmarks and their peer engines
   xvfb xdotool xclip xauth x11-utils desktop-file-utils openbox gtk-update-icon-cache  # end-to-end tests
   ibus ibus-mozc dbus-daemon weston qt6-wayland  # ... with an input method, on Wayland
-  lintian man-db                      # checks of the package and the manual pages
+  lintian man-db appstream locales    # checks of the package, the manual pages (ja too) and the metadata
+  bash-completion zsh                 # the completion scripts loaded by their shells
 )
 
 case ${1:-} in

@@ -10,12 +10,18 @@ rm -f "$prefix/bin/q_card" \
       "$prefix/lib/q_card/q_card" \
       "$prefix/lib/q_card/q_card.installed" \
       "$prefix/share/q_card/q_card" \
+      "$prefix/share/applications/org.example.qcard.desktop" \
       "$prefix/share/applications/q_card.desktop" \
+      "$prefix/share/metainfo/org.example.qcard.metainfo.xml" \
       "$prefix/share/icons/hicolor/scalable/apps/q_card.svg" \
       "$prefix/share/man/man1/q_card.1.gz" \
       "$prefix/share/man/man1/re_match.1.gz" \
+      "$prefix/share/man/ja/man1/q_card.1.gz" \
+      "$prefix/share/man/ja/man1/re_match.1.gz" \
       "$prefix/share/bash-completion/completions/q_card" \
       "$prefix/share/bash-completion/completions/re_match" \
+      "$prefix/share/zsh/site-functions/_q_card" \
+      "$prefix/share/zsh/site-functions/_re_match" \
       "$prefix/share/doc/q-card/copyright" \
       "$prefix/share/doc/q-card/changelog.gz"
 for size in 16 22 24 32 48 64 128 256; do

@@ -43,7 +43,7 @@ app=$prefix/lib/q_card/q_card
 [ "$(readlink "$prefix/bin/q_card")" = ../lib/q_card/q_card ] || fail "the command is no relative symlink to the program"
 [ ! -e "$data/q_card" ] || fail "the earlier layout's program is still in the data folder"
 [ "$(cat "$data/q_data.txt")" = $'layout\r' ] || fail "the earlier layout's list was touched"
-desktop=$prefix/share/applications/q_card.desktop
+desktop=$prefix/share/applications/org.example.qcard.desktop
 desktop-file-validate "$desktop" || fail "the launcher entry is not valid"
 grep -qx 'X-GNOME-SingleWindow=true' "$desktop" || fail "the launcher entry does not say that q_card has one window"
 grep -q '^Keywords\[ja\]=検索;' "$desktop" || fail "the launcher entry has no Japanese keywords"
@@ -54,8 +54,10 @@ done
 [ -s "$prefix/share/icons/hicolor/scalable/apps/q_card.svg" ] || fail "no scalable icon"
 [ "$(PATH="$prefix/bin:$PATH" re_match --version)" = "$(PATH="$prefix/bin:$PATH" q_card --version | sed 's/^q_card/re_match/')" ] ||
     fail "re_match is not installed beside q_card"
-others=(share/man/man1/q_card.1.gz share/man/man1/re_match.1.gz share/bash-completion/completions/q_card
-        share/bash-completion/completions/re_match share/doc/q-card/copyright share/doc/q-card/changelog.gz)
+others=(share/man/man1/q_card.1.gz share/man/man1/re_match.1.gz share/man/ja/man1/q_card.1.gz
+        share/man/ja/man1/re_match.1.gz share/bash-completion/completions/q_card
+        share/bash-completion/completions/re_match share/zsh/site-functions/_q_card
+        share/zsh/site-functions/_re_match share/metainfo/org.example.qcard.metainfo.xml)
 for file in "${others[@]}"; do
     [ -s "$prefix/$file" ] || fail "no $prefix/$file"
 done

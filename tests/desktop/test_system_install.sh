@@ -31,7 +31,7 @@ e2e_add_user
 [ "$(ls "$prefix/lib/q_card")" = $'q_card\nq_card.installed' ] || fail "the program folder holds $(ls "$prefix/lib/q_card")"
 [ -x "$prefix/bin/re_match" ] || fail "no re_match beside q_card"
 [ ! -e "$prefix/share/q_card" ] || fail "a per-user program folder in a system-wide install"
-grep -qx "Exec=$prefix/bin/q_card" "$prefix/share/applications/q_card.desktop" || fail "the launcher entry does not start $prefix/bin/q_card"
+grep -qx "Exec=$prefix/bin/q_card" "$prefix/share/applications/org.example.qcard.desktop" || fail "the launcher entry does not start $prefix/bin/q_card"
 e2e_as_user test ! -w "$prefix/bin" || fail "the user can write $prefix/bin"
 echo "ok: the system-wide layout"
 
