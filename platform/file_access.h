@@ -12,7 +12,9 @@
 //    and, when the process is not the owner of the folder it lies in (root
 //    in a user's folder), it is given to the folder's owner and group.
 //  - Two stamps of one path are equal only when it is the same file (device
-//    and inode) with the same size and modification time.
+//    and inode) with the same size, modification time and change time (the
+//    change time moves with every write and every touch, and no program can
+//    set it back).
 // A fault raises EInOutError naming the file (CreatePrivateFile alone
 // reports through errno, for callers that try again under another name).
 // Tests: tests/platform/test_text_file.cpp, test_instance_lock.cpp.
@@ -27,7 +29,7 @@
 // Which file a path names and whether it was written since.
 struct TFileStamp {
     std::uint64_t Device = 0, Inode = 0;
-    std::int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0;
+    std::int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 TFileStamp StampOf(const struct stat& st);
