@@ -62,6 +62,7 @@
 #include "clipboard_monitor.h"
 #include "entries/light_strings.h"
 #include "save_failure.h"
+#include "side_file_offer.h"
 
 class QAction;
 class TAWKStr;
@@ -93,6 +94,10 @@ public:
     // Who decides when the list cannot be saved at exit; by default the user,
     // in a message box.
     void SetSaveFailureAsker(TSaveFailureAsker asker) { FSaveFailureAsker = std::move(asker); }
+    // Who decides at start whether the list's side files are brought in;
+    // by default the user, in a message box. Asked from the event loop, so
+    // that it may be set right after the window is made.
+    void SetSideFileAsker(TSideFileAsker asker) { FSideFileAsker = std::move(asker); }
 
     // Read-only views for the window's tests.
     const TLightStrings* Entries() const noexcept { return FEntries.get(); }
@@ -115,6 +120,7 @@ private:
     void RestoreGeometry();
     void EnableHint();
     void LoadEntries();
+    void OfferSideFiles();
     void SaveSettings();
     void SaveEntries();
     bool SaveAtExit();
@@ -182,6 +188,7 @@ private:
     QString FBaseDir;
     TMessageSink FMessageSink;
     TSaveFailureAsker FSaveFailureAsker;
+    TSideFileAsker FSideFileAsker;
     bool FDestroyed = false;
     bool FNobodyToAsk = false;    // a termination signal, or the window goes away
     bool FSessionEnding = false;  // the desktop session ends, unless a key comes

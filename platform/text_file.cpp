@@ -393,7 +393,19 @@ std::vector<std::string> SideFilesOf(const std::string& target)
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
     }
     ::closedir(d);
-    std::sort(found.begin(), found.end());
+    // By the time in the name, then by the number after it ("…-153045",
+    // "…-153045-2", "…-153045-10").
+    const auto key = [&](const std::string& path) {
+        const std::string_view stem =
+            std::string_view(path).substr(0, path.size() - extension.size());
+        const auto dash = stem.rfind('-');
+        const std::string_view last = stem.substr(dash + 1);
+        if (dash < dir.size() + 1 + prefix.size() + 9 || last.size() > 9)
+            return std::pair(stem, 1L);  // no number: the first of its second
+        return std::pair(stem.substr(0, dash), std::atol(std::string(last).c_str()));
+    };
+    std::sort(found.begin(), found.end(),
+              [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
     return found;
 }
 

@@ -424,6 +424,26 @@ TEST_F(TextFileWrite, NoFreeSideFileNameIsSaidInJapanese)
     EXPECT_EQ(Files().size(), 103u * 1000 + 1);  // no temporary file left
 }
 
+// The side files of a list are its own, regular files only, in the order
+// they were made.
+TEST_F(TextFileWrite, SideFilesOfAListInTheOrderMade)
+{
+    const std::string path = Path("q_data.txt");
+    WriteWholeFile(path, "apple\r\n");
+    const char* const mine[] = {
+        "q_data.conflict-20250101-000000.txt", "q_data.conflict-20250101-000000-2.txt",
+        "q_data.conflict-20250101-000000-10.txt", "q_data.conflict-20250101-000001.txt"};
+    for (const char* name : {mine[3], mine[2], mine[0], mine[1]}) WriteWholeFile(Path(name), "x");
+    for (const char* name : {"other.conflict-20250101-000000.txt", "q_data.conflict-.txt",
+                             "q_data.conflict-20250101-000000.csv", "q_data.txt.tmp1.2"})
+        WriteWholeFile(Path(name), "x");
+    fs::create_directory(Path("q_data.conflict-20250101-000002.txt"));
+    fs::create_symlink("q_data.txt", Path("q_data.conflict-20250101-000003.txt"));
+    std::vector<std::string> expected;
+    for (const char* name : mine) expected.push_back(Path(name));
+    EXPECT_EQ(SideFilesOf(path), expected);
+}
+
 TEST(SideFileName, SaysWhatAndWhen)
 {
     std::tm local{};
