@@ -18,11 +18,6 @@
 namespace {
 
 constexpr char CR = 13, LF = 10, CtrlZ = 26;
-// The side-file names tried for one second of the clock, and the seconds
-// tried after the current one, before the save gives up: then the folder
-// takes no new files (or holds a hundred thousand side files).
-constexpr int SideFileNamesPerSecond = 1000;
-constexpr int SideFileSeconds = 100;
 // What is not done with a target that is no regular file.
 const char* const ReplaceAction = "このファイルを置き換えません。";
 
@@ -370,16 +365,53 @@ std::string SideFileName(const std::string& target, std::time_t when, int attemp
     return DirectoryOf(target) + "/" + name + extension;
 }
 
-std::vector<std::string> SideFilesOf(const std::string& target)
+namespace {
+
+// "q_data.txt" -> {"q_data.conflict-", ".txt"}: what a side file's name
+// begins and ends with.
+std::pair<std::string, std::string> SideNameParts(const std::string& target)
 {
-    const std::string resolved = ResolveTarget(target);
-    const std::string dir = DirectoryOf(resolved);
-    std::string prefix = BaseNameOf(resolved), extension;
+    std::string prefix = BaseNameOf(target), extension;
     if (auto dot = prefix.rfind('.'); dot != std::string::npos && dot > 0) {
         extension = prefix.substr(dot);
         prefix.resize(dot);
     }
-    prefix += ".conflict-";
+    return {prefix + ".conflict-", extension};
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+bool NamesSameEntry(const std::string& path, const std::string& other)
+{
+    const std::string a = ResolveTarget(path), b = ResolveTarget(other);
+    return BaseNameOf(a) == BaseNameOf(b) && SameFile(DirectoryOf(a), DirectoryOf(b));
+}
+
+bool IsMadeBesideBy(const std::string& path, const std::string& target)
+{
+    const std::string file = ResolveTarget(path);
+    const std::string resolved = ResolveTarget(target);
+    if (!SameFile(DirectoryOf(file), DirectoryOf(resolved))) return false;
+    const std::string name = BaseNameOf(file);
+    const auto [prefix, extension] = SideNameParts(resolved);
+    return name.starts_with(TempPrefixFor(resolved)) ||
+           (name.starts_with(prefix) && name.ends_with(extension));
+}
+
+std::vector<std::string> SideFilesOf(const std::string& target)
+{
+    const std::string resolved = ResolveTarget(target);
+    const std::string dir = DirectoryOf(resolved);
+    const auto parts = SideNameParts(resolved);
+    const std::string &prefix = parts.first, &extension = parts.second;
     std::vector<std::string> found;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return found;

@@ -137,6 +137,12 @@ private:
     std::size_t FLen = 0;
 };
 
+// The side-file names tried for one second of the clock, and the seconds
+// tried after the current one, before a save gives up: then the folder
+// takes no new files, or holds ten thousand side files of one target.
+inline constexpr int SideFileNamesPerSecond = 100;
+inline constexpr int SideFileSeconds = 100;
+
 // The name beside `target` for content that could not replace it because
 // it changed meanwhile: "q_data.txt" -> "q_data.conflict-20250102-153045.txt"
 // (local time), with "-2", "-3", ... after the time when that name is taken.
@@ -144,6 +150,13 @@ std::string SideFileName(const std::string& target, std::time_t when, int attemp
 // The side files of `target` that lie beside it (names as `SideFileName`
 // makes them, regular files only), oldest name first.
 std::vector<std::string> SideFilesOf(const std::string& target);
+
+// Whether `path` and `other` (symlinks resolved) name the same entry of
+// the same folder, whether or not it exists.
+bool NamesSameEntry(const std::string& path, const std::string& other);
+// Whether `path` (symlinks resolved) names a file that writes of `target`
+// make beside it: one of its temporary files or side files, existing or not.
+bool IsMadeBesideBy(const std::string& path, const std::string& target);
 
 // The digest of the regular file at `path`, read to its end; none when it
 // cannot be read.

@@ -384,7 +384,7 @@ TEST_F(TextFileWrite, SideFileNamesAreNeverExhausted)
     const std::time_t now = std::time(nullptr);
     // This second's names and the next's (the clock may turn meanwhile).
     for (std::time_t t = now; t <= now + 1; ++t)
-        for (int attempt = 1; attempt <= 1000; ++attempt)
+        for (int attempt = 1; attempt <= SideFileNamesPerSecond; ++attempt)
             std::ofstream(SideFileName(path, t, attempt)) << "x";
     TextFileWriter w(path, loaded);
     w.WriteLine("banana");
@@ -393,7 +393,7 @@ TEST_F(TextFileWrite, SideFileNamesAreNeverExhausted)
     EXPECT_EQ(ReadWholeFile(done.File), "banana\r\n");
     EXPECT_EQ(ReadWholeFile(path), "cherry\r\n");
     EXPECT_EQ(fs::path(done.File).filename().string().rfind("q_data.conflict-", 0), 0u);
-    EXPECT_EQ(SideFilesOf(path).size(), 2001u);
+    EXPECT_EQ(SideFilesOf(path).size(), 2u * SideFileNamesPerSecond + 1);
 }
 
 // Every name of every second the writer tries is taken: the message says in
@@ -405,9 +405,11 @@ TEST_F(TextFileWrite, NoFreeSideFileNameIsSaidInJapanese)
     WriteWholeFile(path, "apple\r\n");
     const TFileVersion loaded = VersionOfRead(path);
     WriteWholeFile(path, "cherry\r\n");
+    // A minute more than the writer tries, for the time the files take.
     const std::time_t now = std::time(nullptr);
-    for (std::time_t t = now; t <= now + 102; ++t)
-        for (int attempt = 1; attempt <= 1000; ++attempt)
+    const int seconds = SideFileSeconds + 60;
+    for (std::time_t t = now; t <= now + seconds; ++t)
+        for (int attempt = 1; attempt <= SideFileNamesPerSecond; ++attempt)
             close(open(SideFileName(path, t, attempt).c_str(), O_CREAT | O_WRONLY, 0600));
     TextFileWriter w(path, loaded);
     w.WriteLine("banana");
@@ -421,7 +423,8 @@ TEST_F(TextFileWrite, NoFreeSideFileNameIsSaidInJapanese)
             << e.Message();
     }
     EXPECT_EQ(ReadWholeFile(path), "cherry\r\n");
-    EXPECT_EQ(Files().size(), 103u * 1000 + 1);  // no temporary file left
+    // no temporary file left
+    EXPECT_EQ(Files().size(), (seconds + 1u) * SideFileNamesPerSecond + 1);
 }
 
 // The side files of a list are its own, regular files only, in the order
