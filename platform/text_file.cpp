@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// The digest's code built in, inlined where it runs.
+#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include <algorithm>
@@ -114,25 +116,29 @@ std::size_t ReadDigesting(int fd, char* dst, std::size_t n, const std::string& n
 
 // ---- digests --------------------------------------------------------------
 
-TDigester::TDigester() : FState(XXH3_createState())
+struct TDigestState {
+    XXH3_state_t State;
+};
+
+TDigester::TDigester() : FState(new TDigestState)
 {
-    if (FState == nullptr) throw std::bad_alloc();
-    XXH3_128bits_reset(FState);
+    XXH3_INITSTATE(&FState->State);
+    XXH3_128bits_reset(&FState->State);
 }
 
 TDigester::~TDigester()
 {
-    XXH3_freeState(FState);
+    delete FState;
 }
 
 void TDigester::Add(const char* bytes, std::size_t n) noexcept
 {
-    if (n > 0) XXH3_128bits_update(FState, bytes, n);
+    if (n > 0) XXH3_128bits_update(&FState->State, bytes, n);
 }
 
 TFileDigest TDigester::Digest() const noexcept
 {
-    const XXH128_hash_t h = XXH3_128bits_digest(FState);
+    const XXH128_hash_t h = XXH3_128bits_digest(&FState->State);
     return {h.high64, h.low64};
 }
 

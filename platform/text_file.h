@@ -62,7 +62,7 @@ public:
     TFileDigest Digest() const noexcept;  // of all bytes added so far
 
 private:
-    struct XXH3_state_s* FState;
+    struct TDigestState* FState;  // text_file.cpp's
 };
 
 // The writer's buffer: a save of a large list then costs few system calls,

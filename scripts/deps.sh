@@ -14,11 +14,12 @@ set -euo pipefail
 # qt6-base-dev), the window's Japanese font and the toolkit's Japanese texts;
 # for romaji search, libmigemo and its code page 932 dictionary, which
 # cmigemo-common builds at install from skkdic's SKK dictionary (q_card runs
-# without them: the menu item is then disabled); xxHash, the digest by which a
-# save tells a data file written again with the same bytes from an edited one.
-run=(fonts-ipafont-gothic qt6-translations-l10n libmigemo1 skkdic cmigemo-common libxxhash0)
+# without them: the menu item is then disabled).
+run=(fonts-ipafont-gothic qt6-translations-l10n libmigemo1 skkdic cmigemo-common)
 # libmigemo-dev: the header romaji search is built with (it is loaded with
-# dlopen, never linked).
+# dlopen, never linked); libxxhash-dev: the header of the digest by which a
+# save tells a data file written again with the same bytes from an edited
+# one (built in, nothing to install at run time).
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev libmigemo-dev libxxhash-dev)
 # dpkg-shlibdeps computes the package's dependencies.
 package=(dpkg-dev)
