@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/list_command.h"
+#include "app/single_instance.h"
 #include "platform/encoding.h"
 #include "platform/instance_lock.h"
 #include "run_process.h"
@@ -229,6 +230,19 @@ TEST_F(ListCommand, TheLockedMessagesNameTheHolder)
         }
         if (bare >= 0) close(bare);
     }
+}
+
+// A window's start during an import is refused at once, saying that an
+// import has the list (not that a window does not answer).
+TEST_F(ListCommand, AWindowStartDuringAnImportSaysSo)
+{
+    TInstanceLock import;
+    ASSERT_TRUE(import.TryAcquire(temp.File(".q_card.lock"), TLockHolder::Import));
+    TSingleInstance start(QString::fromStdString(dir.string()));
+    EXPECT_EQ(start.Claim(), TSingleInstance::TClaim::Refused);
+    const std::string message = start.Message().toStdString();
+    EXPECT_NE(message.find("q_card --import"), std::string::npos) << message;
+    EXPECT_EQ(message.find("応答しません"), std::string::npos) << message;
 }
 
 // The input is read whole before the lock is taken: while an import waits
