@@ -350,9 +350,10 @@ std::string TextFileWriter::MoveBeside()
         }
     ::unlink(FTempName.c_str());
     throw EInOutError(DirectoryOf(FFileName),
-                      "一覧を書き換えられたファイルの横に別の名前で保存しようとしましたが、" +
+                      "別のプログラムが書き換えたファイルの代わりに保存する別のファイルを作れませ"
+                      "んでした。" +
                           BaseNameOf(SideFileName(FFileName, now, 1)) +
-                          " などの名前がすべて使われているため、別のファイルを作れませんでした");
+                          " のような名前がこのフォルダーですべて使われています");
 }
 
 std::string SideFileName(const std::string& target, std::time_t when, int attempt)
