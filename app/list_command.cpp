@@ -40,7 +40,7 @@ struct TCommandError {
 // ---- the data file -------------------------------------------------------------
 
 struct TDataFiles {
-    std::string List, Lock;
+    std::string List, Lock, Settings;
 };
 
 TDataFiles DataFiles()
@@ -51,7 +51,8 @@ TDataFiles DataFiles()
         throw TCommandError{EX_CANTCREAT, "q_card: " + place.Refusal.toStdString()};
     const QString& folder = place.Folder;
     return {NativeFilePath(folder, DataFileName),
-            QFile::encodeName(TSingleInstance::LockFilePath(folder)).toStdString()};
+            QFile::encodeName(TSingleInstance::LockFilePath(folder)).toStdString(),
+            NativeFilePath(folder, SettingsFileName)};
 }
 
 // NAME.rejected.txt beside `input`: "list.txt" gives "list.rejected.txt".
@@ -127,21 +128,35 @@ std::string RefusalText(const TRefusals& refused, const std::string& what, const
 
 // ---- import --------------------------------------------------------------------
 
+// Why an import cannot take the list now, by what holds its lock.
+std::string HeldMessage(const TDataFiles& data)
+{
+    switch (TInstanceLock::HolderOf(data.Lock)) {
+        case TLockHolder::Window:
+            return "q_card: q_card のウィンドウがこの一覧 (" + data.List +
+                   ") を開いています。ウィンドウを閉じてから取り込んでください。"
+                   "一覧は変えていません。";
+        case TLockHolder::Import:
+            return "q_card: 別の q_card --import がこの一覧 (" + data.List +
+                   ") に取り込んでいるところです。終わってから取り込んでください。"
+                   "一覧は変えていません。";
+        default:
+            return "q_card: 別のプログラムがこの一覧のロックファイル (" + data.Lock +
+                   ") をロックしています。ロックが外れてから取り込んでください。"
+                   "一覧は変えていません。";
+    }
+}
+
 // Takes the folder's one-window lock for `lock`, or ends the command.
 void TakeLock(const TDataFiles& data, TInstanceLock& lock)
 {
     bool free = false;
     try {
-        free = lock.TryAcquire(data.Lock);
+        free = lock.TryAcquire(data.Lock, TLockHolder::Import);
     } catch (const EInOutError& e) {
         throw TCommandError{EX_CANTCREAT, "q_card: 一覧のフォルダに書き込めません: " + e.Message()};
     }
-    if (!free)
-        throw TCommandError{
-            EX_TEMPFAIL,
-            "q_card: q_card のウィンドウがこの一覧 (" + data.List +
-                ") "
-                "を開いています。ウィンドウを閉じてから取り込んでください。一覧は変えていません。"};
+    if (!free) throw TCommandError{EX_TEMPFAIL, HeldMessage(data)};
 }
 
 // What the user can do about the lines an import refused.
@@ -183,19 +198,6 @@ TRefusals ReadLines(const std::string& file, TTextEncoding encoding, TImportRule
 
 // Writes the lines an import skipped, before the list changes: if they
 // cannot be kept, the list stays as it was.
-void WriteRejected(const TRefusals& refused, const std::string& rejects)
-{
-    if (refused.Empty()) return;
-    try {
-        WriteWholeFile(rejects, refused.Rejected);
-    } catch (const EInOutError& e) {
-        throw TCommandError{EX_CANTCREAT,
-                            "q_card: 取り込まない行を書き出せないため、"
-                            "何も取り込みませんでした: " +
-                                e.Message()};
-    }
-}
-
 // After an import that skipped lines: which, and where they went.
 void ReportSkipped(const TRefusals& refused, TTextEncoding encoding, const std::string& rejects)
 {
@@ -225,19 +227,37 @@ void Save(TLightStrings& list, const TDataFiles& data)
                              " に書きました。"};
 }
 
+void WriteToFile(const std::string& file, const TDataFiles& data, const std::string& text);
+
+// The lines --skip-bad does not take, written before the list changes, to
+// a file that may be written as an export's target may.
+void WriteRejected(const TRefusals& refused, const std::string& rejects, const TDataFiles& data)
+{
+    if (refused.Empty()) return;
+    try {
+        WriteToFile(rejects, data, refused.Rejected);
+    } catch (const TCommandError& e) {
+        throw TCommandError{
+            e.Status,
+            "q_card: 取り込まない行を書き出せないため、何も取り込みませんでした。\n" + e.Message};
+    }
+}
+
 int RunImport(const std::string& file, TTextEncoding encoding, bool replace, TImportRules rules,
               const std::string& rejects)
 {
     const TDataFiles data = DataFiles();
-    TInstanceLock lock;
-    TakeLock(data, lock);
+    // The input first, whole: a slow or stalled one (a pipe that waits)
+    // must not hold the list's lock meanwhile.
     TLightStrings lines;
     const TRefusals refused = ReadLines(file, encoding, rules, lines);
     // Not one line taken (a file in another encoding, say): the list stays.
     if (replace && lines.Count() == 0 && !refused.Empty())
         ReportRefusals(refused, "取り込める行が一行もないため、一覧は置き換えませんでした:",
                        ImportHints(refused, encoding, {}));
-    WriteRejected(refused, rejects);
+    WriteRejected(refused, rejects, data);
+    TInstanceLock lock;
+    TakeLock(data, lock);
     if (replace) {
         Save(lines, data);
         std::cout << lines.Count() << " 件の一覧で置き換えました: " << data.List << '\n';
@@ -265,17 +285,44 @@ void WriteToStandardOutput(const std::string& text)
     }
 }
 
-// A regular file (or a new one) is replaced safely, as the data file is; a
-// device or a pipe is written as it is, never renamed over.
-void WriteToFile(const std::string& file, const std::string& dataFile, const std::string& text)
+[[noreturn]] void RefuseTarget(const std::string& file, const char* what)
+{
+    throw TCommandError{EX_CANTCREAT, "q_card: 書き出し先 " + file + " は、" + std::string(what) +
+                                          "のため、書き出しません。"};
+}
+
+// Refuses a target that is one of the files q_card keeps beside the list:
+// writing over it would lose the list, a save, or the one-window lock.
+void RefuseOwnFiles(const std::string& file, const TDataFiles& data)
 {
     struct stat target {
-    }, data{};
+    }, list{};
+    if (::stat(file.c_str(), &target) == 0 && ::stat(data.List.c_str(), &list) == 0 &&
+        target.st_dev == list.st_dev && target.st_ino == list.st_ino)
+        RefuseTarget(file, "一覧のファイルそのもの");
+    const struct {
+        const std::string& Own;
+        const char* What;
+    } own[] = {{data.Lock, "q_card のロックファイル"}, {data.Settings, "q_card の設定ファイル"}};
+    for (const auto& o : own)
+        if (NamesSameEntry(file, o.Own)) RefuseTarget(file, o.What);
+    if (IsMadeBesideBy(file, data.List) || IsMadeBesideBy(file, data.Settings))
+        RefuseTarget(file, "q_card が一覧や設定の保存に使うファイル");
+}
+
+// A regular file (or a new one) is replaced safely, as the data file is; a
+// device or a pipe is written as it is, never renamed over. A symlink is
+// followed only where it cannot have been planted by another user.
+void WriteToFile(const std::string& file, const TDataFiles& data, const std::string& text)
+{
+    try {
+        CheckLinksMayBeFollowed(file);
+    } catch (const EInOutError& e) {
+        throw TCommandError{EX_CANTCREAT, "q_card: 書き出せません: " + e.Message()};
+    }
+    RefuseOwnFiles(file, data);
+    struct stat target {};
     const bool exists = ::stat(file.c_str(), &target) == 0;
-    if (exists && ::stat(dataFile.c_str(), &data) == 0 && target.st_dev == data.st_dev &&
-        target.st_ino == data.st_ino)
-        throw TCommandError{EX_CANTCREAT,
-                            "q_card: 書き出し先が一覧のファイルそのものです: " + file};
     try {
         if (!exists || S_ISREG(target.st_mode)) {
             WriteWholeFile(file, text);
@@ -298,7 +345,7 @@ void WriteToFile(const std::string& file, const std::string& dataFile, const std
 int RunExport(const std::string& target, TTextEncoding encoding, TLineEnd lineEnd)
 {
     const TDataFiles data = DataFiles();
-    const bool windowOpen = TInstanceLock::HeldByAnother(data.Lock);
+    const TLockHolder holder = TInstanceLock::HolderOf(data.Lock);
     TLightStrings list;
     LoadList(data.List, list, false);
     std::string text;
@@ -313,11 +360,14 @@ int RunExport(const std::string& target, TTextEncoding encoding, TLineEnd lineEn
     if (target.empty() || target == "-") {
         WriteToStandardOutput(text);
     } else {
-        const std::string& file = target;
-        WriteToFile(file, data.List, text);
-        std::cout << std::to_string(list.Count()) + " 件を書き出しました: " + file << '\n';
+        WriteToFile(target, data, text);
+        std::cout << std::to_string(list.Count()) + " 件を書き出しました: " + target << '\n';
     }
-    if (windowOpen)
+    if (holder == TLockHolder::Import)
+        std::cerr << "q_card: q_card --import "
+                     "がこの一覧に取り込んでいるところです。書き出した一覧は取り込みの前のもので"
+                     "す。\n";
+    else if (holder != TLockHolder::None)
         std::cerr << "q_card: q_card "
                      "のウィンドウが開いています。ウィンドウでのまだ保存されていない変更は、"
                      "書き出した一覧に入っていません。\n";

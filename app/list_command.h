@@ -12,16 +12,23 @@
 // up to the same bound as a file) and standard output for --export.
 // Hands on: the exit status, as sysexits names them: 0 done, 64 bad usage,
 // 65 lines that cannot be carried across (listed on standard error), 66 a
-// file that cannot be read, 73 a file that cannot be written, 75 the list is
-// open in a window (import only), 70 an internal fault. Messages are in
+// file that cannot be read, 73 a file that cannot be written (or may not:
+// q_card's own files, a symlink another user may have planted), 75 the list
+// is held by a window, another import or another program (import only; the
+// message says which), 70 an internal fault. Messages are in
 // Japanese, on standard error; an import's and a file export's summary on
 // standard output.
-// Invariants: an import holds the folder's one-window lock from reading the
-// list to writing it, and writes through the list's safe replace, so it
-// changes nothing unless all of it succeeds and never meets a window's
-// save. An export only reads the data file as it stands and never takes
-// the lock, so it works beside a running window (whose unsaved changes it
-// cannot see, and says so). No display is needed: the commands run on a
+// Invariants: an import reads its input whole first, then holds the
+// folder's one-window lock (marked as an import's) from reading the list to
+// writing it, and writes through the list's safe replace, so it changes
+// nothing unless all of it succeeds, never meets a window's save, and a
+// stalled input keeps nobody out. An export only reads the data file as it
+// stands and never takes the lock, so it works beside a running window
+// (whose unsaved changes it cannot see, and says so) or import (and says
+// that). An export never writes over the files q_card keeps beside the list
+// (the list, the lock, the settings, the saves' temporary and side files)
+// and follows a symlink only where the kernel's protected-symlinks rule
+// would. No display is needed: the commands run on a
 // QCoreApplication. The format work is entries/list_transfer.h's.
 // Tests: tests/app/test_list_command.cpp.
 #pragma once

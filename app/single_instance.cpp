@@ -129,6 +129,15 @@ TSingleInstance::TClaim TSingleInstance::Claim()
                 .arg(QString::fromStdString(e.Message()));
         return TClaim::Refused;
     }
+    if (TInstanceLock::HolderOf(Native(lockPath).toStdString()) == TLockHolder::Import) {
+        FMessage = QStringLiteral(
+                       "q_card --import がこのフォルダーの一覧に取り込んでいるところです。\n"
+                       "ロックファイル: %1\n\n"
+                       "取り込みが終わってから起動してください。"
+                       "同じ一覧を同時に書き換えると変更が失われるため、q_card を終了します。")
+                       .arg(lockPath);
+        return TClaim::Refused;
+    }
     if (AskToRaise(FSocketPath)) return TClaim::HandedOver;
     FMessage = QStringLiteral(
                    "このフォルダーの一覧は別のプロセスがロックしていますが、q_card "

@@ -9,7 +9,8 @@
 //  - After `Claim` returned Own, this process holds the folder's lock, or
 //    the folder cannot be written at all (then no list is saved there).
 //  - A start that finds the lock held hands over to the window that answers
-//    on the socket, or says that none answers; it never ends silently.
+//    on the socket, or says that none answers (or that an import holds the
+//    list, which it tells by the lock's mark); it never ends silently.
 //  - The socket lies in a folder that only this user can enter
 //    ($XDG_RUNTIME_DIR, else a 0700 folder of the user's in the temporary
 //    folder), is owner-only whatever the umask, and answers only peers of

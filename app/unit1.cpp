@@ -24,6 +24,7 @@
 #include "data_files.h"
 #include "display_text.h"
 #include "edit_box.h"
+#include "entries/side_files.h"
 #include "layout.h"
 #include "placement.h"
 #include "platform/exception.h"
@@ -105,6 +106,17 @@ std::string NativePath(const QString& path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Where the list went when the data file had changed since the start.
+QString ConflictMessage(const QString& path, const std::string& side)
+{
+    return QStringLiteral(
+               "データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
+               "上書きしませんでした。\n"
+               "書き換えられたファイル: %1\n"
+               "このウィンドウの一覧の保存先: %2")
+        .arg(path, QFile::decodeName(QByteArray::fromStdString(side)));
+}
+
 QFont MonospaceFont()
 {
     QFont font(QStringLiteral("monospace"));
@@ -127,6 +139,9 @@ TForm1::TForm1(QString baseDir, TMessageSink sink, QWidget* parent)
             QMessageBox::critical(this, QStringLiteral("q_card"), message);
         };
     FSaveFailureAsker = [this](const QString& fault) { return ::AskAfterFailedSave(this, fault); };
+    FSideFileAsker = [this](const QStringList& files) {
+        return AskToBringInSideFiles(this, files);
+    };
 #if QT_CONFIG(sessionmanager)
     // The session manager announces the end of the desktop session; the
     // close that follows cannot wait for a person. A key typed afterwards
@@ -299,6 +314,7 @@ void TForm1::FormCreate()
         Report(hint);
     FCommands.ResetChanged();
     Edit1->SetModified(false);
+    QTimer::singleShot(0, this, [this] { Guard([this] { OfferSideFiles(); }); });
 }
 
 // The settings file may hold anything a person or another program wrote
@@ -351,6 +367,26 @@ void TForm1::LoadEntries()
     auto list = std::make_unique<TLightStrings>();
     list->LoadFromFile(path);
     if (list->LoadComplete()) FCommands.SetEntries(std::move(list));
+}
+
+// Lists that earlier saves put beside the data file, which another program
+// had changed: their entries come in when the user says so, and the list is
+// saved at once; only then are the files removed.
+void TForm1::OfferSideFiles()
+{
+    TLightStrings* entries = FCommands.Entries();
+    if (!entries || Unattended()) return;
+    const QString path = FilePath(DataFileName);
+    const std::vector<std::string> files = SideFilesOf(NativePath(path));
+    if (files.empty()) return;
+    QStringList shown;
+    for (const std::string& f : files) shown << QFile::decodeName(QByteArray::fromStdString(f));
+    if (!FSideFileAsker(shown) || FCommands.Entries() != entries) return;
+    if (BringInSideFiles(*entries, files) > 0) {
+        const std::string side = entries->SaveToFile(NativePath(path));
+        if (!side.empty()) return Report(ConflictMessage(path, side));
+    }
+    RemoveSideFiles(files);
 }
 
 // False when the list could not be saved and the user keeps the window
@@ -414,13 +450,7 @@ void TForm1::SaveEntries()
     if (!FCommands.Entries() || !FCommands.Changed()) return;
     const QString path = FilePath(DataFileName);
     const std::string side = FCommands.Entries()->SaveToFile(NativePath(path));
-    if (!side.empty())
-        Report(QStringLiteral(
-                   "データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
-                   "上書きしませんでした。\n"
-                   "書き換えられたファイル: %1\n"
-                   "このウィンドウの一覧の保存先: %2")
-                   .arg(path, QFile::decodeName(QByteArray::fromStdString(side))));
+    if (!side.empty()) Report(ConflictMessage(path, side));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -68,6 +68,7 @@
 #include "list_commands.h"
 #include "save_failure.h"
 #include "search/search.h"
+#include "side_file_offer.h"
 
 class QAction;
 class TAWKStr;
@@ -101,6 +102,10 @@ public:
     // Who decides when the list cannot be saved at exit; by default the user,
     // in a message box.
     void SetSaveFailureAsker(TSaveFailureAsker asker) { FSaveFailureAsker = std::move(asker); }
+    // Who decides at start whether the list's side files are brought in;
+    // by default the user, in a message box. Asked from the event loop, so
+    // that it may be set right after the window is made.
+    void SetSideFileAsker(TSideFileAsker asker) { FSideFileAsker = std::move(asker); }
 
     // Read-only views for the window's tests.
     const TLightStrings* Entries() const noexcept { return FCommands.Entries(); }
@@ -125,6 +130,7 @@ private:
     void RestoreGeometry();
     void EnableHint();
     void LoadEntries();
+    void OfferSideFiles();
     void SaveSettings();
     void SaveEntries();
     bool SaveAtExit();
@@ -194,6 +200,7 @@ private:
     QString FBaseDir;
     TMessageSink FMessageSink;
     TSaveFailureAsker FSaveFailureAsker;
+    TSideFileAsker FSideFileAsker;
     bool FDestroyed = false;
     bool FNobodyToAsk = false;    // a termination signal, or the window goes away
     bool FSessionEnding = false;  // the desktop session ends, unless a key comes

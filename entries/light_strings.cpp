@@ -353,10 +353,9 @@ void TLightStrings::LoadFromFile(const std::string& FileName, TFileKinds Kinds)
 {
     Clear();
     FLoadComplete = false;
-    FLoadedStamp.reset();
+    FLoadedVersion.reset();
     TextFileReader reader(FileName, Kinds);
     FLoadedFile = FileName;
-    FLoadedStamp = reader.Stamp();
     const std::uint64_t size = reader.FileSize();
     // The slot array is sized once the lines are counted; a file too large
     // for the list fails here, before anything is read.
@@ -375,6 +374,7 @@ void TLightStrings::LoadFromFile(const std::string& FileName, TFileKinds Kinds)
             ParseLoadedBlock(FBlocks.back().Data(), whole);
         } catch (...) {
         }
+        FLoadedVersion = reader.Version();
         throw;
     }
     FBlocks.push_back(std::move(block));
@@ -383,7 +383,9 @@ void TLightStrings::LoadFromFile(const std::string& FileName, TFileKinds Kinds)
     // The list ends at the Ctrl+Z; what followed it (other than line ends,
     // the old end-of-file mark's company) is not in the list, which must
     // then not replace the file.
-    if (reader.MoreAfterEnd()) throw EInOutError(FileName, DataAfterCtrlZMessage);
+    const bool moreAfterEnd = reader.MoreAfterEnd();
+    FLoadedVersion = reader.Version();
+    if (moreAfterEnd) throw EInOutError(FileName, DataAfterCtrlZMessage);
     FLoadComplete = true;
 }
 
@@ -481,12 +483,12 @@ std::string TLightStrings::SaveToFile(const std::string& FileName)
 {
     // Only the file that was loaded is checked for an outside edit; a list
     // saved anywhere else simply replaces what is there.
-    const bool overLoaded = FLoadedStamp && FileName == FLoadedFile;
-    TextFileWriter writer(FileName, overLoaded ? FLoadedStamp : std::nullopt);
+    const bool overLoaded = FLoadedVersion && FileName == FLoadedFile;
+    TextFileWriter writer(FileName, overLoaded ? FLoadedVersion : std::nullopt);
     WriteLines(writer);
     const TextFileWriter::TCommitted done = writer.Commit();
     if (done.Beside) return done.File;
-    if (overLoaded) FLoadedStamp = done.Stamp;  // the file is now this list
+    if (overLoaded) FLoadedVersion = done.Version;  // the file is now this list
     return {};
 }
 

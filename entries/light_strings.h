@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_access.h"
+#include "platform/text_file.h"
 
 class TextFileReader;
 class TextFileWriter;
@@ -154,5 +154,5 @@ private:
     bool FLoadComplete = true;
     // The file of the last load as it was then, to tell an outside edit.
     std::string FLoadedFile;
-    std::optional<TFileStamp> FLoadedStamp;
+    std::optional<TFileVersion> FLoadedVersion;
 };

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/exception.h"
 
@@ -32,13 +35,74 @@ void GiveToFolderOwner(int fd, const std::string& path)
     [[maybe_unused]] int ignored = ::fchown(fd, dir.st_uid, dir.st_gid);
 }
 
+// The most symlinks followed on the way to one path, as the kernel has it.
+constexpr int MaxLinksFollowed = 40;
+
+// The kernel's rule: a link in a sticky folder that all may write is
+// followed only by its owner, or when the folder's owner owns it too.
+bool MayFollow(const std::string& link, const struct stat& st)
+{
+    struct stat dir {};
+    if (::stat(DirectoryOf(link).c_str(), &dir) != 0) return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || st.st_uid == ::geteuid() || st.st_uid == dir.st_uid;
+}
+
+std::vector<std::string> PartsOf(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', at), path.size());
+        if (slash > at) parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    return parts;
+}
+
+// Checks each link on the way to `path`, the links that those point to
+// included; `followed` counts the links so far.
+void CheckLinks(const std::string& path, int& followed)
+{
+    std::string at = path.starts_with('/') ? "" : ".";
+    for (const std::string& part : PartsOf(path)) {
+        at += "/" + part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return;  // the rest does not exist yet
+        if (!S_ISLNK(st.st_mode)) continue;
+        if (!MayFollow(at, st))
+            throw EInOutError(path, "「" + at +
+                                        "」は、だれでも書き込めるフォルダーにある別のユーザーの"
+                                        "シンボリックリンクです。"
+                                        "仕掛けられたリンクかもしれないため、たどりません");
+        if (++followed > MaxLinksFollowed) throw EInOutError(path, ELOOP);
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
+        if (n < 0) throw EInOutError(path, errno);
+        const std::string to(target, static_cast<std::size_t>(n));
+        CheckLinks(to.starts_with('/') ? to : DirectoryOf(at) + "/" + to, followed);
+        char resolved[PATH_MAX];
+        if (::realpath(at.c_str(), resolved) == nullptr) return;  // a link to nothing yet
+        at = resolved;
+        if (at == "/") at.clear();
+    }
+}
+
 }  // namespace
+
+void CheckLinksMayBeFollowed(const std::string& path)
+{
+    int followed = 0;
+    CheckLinks(path, followed);
+}
 
 TFileStamp StampOf(const struct stat& st)
 {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-            static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return {
+        static_cast<std::uint64_t>(st.st_dev),         static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::int64_t>(st.st_size),         static_cast<std::int64_t>(st.st_mtim.tv_sec),
+        static_cast<std::int64_t>(st.st_mtim.tv_nsec), static_cast<std::int64_t>(st.st_ctim.tv_sec),
+        static_cast<std::int64_t>(st.st_ctim.tv_nsec)};
 }
 
 std::optional<TFileStamp> StampOfPath(const std::string& path)

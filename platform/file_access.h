@@ -12,7 +12,14 @@
 //    and, when the process is not the owner of the folder it lies in (root
 //    in a user's folder), it is given to the folder's owner and group.
 //  - Two stamps of one path are equal only when it is the same file (device
-//    and inode) with the same size and modification time.
+//    and inode) with the same size, modification time and change time (the
+//    change time moves with every write and every touch, and no program can
+//    set it back).
+//  - `CheckLinksMayBeFollowed` lets a write through a symlink only where
+//    the kernel's rule for symlinks in sticky world-writable folders
+//    (protected symlinks) would: the link is the user's, or its folder's
+//    owner's, or its folder is not both sticky and writable by all. It
+//    holds whether or not the kernel enforces the rule, and for root too.
 // A fault raises EInOutError naming the file (CreatePrivateFile alone
 // reports through errno, for callers that try again under another name).
 // Tests: tests/platform/test_text_file.cpp, test_instance_lock.cpp.
@@ -27,7 +34,7 @@
 // Which file a path names and whether it was written since.
 struct TFileStamp {
     std::uint64_t Device = 0, Inode = 0;
-    std::int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0;
+    std::int64_t Size = 0, ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
     bool operator==(const TFileStamp&) const = default;
 };
 TFileStamp StampOf(const struct stat& st);
@@ -59,6 +66,13 @@ int CreatePrivateFile(const std::string& path, int flags);
 // Gives the file open on `fd` the owner and group that `old` had, as far as
 // the process may (a root process may; an ordinary one keeps its own).
 void KeepOwner(int fd, const struct stat& old);
+
+// Raises EInOutError when following the symlinks on the way to `path` (its
+// folders' and its own) is what a planted link would make of it: a link in
+// a sticky folder that all may write, owned neither by this user nor by the
+// folder's owner. A path that does not exist (yet) is checked as far as it
+// does.
+void CheckLinksMayBeFollowed(const std::string& path);
 
 // The folder part of a path, "." when it has none.
 std::string DirectoryOf(const std::string& path);

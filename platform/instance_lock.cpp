@@ -42,6 +42,39 @@ int OpenLockFile(const std::string& lockFile)
     return fd;
 }
 
+// How often and how far apart a lock held without a mark is looked at
+// again: a holder marks itself a few system calls after taking the lock.
+constexpr int MarkLooks = 4;
+constexpr useconds_t MarkLookPauseUs = 25000;
+
+// The byte whose record lock marks a holder of `kind`.
+off_t MarkByte(TLockHolder kind)
+{
+    return kind == TLockHolder::Window ? 1 : 2;
+}
+
+void Mark(int fd, TLockHolder kind)
+{
+    struct flock mark {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = MarkByte(kind);
+    mark.l_len = 1;
+    // Without the mark the holder is merely unnamed: no reason to fail.
+    while (::fcntl(fd, F_OFD_SETLK, &mark) != 0 && errno == EINTR) {
+    }
+}
+
+bool Marked(int fd, TLockHolder kind)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = MarkByte(kind);
+    probe.l_len = 1;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 TInstanceLock::~TInstanceLock()
@@ -49,7 +82,7 @@ TInstanceLock::~TInstanceLock()
     Release();
 }
 
-bool TInstanceLock::TryAcquire(const std::string& lockFile)
+bool TInstanceLock::TryAcquire(const std::string& lockFile, TLockHolder as)
 {
     Release();
     const int fd = OpenLockFile(lockFile);
@@ -60,8 +93,27 @@ bool TInstanceLock::TryAcquire(const std::string& lockFile)
         if (e == EWOULDBLOCK) return false;
         throw EInOutError(lockFile, e);
     }
+    if (as == TLockHolder::Window || as == TLockHolder::Import) Mark(fd, as);
     FFd = fd;
     return true;
+}
+
+TLockHolder TInstanceLock::HolderOf(const std::string& lockFile)
+{
+    // A holder marks itself right after it took the lock: one found without
+    // a mark is looked at again a moment later before it counts as Other.
+    for (int look = 0;; ++look) {
+        const int fd = OpenExisting(lockFile, O_RDONLY);
+        if (fd < 0) return TLockHolder::None;
+        TLockHolder holder = TLockHolder::None;
+        for (TLockHolder kind : {TLockHolder::Window, TLockHolder::Import})
+            if (Marked(fd, kind)) holder = kind;
+        ::close(fd);
+        if (holder != TLockHolder::None) return holder;
+        if (!HeldByAnother(lockFile)) return TLockHolder::None;
+        if (look == MarkLooks) return TLockHolder::Other;
+        ::usleep(MarkLookPauseUs);
+    }
 }
 
 bool TInstanceLock::HeldByAnother(const std::string& lockFile)

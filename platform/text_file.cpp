@@ -5,6 +5,9 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// The digest's code built in, inlined where it runs.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +20,6 @@
 namespace {
 
 constexpr char CR = 13, LF = 10, CtrlZ = 26;
-// The most side files of one target within one second: beyond it something
-// else is wrong, and the save fails instead.
-constexpr int MaxSideFileAttempts = 100;
 // What is not done with a target that is no regular file.
 const char* const ReplaceAction = "このファイルを置き換えません。";
 
@@ -85,7 +85,76 @@ std::size_t ReadRetrying(int fd, char* dst, std::size_t n, const std::string& na
     }
 }
 
+// The most a reader reads in one call: each part is digested while it is
+// still in the cache.
+constexpr std::size_t ReadPiece = std::size_t{256} << 10;
+
+// Reads as ReadRetrying does, in parts of at most ReadPiece bytes, each
+// digested; a part shorter than asked for (the end, or a stream that has no
+// more for now) ends the read.
+std::size_t ReadDigesting(int fd, char* dst, std::size_t n, const std::string& name,
+                          TDigester& digest)
+{
+    std::size_t got = 0;
+    while (got < n) {
+        const std::size_t want = std::min(n - got, ReadPiece);
+        std::size_t k = 0;
+        try {
+            k = ReadRetrying(fd, dst + got, want, name);
+        } catch (const EInOutError&) {
+            if (got > 0) return got;  // the next read meets the fault again
+            throw;
+        }
+        digest.Add(dst + got, k);
+        got += k;
+        if (k < want) break;
+    }
+    return got;
+}
+
 }  // namespace
+
+// ---- digests --------------------------------------------------------------
+
+struct TDigestState {
+    XXH3_state_t State;
+};
+
+TDigester::TDigester() : FState(new TDigestState)
+{
+    XXH3_INITSTATE(&FState->State);
+    XXH3_128bits_reset(&FState->State);
+}
+
+TDigester::~TDigester()
+{
+    delete FState;
+}
+
+void TDigester::Add(const char* bytes, std::size_t n) noexcept
+{
+    if (n > 0) XXH3_128bits_update(&FState->State, bytes, n);
+}
+
+TFileDigest TDigester::Digest() const noexcept
+{
+    const XXH128_hash_t h = XXH3_128bits_digest(&FState->State);
+    return {h.high64, h.low64};
+}
+
+std::optional<TFileDigest> DigestOfFile(const std::string& path)
+{
+    try {
+        TextFileReader reader(path);
+        std::vector<char> buf(ReadPiece);
+        while (reader.ReadData(buf.data(), buf.size()) > 0) {
+        }
+        reader.MoreAfterEnd();  // the bytes after a Ctrl+Z are the file's too
+        return reader.Version().Digest;
+    } catch (const EInOutError&) {
+        return std::nullopt;
+    }
+}
 
 // ---- TextFileReader -------------------------------------------------------
 
@@ -102,12 +171,17 @@ TextFileReader::~TextFileReader()
     if (FFd >= 0) ::close(FFd);
 }
 
+TFileVersion TextFileReader::Version() const
+{
+    return {FStamp, FRead.Digest()};
+}
+
 std::size_t TextFileReader::ReadData(char* dst, std::size_t n)
 {
     // A read of 0 bytes would return 0, which means the end of the data.
     if (n == 0) throw Exception("TextFileReader::ReadData: a read of no bytes");
     if (FEnded) return 0;
-    const std::size_t k = ReadRetrying(FFd, dst, n, FFileName);
+    const std::size_t k = ReadDigesting(FFd, dst, n, FFileName, FRead);
     if (const void* z = std::memchr(dst, CtrlZ, k)) {
         const auto at = static_cast<std::size_t>(static_cast<const char*>(z) - dst);
         FEnded = true;
@@ -121,7 +195,7 @@ bool TextFileReader::MoreAfterEnd()
 {
     char buf[65536];
     while (FEnded && !FMoreAfter) {
-        const std::size_t k = ReadRetrying(FFd, buf, sizeof buf, FFileName);
+        const std::size_t k = ReadDigesting(FFd, buf, sizeof buf, FFileName, FRead);
         if (k == 0) break;
         FMoreAfter = !OnlyLineEnds(buf, k);
     }
@@ -130,7 +204,7 @@ bool TextFileReader::MoreAfterEnd()
 
 // ---- TextFileWriter -------------------------------------------------------
 
-TextFileWriter::TextFileWriter(std::string fileName, std::optional<TFileStamp> loaded)
+TextFileWriter::TextFileWriter(std::string fileName, std::optional<TFileVersion> loaded)
     : FFileName(ResolveTarget(fileName)), FLoaded(loaded)
 {
     // The new file gets the old one's permissions, owner and group; a file
@@ -162,9 +236,15 @@ TextFileWriter::~TextFileWriter()
     }
 }
 
+void TextFileWriter::Emit(std::string_view bytes)
+{
+    WriteAll(FFd, bytes, FFileName);
+    FWritten.Add(bytes.data(), bytes.size());
+}
+
 void TextFileWriter::FlushBuffer()
 {
-    WriteAll(FFd, {FBuf, FLen}, FFileName);
+    Emit({FBuf, FLen});
     FLen = 0;
 }
 
@@ -174,7 +254,7 @@ void TextFileWriter::Write(std::string_view bytes)
     if (bytes.size() >= sizeof FBuf - FLen) {
         FlushBuffer();
         if (bytes.size() >= sizeof FBuf) {
-            WriteAll(FFd, bytes, FFileName);
+            Emit(bytes);
             return;
         }
     }
@@ -195,13 +275,16 @@ void TextFileWriter::WriteLine(std::string_view line)
     Write("\r\n");
 }
 
-// Whether the target is no longer the file that was read, as it was read.
-// A target that is gone is no change: there is nothing to overwrite.
+// Whether the target no longer holds the bytes that were read. A stamp as
+// it was is the file as it was; any other stamp has its bytes looked at, as
+// a touch or the same bytes written again change the stamp alone. A target
+// that is gone is no change: there is nothing to overwrite.
 bool TextFileWriter::TargetChanged() const
 {
     if (!FLoaded) return false;
     const std::optional<TFileStamp> now = StampOfPath(FFileName);
-    return now && *now != *FLoaded;
+    if (!now || *now == FLoaded->Stamp) return false;
+    return DigestOfFile(FFileName) != FLoaded->Digest;
 }
 
 TextFileWriter::TCommitted TextFileWriter::Commit()
@@ -218,7 +301,7 @@ TextFileWriter::TCommitted TextFileWriter::Commit()
         throw EInOutError(name, e);
     };
     if (::close(fd) != 0) fail(FFileName, errno);
-    TCommitted done{FFileName, false, StampOf(written)};
+    TCommitted done{FFileName, false, {StampOf(written), FWritten.Digest()}};
     // The check and the rename are two steps: an edit landing between them
     // is overwritten. The window between them is a few system calls.
     struct stat target {};
@@ -230,6 +313,14 @@ TextFileWriter::TCommitted TextFileWriter::Commit()
         RaiseNotRegular(FFileName, target.st_mode, ReplaceAction);
     } else if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
         fail(FFileName, errno);
+    } else {
+        // The rename itself moves the change time; a file that is no longer
+        // this one keeps the stamp of what was written, which matches no
+        // file.
+        const std::optional<TFileStamp> now = StampOfPath(FFileName);
+        if (now && now->Device == done.Version.Stamp.Device &&
+            now->Inode == done.Version.Stamp.Inode)
+            done.Version.Stamp = *now;
     }
     RemoveStaleTemporaries(FFileName);
     // Make the rename itself durable.
@@ -242,21 +333,27 @@ TextFileWriter::TCommitted TextFileWriter::Commit()
 }
 
 // Renames the temporary file to the first free side name of the target,
-// never over an existing file.
+// never over an existing file: the names of this second, then those of
+// the seconds after it.
 std::string TextFileWriter::MoveBeside()
 {
     const std::time_t now = std::time(nullptr);
-    for (int attempt = 1; attempt <= MaxSideFileAttempts; ++attempt) {
-        const std::string side = SideFileName(FFileName, now, attempt);
-        if (MoveIfFree(FTempName, side)) return side;
-        if (errno != EEXIST) {
-            const int e = errno;
-            ::unlink(FTempName.c_str());
-            throw EInOutError(side, e);
+    for (int second = 0; second <= SideFileSeconds; ++second)
+        for (int attempt = 1; attempt <= SideFileNamesPerSecond; ++attempt) {
+            const std::string side = SideFileName(FFileName, now + second, attempt);
+            if (MoveIfFree(FTempName, side)) return side;
+            if (errno != EEXIST) {
+                const int e = errno;
+                ::unlink(FTempName.c_str());
+                throw EInOutError(side, e);
+            }
         }
-    }
     ::unlink(FTempName.c_str());
-    throw EInOutError(FFileName, EEXIST);
+    throw EInOutError(DirectoryOf(FFileName),
+                      "別のプログラムが書き換えたファイルの代わりに保存する別のファイルを作れませ"
+                      "んでした。" +
+                          BaseNameOf(SideFileName(FFileName, now, 1)) +
+                          " のような名前がこのフォルダーですべて使われています");
 }
 
 std::string SideFileName(const std::string& target, std::time_t when, int attempt)
@@ -273,6 +370,82 @@ std::string SideFileName(const std::string& target, std::time_t when, int attemp
     std::string name = base + ".conflict-" + time;
     if (attempt > 1) name += "-" + std::to_string(attempt);
     return DirectoryOf(target) + "/" + name + extension;
+}
+
+namespace {
+
+// "q_data.txt" -> {"q_data.conflict-", ".txt"}: what a side file's name
+// begins and ends with.
+std::pair<std::string, std::string> SideNameParts(const std::string& target)
+{
+    std::string prefix = BaseNameOf(target), extension;
+    if (auto dot = prefix.rfind('.'); dot != std::string::npos && dot > 0) {
+        extension = prefix.substr(dot);
+        prefix.resize(dot);
+    }
+    return {prefix + ".conflict-", extension};
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat x {
+    }, y{};
+    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+           x.st_ino == y.st_ino;
+}
+
+}  // namespace
+
+bool NamesSameEntry(const std::string& path, const std::string& other)
+{
+    const std::string a = ResolveTarget(path), b = ResolveTarget(other);
+    return BaseNameOf(a) == BaseNameOf(b) && SameFile(DirectoryOf(a), DirectoryOf(b));
+}
+
+bool IsMadeBesideBy(const std::string& path, const std::string& target)
+{
+    const std::string file = ResolveTarget(path);
+    const std::string resolved = ResolveTarget(target);
+    if (!SameFile(DirectoryOf(file), DirectoryOf(resolved))) return false;
+    const std::string name = BaseNameOf(file);
+    const auto [prefix, extension] = SideNameParts(resolved);
+    return name.starts_with(TempPrefixFor(resolved)) ||
+           (name.starts_with(prefix) && name.ends_with(extension));
+}
+
+std::vector<std::string> SideFilesOf(const std::string& target)
+{
+    const std::string resolved = ResolveTarget(target);
+    const std::string dir = DirectoryOf(resolved);
+    const auto parts = SideNameParts(resolved);
+    const std::string &prefix = parts.first, &extension = parts.second;
+    std::vector<std::string> found;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return found;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() + extension.size() || !name.starts_with(prefix) ||
+            !name.ends_with(extension))
+            continue;
+        const std::string path = dir + "/" + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
+    }
+    ::closedir(d);
+    // By the time in the name, then by the number after it ("…-153045",
+    // "…-153045-2", "…-153045-10").
+    const auto key = [&](const std::string& path) {
+        const std::string_view stem =
+            std::string_view(path).substr(0, path.size() - extension.size());
+        const auto dash = stem.rfind('-');
+        const std::string_view last = stem.substr(dash + 1);
+        if (dash < dir.size() + 1 + prefix.size() + 9 || last.size() > 9)
+            return std::pair(stem, 1L);  // no number: the first of its second
+        return std::pair(stem.substr(0, dash), std::atol(std::string(last).c_str()));
+    };
+    std::sort(found.begin(), found.end(),
+              [&](const std::string& a, const std::string& b) { return key(a) < key(b); });
+    return found;
 }
 
 // ---- whole files ----------------------------------------------------------

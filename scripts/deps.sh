@@ -17,8 +17,10 @@ set -euo pipefail
 # without them: the menu item is then disabled).
 run=(fonts-ipafont-gothic qt6-translations-l10n libmigemo1 skkdic cmigemo-common)
 # libmigemo-dev: the header romaji search is built with (it is loaded with
-# dlopen, never linked).
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev libmigemo-dev)
+# dlopen, never linked); libxxhash-dev: the header of the digest by which a
+# save tells a data file written again with the same bytes from an edited
+# one (built in, nothing to install at run time).
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev libmigemo-dev libxxhash-dev)
 # dpkg-buildpackage and debhelper build the Debian package, whose build runs
 # the unit tests (GoogleTest); dpkg-shlibdeps computes its dependencies.
 package=(dpkg-dev build-essential debhelper libgtest-dev libgmock-dev)

@@ -55,6 +55,8 @@ struct FormRig {
     // as the window's own box would.
     std::function<void(const QString&)> onMessage;
     QStringList askedAfterFailedSave;  // the faults the window asked about
+    QStringList askedSideFiles;        // the side files offered at start
+    bool bringInSideFiles = false;     // the answer to that offer
     std::unique_ptr<TForm1> form;
     TEdit* edit = nullptr;
     QLabel* panel = nullptr;
@@ -71,6 +73,10 @@ struct FormRig {
         form->SetSaveFailureAsker([this](const QString& fault) {
             askedAfterFailedSave << fault;
             return TSaveChoice::CloseWithoutSaving;
+        });
+        form->SetSideFileAsker([this](const QStringList& files) {
+            askedSideFiles << files;
+            return bringInSideFiles;
         });
         edit = form->findChild<TEdit*>(QStringLiteral("Edit1"));
         panel = form->findChild<QLabel*>(QStringLiteral("Panel2"));

@@ -117,6 +117,10 @@ private slots:
     void unreadableSettingsFile();
     void outsideEditIsKept_data();
     void outsideEditIsKept();
+    void stampAloneIsNoConflict_data();
+    void stampAloneIsNoConflict();
+    void sideFilesOffered_data();
+    void sideFilesOffered();
     void staleTemporariesRemovedAtStart();
     void failedSave_data();
     void failedSave();
@@ -510,6 +514,84 @@ void TestFormFiles::outsideEditIsKept()
     QCOMPARE(reported.contains(side),
              close != QLatin1String("esc"));  // a box closed unread is no report
     QVERIFY(!rig.form->SaveFailedUnattended());
+}
+
+// A data file that another program only touched, or wrote again with the
+// same bytes, is no outside edit: the session's entry is saved into it.
+void TestFormFiles::stampAloneIsNoConflict_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("touch") << "touch";
+    QTest::newRow("same bytes written again") << "rewrite";
+}
+
+void TestFormFiles::stampAloneIsNoConflict()
+{
+    QFETCH(QString, edit);
+    FormRig rig;
+    rig.StartWith({"apple"});
+    const QString path = rig.Path("q_data.txt");
+    if (edit == QLatin1String("touch")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    } else {
+        WriteBytes(path, DataFileBytes({"apple"}));
+    }
+    TypeText(rig.edit, QStringLiteral("banana"));
+    QTest::keyClick(rig.edit, Qt::Key_PageUp);
+    QTest::keyClick(rig.edit, Qt::Key_Escape);
+    QCOMPARE(ReadBytes(path), DataFileBytes({"banana", "apple"}));
+    QVERIFY(QDir(rig.dir.path()).entryList({QStringLiteral("q_data.conflict-*")}).isEmpty());
+    QVERIFY(rig.messages.isEmpty());
+}
+
+// Side files left by earlier conflicts are offered at start. Bringing them
+// in appends their new entries, saves the list and removes them; leaving
+// them changes nothing; one that cannot be read whole is reported and
+// nothing is brought in or removed.
+void TestFormFiles::sideFilesOffered_data()
+{
+    QTest::addColumn<bool>("bringIn");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("brought in") << true << true;
+    QTest::newRow("left") << false << true;
+    QTest::newRow("one unreadable") << true << false;
+}
+
+void TestFormFiles::sideFilesOffered()
+{
+    QFETCH(bool, bringIn);
+    QFETCH(bool, readable);
+    FormRig rig;
+    const QString first = rig.Path("q_data.conflict-20250101-000000.txt");
+    const QString second = rig.Path("q_data.conflict-20250101-000000-2.txt");
+    const QByteArray list = DataFileBytes({"apple", "banana"});
+    const QByteArray secondBytes =
+        DataFileBytes({"durian", "cherry"}) + (readable ? "" : "\x1amore");
+    WriteBytes(rig.Path("q_data.txt"), list);
+    WriteBytes(first, DataFileBytes({"banana", "cherry"}));
+    WriteBytes(second, secondBytes);
+    WriteBytes(rig.Path("other.conflict-20250101-000000.txt"), "not of this list\r\n");
+    rig.bringInSideFiles = bringIn;
+    rig.Start();
+    QTRY_COMPARE(rig.askedSideFiles, (QStringList{first, second}));
+    QTest::qWait(50);  // the answer's work is done at once
+    const bool brought = bringIn && readable;
+    QCOMPARE(rig.List(), brought ? QStringLiteral("apple|banana|cherry|durian")
+                                 : QStringLiteral("apple|banana"));
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")),
+             brought ? DataFileBytes({"apple", "banana", "cherry", "durian"}) : list);
+    QCOMPARE(QFileInfo::exists(first), !brought);
+    QCOMPARE(QFileInfo::exists(second), !brought);
+    if (!brought) QCOMPARE(ReadBytes(second), secondBytes);
+    QCOMPARE(rig.messages.size(), bringIn && !readable ? 1 : 0);
+    if (!rig.messages.isEmpty())
+        QVERIFY2(rig.messages[0].contains(second), qPrintable(rig.messages[0]));
+    QTest::keyClick(rig.edit, Qt::Key_Escape);
+    QCOMPARE(ReadBytes(rig.Path("q_data.txt")),
+             brought ? DataFileBytes({"apple", "banana", "cherry", "durian"}) : list);
 }
 
 // Temporary files of saves that were killed are removed at start; one whose

@@ -2,8 +2,11 @@
 // temporary folder, so its data file lies beside it there, and each case
 // runs it with exactly its arguments and checks the status, the messages
 // and the files it leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -13,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/list_command.h"
+#include "app/single_instance.h"
 #include "platform/encoding.h"
 #include "platform/instance_lock.h"
 #include "run_process.h"
@@ -322,6 +326,90 @@ TEST_F(ListCommand, ImportStopsWhileAWindowHoldsTheList)
     EXPECT_EQ(Data(), list + J("みかん\r\n"));
 }
 
+// What holds the list's lock is named: a window, an import, or another
+// program; an export beside an import says that one is running.
+TEST_F(ListCommand, TheLockedMessagesNameTheHolder)
+{
+    const std::string list = J("りんご\r\n");
+    const std::string lockFile = temp.File(".q_card.lock");
+    const struct {
+        const char* Holder;
+        TLockHolder Kind;
+        const char* ImportSays;
+        const char* ExportSays;  // "" : no warning
+    } rows[] = {
+        {"a window", TLockHolder::Window, "ウィンドウを閉じてから", "保存されていない変更"},
+        {"an import", TLockHolder::Import, "別の q_card --import", "取り込んでいるところ"},
+        {"another program", TLockHolder::Other, "別のプログラム", "保存されていない変更"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Holder);
+        SetData(list);
+        WriteFileBytes(input, "みかん\n");
+        TInstanceLock held;
+        int bare = -1;
+        if (row.Kind == TLockHolder::Other) {
+            bare = open(lockFile.c_str(), O_RDONLY | O_CREAT, 0600);
+            ASSERT_EQ(flock(bare, LOCK_EX | LOCK_NB), 0);
+        } else {
+            ASSERT_TRUE(held.TryAcquire(lockFile, row.Kind));
+        }
+        const TProcessResult import = Run({"--import", input});
+        EXPECT_EQ(import.Status, 75);
+        EXPECT_NE(import.Err.find(row.ImportSays), std::string::npos) << import.Err;
+        EXPECT_NE(import.Err.find("一覧は変えていません"), std::string::npos) << import.Err;
+        EXPECT_EQ(Data(), list);
+        const TProcessResult exported = Run({"--export"});
+        EXPECT_EQ(exported.Status, 0);
+        EXPECT_EQ(exported.Out, "りんご\n");
+        EXPECT_NE(exported.Err.find(row.ExportSays), std::string::npos) << exported.Err;
+        if (row.Kind == TLockHolder::Import) {
+            EXPECT_EQ(exported.Err.find("ウィンドウ"), std::string::npos) << exported.Err;
+        }
+        if (bare >= 0) close(bare);
+    }
+}
+
+// A window's start during an import is refused at once, saying that an
+// import has the list (not that a window does not answer).
+TEST_F(ListCommand, AWindowStartDuringAnImportSaysSo)
+{
+    TInstanceLock import;
+    ASSERT_TRUE(import.TryAcquire(temp.File(".q_card.lock"), TLockHolder::Import));
+    TSingleInstance start(QString::fromStdString(dir.string()));
+    EXPECT_EQ(start.Claim(), TSingleInstance::TClaim::Refused);
+    const std::string message = start.Message().toStdString();
+    EXPECT_NE(message.find("q_card --import"), std::string::npos) << message;
+    EXPECT_EQ(message.find("応答しません"), std::string::npos) << message;
+}
+
+// The input is read whole before the lock is taken: while an import waits
+// for a stalled pipe, a window (here its lock) and a second import get the
+// list, and the first import then adds its lines to what they left.
+TEST_F(ListCommand, AStalledInputDoesNotHoldTheList)
+{
+    SetData(J("りんご\r\n"));
+    const std::string fifo = temp.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TProcessResult stalled;
+    std::thread first([&] { stalled = Run({"--import", fifo}); });
+    const int writer = open(fifo.c_str(), O_WRONLY);  // returns once the import reads
+    ASSERT_GE(writer, 0);
+    {
+        TInstanceLock window;
+        EXPECT_TRUE(window.TryAcquire(temp.File(".q_card.lock")));
+    }
+    WriteFileBytes(input, "みかん\n");
+    fs::create_directory(temp.File("sub2"));  // for its streams: the first one's are in use
+    const TProcessResult second = RunProcess(program, {"--import", input}, "", temp.File("sub2"));
+    EXPECT_EQ(second.Status, 0) << second.Err;
+    ASSERT_EQ(write(writer, "かき\n", 7), 7);
+    close(writer);
+    first.join();
+    EXPECT_EQ(stalled.Status, 0) << stalled.Err;
+    EXPECT_EQ(Data(), J("りんご\r\nみかん\r\nかき\r\n"));
+}
+
 TEST_F(ListCommand, ImportReadsAPipe)
 {
     // as `q_card --import <(iconv -f SJIS list.txt)` hands it one
@@ -489,6 +577,96 @@ TEST_F(ListCommand, ExportToAClosedStandardOutputFails)
     WriteFileBytes(input, "b\n");
     EXPECT_EQ(Shell("exec \"$0\" --import in.txt >&- <&-").Status, 0);
     EXPECT_EQ(Data(), "abcdefg\r\nb\r\n");
+}
+
+// No export goes over a file that q_card keeps beside the list, whatever
+// the path names it by: the lock stays the one a window holds, the
+// settings, the saves' temporary files and the side files stay as they are.
+TEST_F(ListCommand, ExportRefusesQCardsOwnFiles)
+{
+    SetData("a\r\n");
+    const std::string lockFile = temp.File(".q_card.lock");
+    TInstanceLock window;
+    ASSERT_TRUE(window.TryAcquire(lockFile));
+    WriteFileBytes(temp.File("q_card.ini"), "[setting]\r\n");
+    WriteFileBytes(temp.File("q_data.conflict-20250101-000000.txt"), "b\r\n");
+    fs::create_directory(temp.File("sub"));
+    fs::create_symlink(lockFile, temp.File("sub/link"));
+    const struct {
+        std::string Target, Says;
+    } rows[] = {
+        {lockFile, "ロックファイル"},
+        {temp.File("sub/../.q_card.lock"), "ロックファイル"},
+        {temp.File("sub/link"), "ロックファイル"},
+        {temp.File("q_card.ini"), "設定ファイル"},
+        {temp.File(".q_data.txt.tmp12345.6"), "保存に使うファイル"},
+        {temp.File(".q_card.ini.tmp12345.6"), "保存に使うファイル"},
+        {temp.File("q_data.conflict-20250101-000000.txt"), "保存に使うファイル"},
+        {dataFile, "一覧のファイルそのもの"},
+    };
+    struct stat lockBefore {};
+    ASSERT_EQ(stat(lockFile.c_str(), &lockBefore), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Target);
+        const TProcessResult r = Run({"--export", row.Target});
+        EXPECT_EQ(r.Status, 73);
+        EXPECT_NE(r.Err.find(row.Says), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find("書き出しません"), std::string::npos) << r.Err;
+    }
+    struct stat lockAfter {};
+    ASSERT_EQ(stat(lockFile.c_str(), &lockAfter), 0);
+    EXPECT_EQ(lockAfter.st_ino, lockBefore.st_ino);
+    EXPECT_EQ(Run({"--import", dataFile}).Status, 75);  // the window's lock still holds
+    EXPECT_EQ(ReadFileBytes(temp.File("q_card.ini")), "[setting]\r\n");
+    EXPECT_EQ(ReadFileBytes(temp.File("q_data.conflict-20250101-000000.txt")), "b\r\n");
+    EXPECT_FALSE(fs::exists(temp.File(".q_data.txt.tmp12345.6")));
+    EXPECT_EQ(Data(), "a\r\n");
+    // A name that is merely like them is no file of q_card's.
+    EXPECT_EQ(Run({"--export", temp.File("sub/q_card.ini")}).Status, 0);
+}
+
+// An export follows a symlink only where the kernel's protected-symlinks
+// rule would: a link that another user planted in a sticky folder that all
+// may write is refused, and the file it points to stays as it was. Root
+// gives the links their owners (the rule binds root too).
+TEST_F(ListCommand, ExportFollowsOnlyLinksThatCannotHaveBeenPlanted)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a link another user's uid";
+    SetData(J("りんご\r\n"));
+    const uid_t other = 65533;  // any uid but root's
+    const std::string notes = temp.File("notes2.txt");
+    const std::string sticky = temp.File("shared"), plain = temp.File("plain");
+    fs::create_directory(sticky);
+    fs::create_directory(plain);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(plain.c_str(), 0777), 0);
+    const struct {
+        const char* Name;
+        std::string Link;
+        uid_t Owner;
+        int Status;
+    } rows[] = {
+        {"another user's, sticky folder", sticky + "/list.txt", other, 73},
+        {"another user's, on the way", sticky + "/dir", other, 73},
+        {"the user's own, sticky folder", sticky + "/mine.txt", 0, 0},
+        {"another user's, folder not sticky", plain + "/list.txt", other, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteFileBytes(notes, "my notes\n");
+        const bool onTheWay = row.Link.ends_with("/dir");
+        fs::create_symlink(onTheWay ? temp.Path() : fs::path(notes), row.Link);
+        ASSERT_EQ(lchown(row.Link.c_str(), row.Owner, row.Owner), 0);
+        const std::string target = onTheWay ? row.Link + "/notes2.txt" : row.Link;
+        const TProcessResult r = Run({"--export", target});
+        EXPECT_EQ(r.Status, row.Status) << r.Err;
+        EXPECT_EQ(ReadFileBytes(notes), row.Status == 0 ? "りんご\n" : "my notes\n");
+        if (row.Status != 0) {
+            EXPECT_NE(r.Err.find("シンボリックリンク"), std::string::npos) << r.Err;
+            EXPECT_TRUE(fs::is_symlink(row.Link));
+        }
+        fs::remove(row.Link);
+    }
 }
 
 TEST_F(ListCommand, ExportBesideAWindowSaysWhatItLacks)

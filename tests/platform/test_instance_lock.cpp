@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,9 +21,10 @@ namespace {
 
 class InstanceLock : public ::testing::Test {
 protected:
-    // Starts a process that takes the lock on `lockFile` and waits; returns
-    // its pid once it holds the lock.
-    static pid_t Holder(const std::string& lockFile)
+    // Starts a process that takes the lock on `lockFile` as `as` and waits;
+    // returns its pid once it holds the lock. `Other`: a bare flock(), as a
+    // program that does not say what it is holds it.
+    static pid_t Holder(const std::string& lockFile, TLockHolder as = TLockHolder::Window)
     {
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
@@ -30,7 +33,12 @@ protected:
             TInstanceLock lock;
             char ok = 'e';  // a fault must not run the rest of the tests in here
             try {
-                ok = lock.TryAcquire(lockFile) ? 'y' : 'n';
+                if (as == TLockHolder::Other) {
+                    const int fd = open(lockFile.c_str(), O_RDONLY | O_CREAT, 0600);
+                    ok = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+                } else {
+                    ok = lock.TryAcquire(lockFile, as) ? 'y' : 'n';
+                }
             } catch (...) {
             }
             (void)!write(ready[1], &ok, 1);
@@ -80,6 +88,24 @@ TEST_F(InstanceLock, HeldByAnotherLooksWithoutTaking)
     EXPECT_FALSE(TInstanceLock::HeldByAnother(path));
     TInstanceLock next;  // looking left the lock free
     EXPECT_TRUE(next.TryAcquire(path));
+}
+
+// The holder is told by its mark, without taking anything; a holder that
+// marks nothing is Other, and a lock that is free again has no holder.
+TEST_F(InstanceLock, HolderOfSaysWhatHoldsIt)
+{
+    EXPECT_EQ(TInstanceLock::HolderOf(path), TLockHolder::None);  // no lock file
+    for (TLockHolder kind : {TLockHolder::Window, TLockHolder::Import, TLockHolder::Other}) {
+        const pid_t holder = Holder(path, kind);
+        EXPECT_EQ(TInstanceLock::HolderOf(path), kind) << static_cast<int>(kind);
+        EXPECT_FALSE(TInstanceLock().TryAcquire(path, TLockHolder::Import));
+        End(holder);
+        EXPECT_EQ(TInstanceLock::HolderOf(path), TLockHolder::None) << static_cast<int>(kind);
+    }
+    TInstanceLock own;  // looking left the lock free
+    ASSERT_TRUE(own.TryAcquire(path, TLockHolder::Import));
+    own.Release();
+    EXPECT_EQ(TInstanceLock::HolderOf(path), TLockHolder::None);  // the mark went with it
 }
 
 TEST_F(InstanceLock, ReleaseLetsTheNextOneIn)

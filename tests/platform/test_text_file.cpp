@@ -281,30 +281,72 @@ TEST_F(TextFileWrite, NothingButARegularFileIsReplaced)
     EXPECT_EQ(Files().size(), 2u);  // no temporary file left
 }
 
-// Given the stamp of the file as it was read, a commit leaves a file that
-// changed since as the other writer left it and puts its content beside.
+// The version of a file read whole, as a load takes it.
+TFileVersion VersionOfRead(const std::string& path)
+{
+    TextFileReader r(path);
+    ReadAll(r, 7);
+    r.MoreAfterEnd();
+    return r.Version();
+}
+
+// Writes `bytes` into the file itself (same inode), as `cp -p` does, and
+// sets the modification time to `mtime` when given.
+void RewriteInPlace(const std::string& path, const std::string& bytes,
+                    const timespec* mtime = nullptr)
+{
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    if (mtime) {
+        const timespec times[2] = {{0, UTIME_OMIT}, *mtime};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+}
+
+// Given the version of the file as it was read, a commit leaves a file that
+// holds other bytes since as the other writer left it and puts its content
+// beside; a file whose stamp alone changed (a touch, the same bytes written
+// again) is no conflict.
 TEST_F(TextFileWrite, AFileChangedSinceItWasReadIsNotOverwritten)
 {
     const std::string path = Path("q_data.txt");
+    const std::string old = "apple\r\nbanana\r\n";
     const struct {
         const char* edit;
         bool beside;
     } cases[] = {{"none", false},
-                 {"in place", true},
-                 {"by rename", true},
-                 {"touched", true},
+                 {"appended", true},
+                 {"other bytes by rename", true},
+                 {"same bytes by rename", false},
+                 {"touched", false},
+                 {"same bytes in place", false},
+                 {"one byte, size and mtime kept", true},
+                 {"after the Ctrl+Z, size and mtime kept", true},
                  {"removed", false}};
     for (const auto& c : cases) {
         const std::string edit = c.edit;
-        WriteWholeFile(path, "apple\r\nbanana\r\n");
-        const TFileStamp loaded = TextFileReader(path).Stamp();
-        if (edit == "in place") {
+        WriteWholeFile(path, old + "\x1a\r\n");
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        const TFileVersion loaded = VersionOfRead(path);
+        // Later than the load by a whole second, whatever the clock's grain.
+        const timespec later = {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec};
+        if (edit == "appended") {
             std::ofstream(path, std::ios::app) << "cherry\r\n";
-        } else if (edit == "by rename") {
+        } else if (edit == "other bytes by rename") {
             WriteWholeFile(path, "apple\r\nbanana\r\ncherry\r\n");
+        } else if (edit == "same bytes by rename") {
+            WriteWholeFile(path, old + "\x1a\r\n");
         } else if (edit == "touched") {
-            const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            const timespec times[2] = {{0, UTIME_OMIT}, later};
             utimensat(AT_FDCWD, path.c_str(), times, 0);
+        } else if (edit == "same bytes in place") {
+            RewriteInPlace(path, old + "\x1a\r\n", &later);
+        } else if (edit == "one byte, size and mtime kept") {
+            RewriteInPlace(path, "apple\r\nbanane\r\n\x1a\r\n", &st.st_mtim);
+        } else if (edit == "after the Ctrl+Z, size and mtime kept") {
+            RewriteInPlace(path, old + "\x1aXY", &st.st_mtim);
         } else if (edit == "removed") {
             fs::remove(path);
         }
@@ -319,12 +361,90 @@ TEST_F(TextFileWrite, AFileChangedSinceItWasReadIsNotOverwritten)
             EXPECT_EQ(fs::path(done.File).parent_path(), temp.Path()) << edit;
             EXPECT_EQ(fs::path(done.File).filename().string().rfind("q_data.conflict-", 0), 0u)
                 << done.File;
+            EXPECT_EQ(SideFilesOf(path), std::vector<std::string>{done.File}) << edit;
         } else {
             EXPECT_EQ(ReadWholeFile(path), "banana\r\n") << edit;
-            EXPECT_EQ(done.Stamp, *StampOfPath(path)) << edit;
+            EXPECT_EQ(done.Version.Stamp, *StampOfPath(path)) << edit;
+            EXPECT_EQ(done.Version.Digest, VersionOfRead(path).Digest) << edit;
+            EXPECT_TRUE(SideFilesOf(path).empty()) << edit;
         }
         for (const std::string& name : Files()) fs::remove(temp.Path() / name);
     }
+}
+
+// With every name of the second taken, the side file gets a name of a
+// later second; where none can be made the message says so in Japanese and
+// names no list as the file that failed.
+TEST_F(TextFileWrite, SideFileNamesAreNeverExhausted)
+{
+    const std::string path = Path("q_data.txt");
+    WriteWholeFile(path, "apple\r\n");
+    const TFileVersion loaded = VersionOfRead(path);
+    WriteWholeFile(path, "cherry\r\n");
+    const std::time_t now = std::time(nullptr);
+    // This second's names and the next's (the clock may turn meanwhile).
+    for (std::time_t t = now; t <= now + 1; ++t)
+        for (int attempt = 1; attempt <= SideFileNamesPerSecond; ++attempt)
+            std::ofstream(SideFileName(path, t, attempt)) << "x";
+    TextFileWriter w(path, loaded);
+    w.WriteLine("banana");
+    const TextFileWriter::TCommitted done = w.Commit();
+    ASSERT_TRUE(done.Beside);
+    EXPECT_EQ(ReadWholeFile(done.File), "banana\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "cherry\r\n");
+    EXPECT_EQ(fs::path(done.File).filename().string().rfind("q_data.conflict-", 0), 0u);
+    EXPECT_EQ(SideFilesOf(path).size(), 2u * SideFileNamesPerSecond + 1);
+}
+
+// Every name of every second the writer tries is taken: the message says in
+// Japanese that no side file could be made, and names no list as the file
+// that failed; both files stay as they were.
+TEST_F(TextFileWrite, NoFreeSideFileNameIsSaidInJapanese)
+{
+    const std::string path = Path("q_data.txt");
+    WriteWholeFile(path, "apple\r\n");
+    const TFileVersion loaded = VersionOfRead(path);
+    WriteWholeFile(path, "cherry\r\n");
+    // A minute more than the writer tries, for the time the files take.
+    const std::time_t now = std::time(nullptr);
+    const int seconds = SideFileSeconds + 60;
+    for (std::time_t t = now; t <= now + seconds; ++t)
+        for (int attempt = 1; attempt <= SideFileNamesPerSecond; ++attempt)
+            close(open(SideFileName(path, t, attempt).c_str(), O_CREAT | O_WRONLY, 0600));
+    TextFileWriter w(path, loaded);
+    w.WriteLine("banana");
+    try {
+        w.Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message().find("q_data.txt」"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message().find("File exists"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("別のファイルを作れませんでした"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_EQ(ReadWholeFile(path), "cherry\r\n");
+    // no temporary file left
+    EXPECT_EQ(Files().size(), (seconds + 1u) * SideFileNamesPerSecond + 1);
+}
+
+// The side files of a list are its own, regular files only, in the order
+// they were made.
+TEST_F(TextFileWrite, SideFilesOfAListInTheOrderMade)
+{
+    const std::string path = Path("q_data.txt");
+    WriteWholeFile(path, "apple\r\n");
+    const char* const mine[] = {
+        "q_data.conflict-20250101-000000.txt", "q_data.conflict-20250101-000000-2.txt",
+        "q_data.conflict-20250101-000000-10.txt", "q_data.conflict-20250101-000001.txt"};
+    for (const char* name : {mine[3], mine[2], mine[0], mine[1]}) WriteWholeFile(Path(name), "x");
+    for (const char* name : {"other.conflict-20250101-000000.txt", "q_data.conflict-.txt",
+                             "q_data.conflict-20250101-000000.csv", "q_data.txt.tmp1.2"})
+        WriteWholeFile(Path(name), "x");
+    fs::create_directory(Path("q_data.conflict-20250101-000002.txt"));
+    fs::create_symlink("q_data.txt", Path("q_data.conflict-20250101-000003.txt"));
+    std::vector<std::string> expected;
+    for (const char* name : mine) expected.push_back(Path(name));
+    EXPECT_EQ(SideFilesOf(path), expected);
 }
 
 TEST(SideFileName, SaysWhatAndWhen)
