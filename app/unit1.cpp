@@ -576,20 +576,27 @@ void TForm1::Panel2DblClick()
     if (!FPanel2Caption.empty()) Edit1KeyDownPageDown();
 }
 
+// A romaji search on its way is for the text it was asked for only.
 void TForm1::Edit1Change()
 {
+    FRomajiWaiting.reset();
     if (Edit1->text().isEmpty()) SetPanel2Caption({});
 }
 
 // Esc closes the window; Enter searches. The whole text stays selected after
 // a search, so that an Enter right after it steps on to the next match,
 // while typing or a click into the text makes the next Enter a new search.
+// With romaji search on, an expression not yet at hand is asked for and the
+// search made when it arrives; an Enter on the same text meanwhile would
+// repeat a search not yet made, and waits with it.
 void TForm1::Edit1KeyPress(char16_t& Key)
 {
     if (Key == ChEscape) close();
     if (Key != ChEnter) return;
     Key = 0;  // every Enter, set first so that not even a failed search lets it through
     if (Edit1->text().isEmpty() || !FEntries) return;
+    const std::string text = ToListText(Edit1->text());
+    if (RomajiSearch() && FRomajiWaiting == text) return;
     if (!Edit1->hasSelectedText()) Edit1->SetModified(true);
     if (Edit1->Modified()) {
         FSearchIndex = 0;
@@ -598,8 +605,19 @@ void TForm1::Edit1KeyPress(char16_t& Key)
         ++FSearchIndex;
     }
     Edit1->selectAll();
+    if (RomajiSearch() && !HaveRomajiPattern(text)) {
+        AwaitRomaji(text);
+        return;
+    }
+    ShowLookup(text);
+}
+
+// The search for Text from FSearchIndex on: the entry found goes to the
+// panel, the clipboard and the top of the list.
+void TForm1::ShowLookup(const std::string& Text)
+{
     std::string Found;
-    LookupEntry(*FEntries, ToListText(Edit1->text()), Found, FSearchIndex);
+    LookupEntry(*FEntries, Text, Found, FSearchIndex);
     if (!Found.empty()) {
         FChanged = "1";
         SetPanel2Caption({});
@@ -647,30 +665,78 @@ bool TForm1::RomajiSearch() const
     return K4->isChecked();
 }
 
-// The pattern of a fuzzy or romaji lookup: Text itself, or libmigemo's
-// expression for it when Text is a romaji query; its literal characters are
-// widened to their equivalent spellings while K2 is checked. The dictionary
-// flag is written before the assignment, so that a pattern that the engine
-// refuses raises, with its position in the widened text, before any entry
-// is examined.
-void TForm1::AssignPattern(const std::string& Text)
-{
-    const std::string pattern = RomajiSearch() ? ExpandRomaji(Text) : Text;
-    AWKStr1->SetUseFuzzyCharDic(FuzzySearch());
-    AWKStr1->SetRegExp(pattern);
-}
-
-// A dictionary that cannot be opened after all (the menu could tell only
-// that it is there) takes the item away, with the reason as its tooltip,
-// before the fault is shown.
-std::string TForm1::ExpandRomaji(const std::string& Text)
+// Runs f; a fault of romaji search as a whole (a dictionary that cannot be
+// opened after all, when the menu could tell only that it is there, or a
+// libmigemo that crashed) takes the item away, with the reason as its
+// tooltip, before the fault is shown. A query that ran too long leaves it.
+template <class F>
+auto TForm1::RomajiFault(F&& f)
 {
     try {
-        return FRomaji->Expand(Text);
+        return f();
+    } catch (const ERomajiTimedOut&) {
+        throw;
     } catch (const ERomajiUnavailable& e) {
         OfferRomajiSearch(QString::fromStdString(e.Message()));
         throw;
     }
+}
+
+// The pattern of a fuzzy or romaji lookup: Text itself, or libmigemo's
+// expression for it (at hand: HaveRomajiPattern came first) when Text is a
+// romaji query; its literal characters are widened to their equivalent
+// spellings while K2 is checked. The dictionary flag is written before the
+// assignment, so that a pattern that the engine refuses raises, with its
+// position in the widened text, before any entry is examined.
+void TForm1::AssignPattern(const std::string& Text)
+{
+    const std::string& pattern = RomajiSearch() ? FRomajiPattern->second : Text;
+    AWKStr1->SetUseFuzzyCharDic(FuzzySearch());
+    AWKStr1->SetRegExp(pattern);
+}
+
+// Whether libmigemo's expression for Text is at hand (the last one that
+// arrived, or the expander's memo); it is then FRomajiPattern. A query
+// that cannot be expanded raises here.
+bool TForm1::HaveRomajiPattern(const std::string& Text)
+{
+    if (FRomajiPattern && FRomajiPattern->first == Text) return true;
+    std::optional<std::string> pattern = RomajiFault([&] { return FRomaji->Ready(Text); });
+    if (pattern) FRomajiPattern.emplace(Text, std::move(*pattern));
+    return pattern.has_value();
+}
+
+// Asks for Text's expression off the window's thread; the search is made
+// when it arrives, on the window's thread.
+void TForm1::AwaitRomaji(const std::string& Text)
+{
+    FRomajiWaiting = Text;
+    RomajiFault([&] {
+        FRomaji->ExpandLater(
+            Text, [this, Text](const std::string& Pattern, std::exception_ptr Fault) {
+                QMetaObject::invokeMethod(
+                    this, [this, Text, Pattern, Fault] { RomajiArrived(Text, Pattern, Fault); },
+                    Qt::QueuedConnection);
+            });
+        return 0;
+    });
+}
+
+// The search Enter asked for, unless it is no longer wanted: the text
+// changed, the item was unchecked or the window closed meanwhile.
+void TForm1::RomajiArrived(const std::string& Text, const std::string& Pattern,
+                           std::exception_ptr Fault)
+{
+    if (FRomajiWaiting != Text) return;
+    FRomajiWaiting.reset();
+    if (FDestroyed || !FEntries || !RomajiSearch()) return;
+    Guard([&] {
+        if (Fault)
+            RomajiFault([&]() -> int { std::rethrow_exception(Fault); });
+        else
+            FRomajiPattern.emplace(Text, Pattern);
+        ShowLookup(Text);
+    });
 }
 
 // K4 can be checked while romaji search can be had; otherwise it is

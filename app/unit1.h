@@ -24,6 +24,10 @@
 //    for the whole read (clipboard_probe.h).
 //  - Enter's search is the shared lookup (entries/lookup.h), plain or by
 //    AWKStr1's pattern, and the entry it finds moves to the top.
+//  - libmigemo never runs on the window's thread, nor in its process
+//    (romaji/romaji_expander.h): Enter with romaji search on asks for an
+//    expression not yet at hand and searches when it arrives, if the text
+//    is still the same; the window, its socket and Esc answer meanwhile.
 //  - The window closes only when its changes are saved or the user let them
 //    go: a list that cannot be saved at exit is offered again, given up or
 //    kept in the open window, as the user chooses. A close that nobody can
@@ -54,10 +58,12 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "clipboard_monitor.h"
 #include "entries/light_strings.h"
@@ -99,6 +105,8 @@ public:
     const std::string& Changed() const noexcept { return FChanged; }
     const std::string& Panel2Caption() const noexcept { return FPanel2Caption; }
     std::int32_t SearchIndex() const noexcept { return FSearchIndex; }
+    const TRomajiExpander& Romaji() const noexcept { return *FRomaji; }
+    bool RomajiWaiting() const noexcept { return FRomajiWaiting.has_value(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -138,8 +146,14 @@ private:
                      std::int32_t StartIndex);
     bool FuzzySearch() const;
     bool RomajiSearch() const;
+    void ShowLookup(const std::string& Text);
     void AssignPattern(const std::string& Text);
-    std::string ExpandRomaji(const std::string& Text);
+    bool HaveRomajiPattern(const std::string& Text);
+    void AwaitRomaji(const std::string& Text);
+    void RomajiArrived(const std::string& Text, const std::string& Pattern,
+                       std::exception_ptr Fault);
+    template <class F>
+    auto RomajiFault(F&& f);
     void OfferRomajiSearch(const QString& unavailable);
 
     bool RouteKeyPress(QKeyEvent& event);
@@ -168,6 +182,10 @@ private:
     // Romaji search: libmigemo is loaded when the menu first shows, its
     // dictionary when the item is first checked; never at start.
     std::unique_ptr<TRomajiExpander> FRomaji;
+    // The last romaji query's expression, and the query whose expansion
+    // Enter is waiting for, if any.
+    std::optional<std::pair<std::string, std::string>> FRomajiPattern;
+    std::optional<std::string> FRomajiWaiting;
 
     // Fields of the window.
     std::unique_ptr<TLightStrings> FEntries;

@@ -18,12 +18,15 @@ namespace {
 
 // The queries of one and two lower-case letters, one-letter ones first
 // (the slowest): 702 queries, about 0.4 s of libmigemo's time in all.
-std::vector<std::string> WarmQueries()
+const std::vector<std::string>& WarmQueries()
 {
-    std::vector<std::string> queries;
-    for (char a = 'a'; a <= 'z'; ++a) queries.emplace_back(1, a);
-    for (char a = 'a'; a <= 'z'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b) queries.push_back({a, b});
+    static const std::vector<std::string> queries = [] {
+        std::vector<std::string> q;
+        for (char a = 'a'; a <= 'z'; ++a) q.emplace_back(1, a);
+        for (char a = 'a'; a <= 'z'; ++a)
+            for (char b = 'a'; b <= 'z'; ++b) q.push_back({a, b});
+        return q;
+    }();
     return queries;
 }
 
@@ -145,6 +148,12 @@ std::string TRomajiExpander::Expand(const std::string& Query)
     return pattern.get();
 }
 
+bool TRomajiExpander::Warmed() const
+{
+    const std::lock_guard<std::mutex> lock(FLock);
+    return FWarming && (FOpenFault || FWarmDone == WarmQueries().size());
+}
+
 pid_t TRomajiExpander::ChildPid() const
 {
     const std::lock_guard<std::mutex> lock(FLock);
@@ -155,7 +164,7 @@ pid_t TRomajiExpander::ChildPid() const
 // warm-up's; false when the expander goes.
 bool TRomajiExpander::NextRequest(std::unique_lock<std::mutex>& lock, TRequest& request)
 {
-    static const std::vector<std::string> warm = WarmQueries();
+    const std::vector<std::string>& warm = WarmQueries();
     for (;;) {
         FWake.wait(lock, [&] {
             return FStop || !FRequests.empty() || (FWarming && FWarmNext < warm.size());
@@ -166,12 +175,15 @@ bool TRomajiExpander::NextRequest(std::unique_lock<std::mutex>& lock, TRequest& 
             FRequests.pop_front();
             return true;
         }
-        if (FOpenFault) FWarmNext = warm.size();  // nothing to warm up
+        if (FOpenFault) FWarmNext = FWarmDone = warm.size();  // nothing to warm up
         if (FWarmNext < warm.size() && FMemo.count(warm[FWarmNext]) == 0) {
             request = {warm[FWarmNext++], {}};
             return true;
         }
-        if (FWarmNext < warm.size()) ++FWarmNext;
+        if (FWarmNext < warm.size()) {
+            ++FWarmNext;
+            ++FWarmDone;
+        }
     }
 }
 
@@ -197,6 +209,7 @@ void TRomajiExpander::Work()
             lock.lock();
             if (!fault) Remember(request.Query, pattern);
         }
+        if (!request.Done) ++FWarmDone;
         if (request.Done && !FStop) {
             lock.unlock();
             request.Done(pattern, fault);

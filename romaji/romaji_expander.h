@@ -146,6 +146,9 @@ public:
     // once, on the caller's thread.
     void ExpandLater(const std::string& Query, TDone Done);
 
+    // Whether the warm-up that Prepare began has ended (every query of it
+    // made or its fault met, or romaji search failed).
+    bool Warmed() const;
     // The libmigemo child's process id while it runs, else 0 (for tests).
     pid_t ChildPid() const;
 
@@ -171,8 +174,9 @@ private:
     mutable std::mutex FLock;
     std::condition_variable FWake;
     std::deque<TRequest> FRequests;
-    bool FWarming = false;  // Prepare was called
-    std::size_t FWarmNext = 0;
+    bool FWarming = false;      // Prepare was called
+    std::size_t FWarmNext = 0;  // the next warm-up query to ask
+    std::size_t FWarmDone = 0;  // the warm-up queries made or met in the memo
     bool FStop = false;
     std::unique_ptr<TMigemoChild> FChild;  // made and used by the worker only
     std::unordered_map<std::string, std::string> FMemo;
