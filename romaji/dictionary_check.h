@@ -42,18 +42,21 @@ inline constexpr std::uint64_t MaxMigemoFileBytes = std::uint64_t{32} << 20;
 // million keep a reading under a quarter of a second more.
 inline constexpr std::uint64_t MaxMigemoMergeWork = 300'000'000;
 
-// Debian's longest key has 50 bytes and its longest word 64: four times
-// as many stay far from the key that ends libmigemo's stack, and a word's
-// length adds to every query that reads it.
+// Debian's longest key has 50 bytes and its longest word 64. Keys of four
+// times as many stay far from the key that ends libmigemo's stack; a
+// word's length adds to every query that reads it (65,536 words of 100
+// kanji under «k» took 2 s and gave 13 MB), so words stay at Debian's.
 inline constexpr std::size_t MaxMigemoKeyBytes = 200;
-inline constexpr std::size_t MaxMigemoWordBytes = 200;
+inline constexpr std::size_t MaxMigemoWordBytes = 64;
 // A one-letter query reads the words of every key its kana begin («k»: か,
 // き, く, け, こ and "k"); its time grows with their number, at 3 to 12 µs
 // a word for words that share no beginning. Debian's dictionary has at
 // most 14,763 words under one character («し») and 51,917 under one
 // letter («c»: か, し, く, せ, こ, ち, "c"), expanded in 65 ms; a dictionary
-// with 65,536 words of generated kanji under «k» takes about 0.5 s
-// (bench/README.md), which bounds every one- and two-letter query.
+// with 65,536 words of 4 random kanji under «k» takes 0.46 s for «k» and
+// 0.03 s for «ka», of 32 kanji (the longest word) 1.2 s and 0.11 s
+// (bench_romaji's AtCaps, bench/README.md). The query deadline
+// (TRomajiDeadlines) stays above both.
 inline constexpr std::uint64_t MaxMigemoWordsPerStart = 65'536;
 // Debian's tables have at most 2.7 KB (roma2hira.dat).
 inline constexpr std::uint64_t MaxMigemoTableBytes = 64 << 10;

@@ -70,9 +70,9 @@ public:
 };
 
 // How long libmigemo may take. Opening: it reads Debian's dictionary in
-// 0.1 s and the largest the checks accept (32 MB) in about 1 s. A query:
-// the slowest one- or two-letter query of a dictionary at the caps takes
-// about 0.5 s, a query of MaxQueryBytes with Debian's 0.7 s (bench/README.md).
+// 0.1 to 0.3 s. A query: the slowest one-letter query of a dictionary at
+// the caps takes 0.5 to 1.2 s, a two-letter one 0.1 s, a query of
+// MaxQueryBytes with Debian's 0.35 s (bench/README.md).
 struct TRomajiDeadlines {
     std::chrono::milliseconds Open{10'000};
     std::chrono::milliseconds Query{3'000};
