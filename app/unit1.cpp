@@ -710,7 +710,6 @@ bool TForm1::HaveRomajiPattern(const std::string& Text)
 // when it arrives, on the window's thread.
 void TForm1::AwaitRomaji(const std::string& Text)
 {
-    FRomajiWaiting = Text;
     RomajiFault([&] {
         FRomaji->ExpandLater(
             Text, [this, Text](const std::string& Pattern, std::exception_ptr Fault) {
@@ -720,6 +719,7 @@ void TForm1::AwaitRomaji(const std::string& Text)
             });
         return 0;
     });
+    FRomajiWaiting = Text;  // the answer is queued behind this handler
 }
 
 // The search Enter asked for, unless it is no longer wanted: the text

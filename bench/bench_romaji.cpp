@@ -16,15 +16,16 @@
 //   Query         one query in the libmigemo child against the same query
 //                 in this process: what the child's round trip costs
 //   AtCaps        libmigemo's own time for one- and two-letter queries over
-//                 generated dictionaries at the checks' caps: 65,536 words
-//                 under «k» (か, き, く, け, こ), of 4 kanji and of the longest
-//                 word accepted
+//                 generated dictionaries at the checks' caps: as many words
+//                 under «k» (か, き, く, け, こ) as they let, of 4 kanji and
+//                 of the longest word accepted
 // The lists are generated entries (entry_gen.h) without a match for the
 // query, the last one replaced by the query's own text. After the runs a
 // table gives the medians against the goals: one frame (16 ms) at 10,000
 // entries, 100 ms at 100,000.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -171,8 +172,9 @@ void Query(benchmark::State& state, bool child)
 }
 
 // A dictionary at the caps in a folder of its own, with Debian's tables:
-// MaxMigemoWordsPerStart words of random level-1 kanji under «k», spread
-// over か, き, く, け and こ, sixteen to a key. Checked as the window checks it.
+// as many words of random level-1 kanji under «k» as the caps let
+// (MaxMigemoWordsPerStart, MaxMigemoWordBytesPerStart), spread over か, き,
+// く, け and こ, sixteen to a key. Checked as the window checks it.
 std::string AtCapsDictionary(std::size_t wordKanji)
 {
     namespace fs = std::filesystem;
@@ -185,11 +187,13 @@ std::string AtCapsDictionary(std::size_t wordKanji)
     std::mt19937 random(932);
     const unsigned char kana[] = {0xA9, 0xAB, 0xAD, 0xAF, 0xB1};  // か き く け こ
     std::string text;
+    const std::uint64_t most =
+        std::min(MaxMigemoWordsPerStart, MaxMigemoWordBytesPerStart / (2 * wordKanji));
     std::uint64_t words = 0;
-    for (std::size_t key = 0; words < MaxMigemoWordsPerStart; ++key) {
+    for (std::size_t key = 0; words < most; ++key) {
         text += {'\x82', static_cast<char>(kana[key % 5])};
         text += std::to_string(key);
-        for (int i = 0; i < 16 && words < MaxMigemoWordsPerStart; ++i, ++words) {
+        for (int i = 0; i < 16 && words < most; ++i, ++words) {
             text += '\t';
             for (std::size_t k = 0; k < wordKanji; ++k) {
                 text += static_cast<char>(0x89 + random() % 15);
@@ -217,7 +221,7 @@ void AtCaps(benchmark::State& state, std::size_t wordKanji, std::string q)
     state.counters["pattern_bytes"] = static_cast<double>(bytes);
 }
 
-const std::size_t AtCapsKanji[] = {4, MaxMigemoWordBytes / 2};
+const std::size_t AtCapsKanji[] = {2, 3, 4, MaxMigemoWordBytes / 2};
 const char* const AtCapsQueries[] = {"k", "ka", "ki"};
 
 std::string AtCapsName(std::size_t kanji, const std::string& q)
@@ -301,7 +305,7 @@ void PrintGoals(const TMedianReporter& r)
         r.Time("FirstUse/open") * 1e3, r.Time("FirstUse/open_and_warm_up") * 1e3);
     std::printf("\none query («toukyou»): %.1f µs in the libmigemo child, %.1f µs in process\n",
                 r.Time("Query/child") * 1e6, r.Time("Query/in_process") * 1e6);
-    std::printf("\nlibmigemo at the caps (65,536 words under «k»; median ms, goal under 1000)\n");
+    std::printf("\nlibmigemo at the caps (words under «k»; median ms, goal under 500)\n");
     for (const std::size_t kanji : AtCapsKanji)
         for (const char* q : AtCapsQueries) {
             const double t = r.Time(AtCapsName(kanji, q)) * 1e3;

@@ -71,13 +71,27 @@ std::string_view FirstChar(std::string_view text)
     return text.substr(0, text.empty() ? 0 : DBCSCharLength(text, 0));
 }
 
+// The words of the keys that begin alike: a query beginning so reads them
+// all.
+struct TWords {
+    std::uint64_t Count = 0, Bytes = 0;
+    TWords& operator+=(const TWords& more)
+    {
+        Count += more.Count;
+        Bytes += more.Bytes;
+        return *this;
+    }
+    bool TooMany() const
+    {
+        return Count > MaxMigemoWordsPerStart || Bytes > MaxMigemoWordBytesPerStart;
+    }
+};
+
 // What the dictionary's lines hold that bounds libmigemo's work: a line is
 // a key and its words, separated by tabs.
 struct TShape {
     std::uint64_t MergeWork = 0;  // the sum over keys of (words of the key)^2
-    // The words of the keys that begin with each character: a query
-    // beginning with it reads them all.
-    std::unordered_map<std::string_view, std::uint64_t> WordsByStart;
+    std::unordered_map<std::string_view, TWords> WordsByStart;  // by the key's first character
 };
 
 // The shape, or the first line whose key or word is too long.
@@ -95,7 +109,7 @@ std::optional<std::string> MeasureLines(const std::string& path, std::string_vie
             if (end - at - 1 > MaxMigemoWordBytes)
                 fault = RomajiMessages::Unreadable(path, number, RomajiMessages::WordTooLong);
             ++words[line.substr(0, tab)];
-            ++shape.WordsByStart[FirstChar(line)];
+            shape.WordsByStart[FirstChar(line.substr(0, tab))] += TWords{1, end - at - 1};
             at = end;
         }
         return !fault;
@@ -120,20 +134,21 @@ std::unordered_map<char, std::vector<std::string_view>> LetterStarts(std::string
 }
 
 // Every character's words, and every romaji letter's (its own in either
-// case, and those of the kana it begins), within MaxMigemoWordsPerStart.
+// case, and those of the kana it begins), within MaxMigemoWordsPerStart
+// and MaxMigemoWordBytesPerStart.
 std::optional<std::string> CheckStarts(const std::string& path, const TShape& shape,
                                        std::string_view table)
 {
     auto wordsOf = [&](std::string_view start) {
         const auto it = shape.WordsByStart.find(start);
-        return it == shape.WordsByStart.end() ? std::uint64_t{0} : it->second;
+        return it == shape.WordsByStart.end() ? TWords{} : it->second;
     };
     auto tooMany = [&](std::string_view start) {
         return RomajiMessages::Unreadable(
             path, 0, RomajiMessages::TooManyWordsFor(Cp932ToUtf8(std::string(start))).c_str());
     };
-    for (const auto& [start, n] : shape.WordsByStart)
-        if (n > MaxMigemoWordsPerStart) return tooMany(start);
+    for (const auto& [start, words] : shape.WordsByStart)
+        if (words.TooMany()) return tooMany(start);
     const auto letters = LetterStarts(table);
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         const char upper = static_cast<char>(letter - 'a' + 'A');
@@ -143,9 +158,9 @@ std::optional<std::string> CheckStarts(const std::string& path, const TShape& sh
             starts.insert(starts.end(), it->second.begin(), it->second.end());
         std::sort(starts.begin(), starts.end());
         starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        std::uint64_t n = 0;
-        for (std::string_view start : starts) n += wordsOf(start);
-        if (n > MaxMigemoWordsPerStart) return tooMany(std::string_view(&letter, 1));
+        TWords words;
+        for (std::string_view start : starts) words += wordsOf(start);
+        if (words.TooMany()) return tooMany(std::string_view(&letter, 1));
     }
     return std::nullopt;
 }

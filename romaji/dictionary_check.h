@@ -22,9 +22,10 @@
 //           dictionary, keys of at most MaxMigemoKeyBytes and words of at
 //           most MaxMigemoWordBytes, keys' word counts whose squares sum to
 //           at most MaxMigemoMergeWork, and at most MaxMigemoWordsPerStart
-//           words under any one first character of the keys and under any
-//           romaji letter (the keys that begin with the letter, either
-//           case, or with a kana that roma2hira.dat begins with it).
+//           words and MaxMigemoWordBytesPerStart bytes of words under any
+//           one first character of the keys and under any romaji letter
+//           (the keys that begin with the letter, either case, or with a
+//           kana that roma2hira.dat begins with it).
 // Tests:    tests/romaji/test_romaji.cpp.
 #pragma once
 
@@ -49,15 +50,16 @@ inline constexpr std::uint64_t MaxMigemoMergeWork = 300'000'000;
 inline constexpr std::size_t MaxMigemoKeyBytes = 200;
 inline constexpr std::size_t MaxMigemoWordBytes = 64;
 // A one-letter query reads the words of every key its kana begin («k»: か,
-// き, く, け, こ and "k"); its time grows with their number, at 3 to 12 µs
-// a word for words that share no beginning. Debian's dictionary has at
-// most 14,763 words under one character («し») and 51,917 under one
-// letter («c»: か, し, く, せ, こ, ち, "c"), expanded in 65 ms; a dictionary
-// with 65,536 words of 4 random kanji under «k» takes 0.46 s for «k» and
-// 0.03 s for «ka», of 32 kanji (the longest word) 1.2 s and 0.11 s
-// (bench_romaji's AtCaps, bench/README.md). The query deadline
-// (TRomajiDeadlines) stays above both.
+// き, く, け, こ and "k"); its time grows with their number and their
+// bytes, for words that share no beginning. Debian's dictionary has at
+// most 14,763 words (84 KB) under one character («し») and 51,917 words
+// (311 KB) under one letter («c»: か, し, く, せ, こ, ち, "c"), expanded
+// in 65 ms. At the caps, 65,536 words of 4 random kanji under «k» take
+// 0.46 s for «k» and 0.03 s for «ka»; the byte cap keeps words of 32
+// kanji (the longest) to 8,192, 0.06 s, where 65,536 of them took 1.2 s
+// (bench_romaji's AtCaps, bench/README.md).
 inline constexpr std::uint64_t MaxMigemoWordsPerStart = 65'536;
+inline constexpr std::uint64_t MaxMigemoWordBytesPerStart = 512 << 10;
 // Debian's tables have at most 2.7 KB (roma2hira.dat).
 inline constexpr std::uint64_t MaxMigemoTableBytes = 64 << 10;
 

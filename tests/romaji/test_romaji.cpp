@@ -314,12 +314,12 @@ TEST(RomajiSearch, TooComplexExpansionIsRefused)
 // ---- the dictionary and its place -----------------------------------------
 
 // `n` words under keys that begin with `start`, sixteen to a key.
-std::string ManyWords(const std::string& start, std::uint64_t n)
+std::string ManyWords(const std::string& start, std::uint64_t n, const std::string& word = "w")
 {
     std::string text;
     for (std::uint64_t key = 0; n > 0; ++key) {
         text += start + std::to_string(key);
-        for (int i = 0; i < 16 && n > 0; ++i, --n) text += "\tw";
+        for (int i = 0; i < 16 && n > 0; ++i, --n) text += "\t" + word;
         text += '\n';
     }
     return text;
