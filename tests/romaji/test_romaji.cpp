@@ -17,6 +17,7 @@
 #include "regexp/scanner.h"
 #include "romaji/dictionary_check.h"
 #include "romaji/romaji_expander.h"
+#include "sanitizer.h"
 #include "temp_dir.h"
 
 namespace {
@@ -468,8 +469,10 @@ TEST_F(Dictionary, CrashOfLibmigemoEndsOnlyItsChild)
     TRomajiOptions unchecked;
     unchecked.CheckFiles = false;
     TRomajiExpander expander(Path(), unchecked);
+    // AddressSanitizer's handler takes the signal and ends the child itself
     const std::string crashed =
-        "libmigemo が異常終了したため、ローマ字検索を止めました (シグナル 11): 辞書 " + Path();
+        std::string("libmigemo が異常終了したため、ローマ字検索を止めました") +
+        (SanitizerBuild ? "" : " (シグナル 11)") + ": 辞書 " + Path();
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             expander.Expand("k");  // «k» reads the huge key's trie
