@@ -5,7 +5,7 @@
 // until the stack ended) or work for tens of seconds. In a child process
 // a crash takes only the child, and a child that does not answer by its
 // deadline is killed: the program that asked (the window, with the user's
-// unsaved list) goes on, and romaji search reports itself unavailable.
+// unsaved list) goes on, told why.
 //
 // Takes:    the dictionary's path (already checked by CheckMigemoFiles),
 //           then queries in CP932 bytes, one at a time.
@@ -18,11 +18,14 @@
 //           dictionary and answers requests on its standard input, a
 //           socket to the parent, until the socket closes; it never
 //           returns to main. Each message is a 4-byte length and bytes; a
-//           reply starts with one byte, 0 for an answer and 1 for a fault.
+//           reply starts with one byte: an answer, a fault for people, or
+//           an expression too large to hand on.
 // Owns:     the child, which ends with the object (killed, and reaped).
-// Invariants: a query that raised leaves no child behind: the object is
-//           then unusable and every later Query raises the same fault.
-//           Kill may be called from any thread, also while Query waits.
+// Invariants: once the child is gone (a crash, a deadline passed, Kill),
+//           it is reaped, the object is unusable and every later Query
+//           raises the same fault; a fault the child reports leaves it
+//           serving. Kill may be called from any thread, also while Query
+//           waits.
 // Costs:    starting the child is one exec and the dictionary's reading;
 //           a query costs a round trip over the socket (tens of
 //           microseconds: see bench/README.md) besides libmigemo's time.

@@ -195,10 +195,10 @@ void TRomajiExpander::Work()
     while (NextRequest(lock, request)) {
         std::string pattern;
         std::exception_ptr fault;
-        if (const auto it = FMemo.find(request.Query); it != FMemo.end()) {
-            pattern = it->second;
-        } else if (FOpenFault) {
+        if (FOpenFault) {
             fault = std::make_exception_ptr(*FOpenFault);
+        } else if (const auto it = FMemo.find(request.Query); it != FMemo.end()) {
+            pattern = it->second;
         } else {
             lock.unlock();
             try {

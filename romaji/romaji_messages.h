@@ -53,7 +53,7 @@ inline std::string Crashed(const std::string& path, int signal)
 }
 inline std::string TimedOut(const std::string& path)
 {
-    return "libmigemo が時間内に終わらなかったため、ローマ字検索を止めました: 辞書 " + path;
+    return "libmigemo が時間内に終わらなかったため、この検索を止めました: 辞書 " + path;
 }
 
 inline std::string NoDictionary(const std::string& path)

@@ -301,8 +301,8 @@ void TestFormRomaji::libmigemoThatDoesNotAnswer()
     QVERIFY(rig.form->RomajiWaiting());
     rig.AwaitLookup();  // the deadline's three seconds
     QCOMPARE(rig.messages.size(), 1);
-    QVERIFY2(rig.messages[0].startsWith(QStringLiteral(
-                 "libmigemo が時間内に終わらなかったため、ローマ字検索を止めました")),
+    QVERIFY2(rig.messages[0].startsWith(
+                 QStringLiteral("libmigemo が時間内に終わらなかったため、この検索を止めました")),
              qPrintable(rig.messages[0]));
     QVERIFY(rig.k4->isEnabled() && rig.k4->isChecked());
     QCOMPARE(rig.panel->text(), QStringLiteral("新しい項目"));  // as PageUp left it

@@ -502,7 +502,7 @@ TEST_F(Dictionary, QueryPastItsDeadlineFailsAlone)
         FAIL() << "no fault";
     } catch (const ERomajiTimedOut& e) {
         EXPECT_EQ(e.Message(),
-                  "libmigemo が時間内に終わらなかったため、ローマ字検索を止めました: 辞書 " +
+                  "libmigemo が時間内に終わらなかったため、この検索を止めました: 辞書 " +
                       std::string(DebianMigemoDictionary));
     }
     EXPECT_EQ(expander.Expand("gaido"), RealDictionary().Expand("gaido"));
