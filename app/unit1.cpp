@@ -573,8 +573,10 @@ void TForm1::Panel2DblClick()
     if (!FCommands.Caption().empty()) Edit1KeyDownPageDown();
 }
 
+// A romaji search on its way is for the text it was asked for only.
 void TForm1::Edit1Change()
 {
+    FRomajiWaiting.reset();  // a romaji search on its way is for its own text only
     if (!Edit1->text().isEmpty()) return;
     FCandidateFeed->Close();
     FCommands.TextCleared();
@@ -584,6 +586,9 @@ void TForm1::Edit1Change()
 // Esc closes the window; Enter searches. The whole text stays selected after
 // a search, so that an Enter right after it steps on to the next match,
 // while typing or a click into the text makes the next Enter a new search.
+// With romaji search on, an expression not yet at hand is asked for and the
+// search made when it arrives; an Enter on the same text meanwhile would
+// repeat a search not yet made, and waits with it.
 void TForm1::Edit1KeyPress(const QKeyEvent& Event, bool& Handled)
 {
     if (Event.key() == Qt::Key_Escape) close();
@@ -591,14 +596,26 @@ void TForm1::Edit1KeyPress(const QKeyEvent& Event, bool& Handled)
     Handled = true;  // every Enter, set first so that not even a failed search lets it through
     FCandidateFeed->Close();
     if (Edit1->text().isEmpty() || !FCommands.Entries()) return;
+    const std::string text = ToListText(Edit1->text());
+    if (RomajiSearch() && FRomajiWaiting && FRomajiWaiting->Text == text) return;
     if (!Edit1->hasSelectedText()) Edit1->SetModified(true);
     const bool newSearch = Edit1->Modified();
     Edit1->SetModified(false);
     Edit1->selectAll();
-    const std::string text = ToListText(Edit1->text());
+    if (RomajiSearch() && !HaveRomajiPattern(text)) {
+        AwaitRomaji(text, newSearch);
+        return;
+    }
+    ShowLookup(text, newSearch);
+}
+
+// Enter's search for Text: the entry found goes to the panel, the clipboard
+// and the top of the list.
+void TForm1::ShowLookup(const std::string& Text, bool NewSearch)
+{
     const std::optional<std::string> found =
-        FCommands.Enter(newSearch, [this, &text](const TLightStrings& List, std::int32_t Start) {
-            return LookupEntry(List, text, Start);
+        FCommands.Enter(NewSearch, [this, &Text](const TLightStrings& List, std::int32_t Start) {
+            return LookupEntry(List, Text, Start);
         });
     if (!found) return;
     ShowPanel2Caption();
@@ -655,19 +672,14 @@ void TForm1::ChooseCandidate(int line)
 }
 
 // The first entry at or after StartIndex that the checked search finds.
-// Only whether an entry matches counts, not where. A romaji dictionary that
-// cannot be opened after all (the menu could tell only that it is there)
-// takes the item away, with the reason as its tooltip, before the fault is
-// shown.
+// Only whether an entry matches counts, not where. A romaji query's
+// expression is at hand (HaveRomajiPattern came first).
 std::optional<TEntryHit> TForm1::LookupEntry(const TLightStrings& List, const std::string& Text,
                                              std::int32_t StartIndex)
 {
-    try {
-        FSearch->Assign(Text, SearchKind(), FRomaji.get());
-    } catch (const ERomajiUnavailable& e) {
-        OfferRomajiSearch(QString::fromStdString(e.Message()));
-        throw;
-    }
+    const TSearchKind kind = SearchKind();
+    FSearch->AssignPattern(Text, kind.Mode == TSearchMode::Romaji ? FRomajiPattern->second : Text,
+                           kind);
     return FSearch->Find(List, StartIndex);
 }
 
@@ -690,6 +702,68 @@ TSearchKind TForm1::SearchKind() const
     if (RomajiSearch()) return {TSearchMode::Romaji, FuzzySearch()};
     if (FuzzySearch()) return {TSearchMode::Pattern, true};
     return {TSearchMode::Plain, false};
+}
+
+// Runs f; a fault of romaji search as a whole (a dictionary that cannot be
+// opened after all, when the menu could tell only that it is there, or a
+// libmigemo that crashed) takes the item away, with the reason as its
+// tooltip, before the fault is shown. A query that ran too long leaves it.
+template <class F>
+auto TForm1::RomajiFault(F&& f)
+{
+    try {
+        return f();
+    } catch (const ERomajiTimedOut&) {
+        throw;
+    } catch (const ERomajiUnavailable& e) {
+        OfferRomajiSearch(QString::fromStdString(e.Message()));
+        throw;
+    }
+}
+
+// Whether libmigemo's expression for Text is at hand (the last one that
+// arrived, or the expander's memo); it is then FRomajiPattern. A query
+// that cannot be expanded raises here.
+bool TForm1::HaveRomajiPattern(const std::string& Text)
+{
+    if (FRomajiPattern && FRomajiPattern->first == Text) return true;
+    std::optional<std::string> pattern = RomajiFault([&] { return FRomaji->Ready(Text); });
+    if (pattern) FRomajiPattern.emplace(Text, std::move(*pattern));
+    return pattern.has_value();
+}
+
+// Asks for Text's expression off the window's thread; the search is made
+// when it arrives, on the window's thread.
+void TForm1::AwaitRomaji(const std::string& Text, bool NewSearch)
+{
+    RomajiFault([&] {
+        FRomaji->ExpandLater(
+            Text, [this, Text](const std::string& Pattern, std::exception_ptr Fault) {
+                QMetaObject::invokeMethod(
+                    this, [this, Text, Pattern, Fault] { RomajiArrived(Text, Pattern, Fault); },
+                    Qt::QueuedConnection);
+            });
+        return 0;
+    });
+    FRomajiWaiting = TRomajiWaiting{Text, NewSearch};  // the answer is queued behind this handler
+}
+
+// The search Enter asked for, unless it is no longer wanted: the text
+// changed, the item was unchecked or the window closed meanwhile.
+void TForm1::RomajiArrived(const std::string& Text, const std::string& Pattern,
+                           std::exception_ptr Fault)
+{
+    if (!FRomajiWaiting || FRomajiWaiting->Text != Text) return;
+    const bool newSearch = FRomajiWaiting->NewSearch;
+    FRomajiWaiting.reset();
+    if (FDestroyed || !FCommands.Entries() || !RomajiSearch()) return;
+    Guard([&] {
+        if (Fault)
+            RomajiFault([&]() -> int { std::rethrow_exception(Fault); });
+        else
+            FRomajiPattern.emplace(Text, Pattern);
+        ShowLookup(Text, newSearch);
+    });
 }
 
 // K4 can be checked while romaji search can be had; otherwise it is

@@ -28,6 +28,10 @@
 //  - Enter's search is the one search of every front (search/search.h),
 //    plain or by AWKStr1's pattern as the menu's marks say, and the entry it
 //    finds moves to the top.
+//  - libmigemo never runs on the window's thread, nor in its process
+//    (romaji/romaji_expander.h): Enter with romaji search on asks for an
+//    expression not yet at hand and searches when it arrives, if the text
+//    is still the same; the window, its socket and Esc answer meanwhile.
 //  - The window closes only when its changes are saved or the user let them
 //    go: a list that cannot be saved at exit is offered again, given up or
 //    kept in the open window, as the user chooses. A close that nobody can
@@ -58,10 +62,12 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "clipboard_monitor.h"
 #include "entries/light_strings.h"
@@ -113,6 +119,8 @@ public:
     const std::string& Panel2Caption() const noexcept { return FCommands.Caption(); }
     std::int32_t SearchIndex() const noexcept { return FCommands.SearchIndex(); }
     const TCandidateFeed& CandidateFeed() const noexcept { return *FCandidateFeed; }
+    const TRomajiExpander& Romaji() const noexcept { return *FRomaji; }
+    bool RomajiWaiting() const noexcept { return FRomajiWaiting.has_value(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -158,6 +166,13 @@ private:
     bool FuzzySearch() const;
     bool RomajiSearch() const;
     TSearchKind SearchKind() const;
+    void ShowLookup(const std::string& Text, bool NewSearch);
+    bool HaveRomajiPattern(const std::string& Text);
+    void AwaitRomaji(const std::string& Text, bool NewSearch);
+    void RomajiArrived(const std::string& Text, const std::string& Pattern,
+                       std::exception_ptr Fault);
+    template <class F>
+    auto RomajiFault(F&& f);
     void OfferRomajiSearch(const QString& unavailable);
 
     bool RouteKeyPress(QKeyEvent& event);
@@ -190,6 +205,14 @@ private:
     // Romaji search: libmigemo is loaded when the menu first shows, its
     // dictionary when the item is first checked; never at start.
     std::unique_ptr<TRomajiExpander> FRomaji;
+    // The last romaji query's expression, and the query whose expansion
+    // Enter is waiting for, if any.
+    std::optional<std::pair<std::string, std::string>> FRomajiPattern;
+    struct TRomajiWaiting {
+        std::string Text;
+        bool NewSearch;  // the Enter that asked was a new search, not a repeat
+    };
+    std::optional<TRomajiWaiting> FRomajiWaiting;
 
     // Fields of the window: the list and what its commands keep (the changed
     // flag, the search and field indexes, the panel's text) in FCommands.

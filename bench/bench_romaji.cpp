@@ -13,17 +13,28 @@
 //                 the largest patterns a user makes
 //   FirstUse      opening the dictionary (the checks of its files included),
 //                 and the same followed by the whole warm-up
+//   Query         one query in the libmigemo child against the same query
+//                 in this process: what the child's round trip costs
+//   AtCaps        libmigemo's own time for one- and two-letter queries over
+//                 generated dictionaries at the checks' caps: as many words
+//                 under «k» (か, き, く, け, こ) as they let, of 4 kanji and
+//                 of the longest word accepted
 // The lists are generated entries (entry_gen.h) without a match for the
 // query, the last one replaced by the query's own text. After the runs a
 // table gives the medians against the goals: one frame (16 ms) at 10,000
 // entries, 100 ms at 100,000.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,6 +43,8 @@
 #include "bench/median_reporter.h"
 #include "entries/light_strings.h"
 #include "regexp/awk_str.h"
+#include "romaji/dictionary_check.h"
+#include "romaji/migemo_child.h"
 #include "romaji/migemo_session.h"
 #include "romaji/romaji_expander.h"
 #include "search/search.h"
@@ -139,9 +152,81 @@ void FirstUse(benchmark::State& state, bool warm)
 {
     for (auto _ : state) {
         TRomajiExpander fresh(Expander().DictionaryPath());
-        if (warm) fresh.Prepare();  // then Expand waits for the whole warm-up
+        if (warm) {
+            fresh.Prepare();
+            while (!fresh.Warmed()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         benchmark::DoNotOptimize(fresh.Expand("toukyou"));
     }
+}
+
+// ---- the child's cost, and the caps ----------------------------------------
+
+void Query(benchmark::State& state, bool child)
+{
+    static TMigemoChild inChild(Expander().DictionaryPath(), TRomajiDeadlines{});
+    static const bool open = (inChild.AwaitOpen(), true);
+    benchmark::DoNotOptimize(open);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(child ? inChild.Query("toukyou") : Session().Query("toukyou"));
+}
+
+// A dictionary at the caps in a folder of its own, with Debian's tables:
+// as many words of random level-1 kanji under «k» as the caps let
+// (MaxMigemoWordsPerStart, MaxMigemoWordBytesPerStart), spread over か, き,
+// く, け and こ, sixteen to a key. Checked as the window checks it.
+std::string AtCapsDictionary(std::size_t wordKanji)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("bench_romaji_caps_" + std::to_string(wordKanji));
+    fs::create_directories(folder);
+    const fs::path debian = fs::path(Expander().DictionaryPath()).parent_path();
+    for (const char* table : MigemoTableFiles)
+        fs::copy_file(debian / table, folder / table, fs::copy_options::overwrite_existing);
+    std::mt19937 random(932);
+    const unsigned char kana[] = {0xA9, 0xAB, 0xAD, 0xAF, 0xB1};  // か き く け こ
+    std::string text;
+    const std::uint64_t most =
+        std::min(MaxMigemoWordsPerStart, MaxMigemoWordBytesPerStart / (2 * wordKanji));
+    std::uint64_t words = 0;
+    for (std::size_t key = 0; words < most; ++key) {
+        text += {'\x82', static_cast<char>(kana[key % 5])};
+        text += std::to_string(key);
+        for (int i = 0; i < 16 && words < most; ++i, ++words) {
+            text += '\t';
+            for (std::size_t k = 0; k < wordKanji; ++k) {
+                text += static_cast<char>(0x89 + random() % 15);
+                text += static_cast<char>(0x40 + random() % 0x3F);
+            }
+        }
+        text += '\n';
+    }
+    const fs::path dictionary = folder / "migemo-dict";
+    std::ofstream(dictionary, std::ios::binary) << text;
+    if (auto fault = CheckMigemoFiles(dictionary.string())) {
+        std::fprintf(stderr, "bench_romaji: %s\n", fault->c_str());
+        std::exit(1);
+    }
+    return dictionary.string();
+}
+
+void AtCaps(benchmark::State& state, std::size_t wordKanji, std::string q)
+{
+    static std::map<std::size_t, std::unique_ptr<TMigemoSession>> sessions;
+    auto& session = sessions[wordKanji];
+    if (!session) session = std::make_unique<TMigemoSession>(AtCapsDictionary(wordKanji));
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = session->Query(q).size();
+    state.counters["pattern_bytes"] = static_cast<double>(bytes);
+}
+
+const std::size_t AtCapsKanji[] = {2, 3, 4, MaxMigemoWordBytes / 2};
+const char* const AtCapsQueries[] = {"k", "ka", "ki"};
+
+std::string AtCapsName(std::size_t kanji, const std::string& q)
+{
+    return "AtCaps/" + std::to_string(kanji) + "_kanji/" + q;
 }
 
 const char* Label(TExpansion how)
@@ -175,6 +260,14 @@ void RegisterAll()
     benchmark::RegisterBenchmark("FirstUse/open_and_warm_up", FirstUse, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark("Query/child", Query, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Query/in_process", Query, false)->Unit(benchmark::kMicrosecond);
+    for (const std::size_t kanji : AtCapsKanji)
+        for (const char* q : AtCapsQueries)
+            benchmark::RegisterBenchmark(AtCapsName(kanji, q).c_str(), AtCaps, kanji,
+                                         std::string(q))
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
 }
 
 void PrintGoals(const TMedianReporter& r)
@@ -210,6 +303,14 @@ void PrintGoals(const TMedianReporter& r)
         "two-letter "
         "query %.1f ms (on a thread of its own in the window)\n",
         r.Time("FirstUse/open") * 1e3, r.Time("FirstUse/open_and_warm_up") * 1e3);
+    std::printf("\none query («toukyou»): %.1f µs in the libmigemo child, %.1f µs in process\n",
+                r.Time("Query/child") * 1e6, r.Time("Query/in_process") * 1e6);
+    std::printf("\nlibmigemo at the caps (words under «k»; median ms, goal under 500)\n");
+    for (const std::size_t kanji : AtCapsKanji)
+        for (const char* q : AtCapsQueries) {
+            const double t = r.Time(AtCapsName(kanji, q)) * 1e3;
+            if (t > 0) std::printf("%3zu-kanji words  %-3s %9.1f ms\n", kanji, q, t);
+        }
 }
 
 }  // namespace

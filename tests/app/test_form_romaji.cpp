@@ -1,6 +1,9 @@
 // Romaji search in the window: the fourth item of the popup menu, its
 // state, Enter's lookup with and without the fuzzy widening, a refused
-// expansion, and a dictionary that cannot be had.
+// expansion, a dictionary that cannot be had, and a libmigemo that crashes
+// or does not answer while the window holds unsaved changes.
+#include <signal.h>
+
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
@@ -45,11 +48,41 @@ struct RomajiRig : FormRig {
         QVERIFY(menu && k2 && k4);
     }
     void OpenMenu() { emit menu->aboutToShow(); }
+    // Enter on `text`, and the search made once the expansion has arrived.
     void Enter(const QString& text)
+    {
+        EnterOnly(text);
+        AwaitLookup();
+    }
+    void EnterOnly(const QString& text)
     {
         edit->clear();
         TypeText(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void AwaitLookup() { QTRY_VERIFY_WITH_TIMEOUT(!form->RomajiWaiting(), 10000); }
+    // The libmigemo child, started and past its opening (the item's
+    // warm-up has begun, and a first search went through it).
+    pid_t StartedChild()
+    {
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(form->Romaji().ChildPid() != 0, 10000); }();
+        return form->Romaji().ChildPid();
+    }
+    // A change the list must keep: a new top entry, as PageUp makes it.
+    void Register(const QString& text)
+    {
+        edit->clear();
+        TypeText(edit, text);
+        QTest::keyClick(edit, Qt::Key_PageUp);
+        QVERIFY(!form->Changed().empty());
+    }
+    // q_data.txt after the window has closed with Esc, as text.
+    QString SavedAfterEsc()
+    {
+        QTest::keyClick(edit, Qt::Key_Escape);
+        [&] { QVERIFY(!form->isVisible()); }();
+        return QString::fromStdString(Cp932ToUtf8(ReadBytes(Path("q_data.txt")).toStdString()))
+            .replace(QLatin1String("\r\n"), QLatin1String("|"));
     }
 };
 
@@ -65,6 +98,9 @@ private slots:
     void repeatStepsThroughMatches();
     void missingDictionaryDisablesTheItem();
     void brokenDictionaryIsFoundAtTheFirstLookup();
+    void crashedLibmigemoLeavesTheWindowAndTheList();
+    void libmigemoThatDoesNotAnswer();
+    void enterAndTypingWhileAnExpansionRuns();
 };
 
 void TestFormRomaji::fourthItem()
@@ -121,6 +157,9 @@ void TestFormRomaji::lookup_data()
                                    << "";
     QTest::newRow("an expansion too complex") << QStringList{"ab"} << true << tooMany << ""
                                               << "正規表現が複雑すぎます";
+    QTest::newRow("a query too long")
+        << QStringList{"ab"} << false << QStringLiteral("a").repeated(129) << ""
+        << "ローマ字検索の文字列が長すぎます (128 バイトまで)";
 }
 
 void TestFormRomaji::lookup()
@@ -152,10 +191,13 @@ void TestFormRomaji::repeatStepsThroughMatches()
     rig.Enter(QStringLiteral("toukyou"));
     QCOMPARE(rig.List(), QStringLiteral("トウキョウ|x|東京|toukyou"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
+    rig.AwaitLookup();
     QCOMPARE(rig.List(), QStringLiteral("東京|トウキョウ|x|toukyou"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
+    rig.AwaitLookup();
     QCOMPARE(rig.List(), QStringLiteral("toukyou|東京|トウキョウ|x"));
     QTest::keyClick(rig.edit, Qt::Key_Return);
+    rig.AwaitLookup();
     QCOMPARE(rig.panel->text(), QStringLiteral("toukyou"));
     rig.k4->trigger();
     rig.Enter(QStringLiteral("東"));
@@ -214,6 +256,98 @@ void TestFormRomaji::brokenDictionaryIsFoundAtTheFirstLookup()
     QVERIFY(rig.form->Changed().empty());
     rig.OpenMenu();  // and it stays away
     QVERIFY(!rig.k4->isEnabled());
+}
+
+// libmigemo's process ends with a signal of its own (as it does when a
+// dictionary runs its stack out): the window stays, says so, takes the
+// item away, and the change made before is saved at exit.
+void TestFormRomaji::crashedLibmigemoLeavesTheWindowAndTheList()
+{
+    REQUIRE_ROMAJI();
+    RomajiRig rig;
+    rig.StartRomaji({"東京タワー", "ガイド"});
+    rig.k4->trigger();
+    rig.Enter(QStringLiteral("toukyou"));
+    QCOMPARE(rig.panel->text(), QStringLiteral("東京タワー"));
+    rig.Register(QStringLiteral("新しい項目"));
+    QCOMPARE(::kill(rig.StartedChild(), SIGSEGV), 0);
+    rig.EnterOnly(QStringLiteral("gaido"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.messages.size(), 1, 10000);
+    QVERIFY2(rig.messages[0].startsWith(
+                 QStringLiteral("libmigemo が異常終了したため、ローマ字検索を止めました")),
+             qPrintable(rig.messages[0]));
+    QVERIFY(!rig.k4->isEnabled() && !rig.k4->isChecked());
+    QCOMPARE(rig.k4->toolTip(), rig.messages[0]);
+    rig.Enter(QStringLiteral("ガイド"));  // the plain search now
+    QCOMPARE(rig.panel->text(), QStringLiteral("ガイド"));
+    QCOMPARE(rig.SavedAfterEsc(), QStringLiteral("ガイド|新しい項目|東京タワー|"));
+}
+
+// libmigemo's process stops answering (a dictionary it works on for far
+// too long): the window answers meanwhile, the search ends at the deadline
+// with a message and the item kept, the next search gets a new child, and
+// the list is saved at exit.
+void TestFormRomaji::libmigemoThatDoesNotAnswer()
+{
+    REQUIRE_ROMAJI();
+    RomajiRig rig;
+    rig.StartRomaji({"東京タワー", "ガイド"});
+    rig.k4->trigger();
+    rig.Register(QStringLiteral("新しい項目"));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.form->Romaji().Warmed(), 10000);  // the child is idle
+    const pid_t stopped = rig.StartedChild();
+    QCOMPARE(::kill(stopped, SIGSTOP), 0);
+    rig.EnterOnly(QStringLiteral("toukyou"));
+    QVERIFY(rig.form->RomajiWaiting());
+    rig.AwaitLookup();  // the deadline's three seconds
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY2(rig.messages[0].startsWith(
+                 QStringLiteral("libmigemo が時間内に終わらなかったため、この検索を止めました")),
+             qPrintable(rig.messages[0]));
+    QVERIFY(rig.k4->isEnabled() && rig.k4->isChecked());
+    QCOMPARE(rig.panel->text(), QStringLiteral("新しい項目"));  // as PageUp left it
+    rig.Enter(QStringLiteral("gaido"));
+    QCOMPARE(rig.panel->text(), QStringLiteral("ガイド"));
+    QVERIFY(rig.form->Romaji().ChildPid() != stopped);
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.SavedAfterEsc(), QStringLiteral("ガイド|新しい項目|東京タワー|"));
+}
+
+// While an expansion is on its way: a second Enter on the same text waits
+// with it (one search, not two); a text typed meanwhile drops it; Esc
+// closes the window at once and saves the list.
+void TestFormRomaji::enterAndTypingWhileAnExpansionRuns()
+{
+    REQUIRE_ROMAJI();
+    RomajiRig rig;
+    rig.StartRomaji({"x", "東京タワー", "とうきょう"});
+    rig.k4->trigger();
+    const pid_t child = rig.StartedChild();
+    rig.Enter(QStringLiteral("ka"));  // past the opening: the child answers
+    QCOMPARE(::kill(child, SIGSTOP), 0);
+    rig.EnterOnly(QStringLiteral("toukyou"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QVERIFY(rig.form->RomajiWaiting());
+    QCOMPARE(::kill(child, SIGCONT), 0);
+    rig.AwaitLookup();
+    QCOMPARE(rig.messages, QStringList());
+    QCOMPARE(rig.panel->text(), QStringLiteral("東京タワー"));  // the first match, once
+    QCOMPARE(rig.List(), QStringLiteral("東京タワー|x|とうきょう"));
+
+    QCOMPARE(::kill(child, SIGSTOP), 0);
+    rig.EnterOnly(QStringLiteral("toukyouE"));
+    TypeText(rig.edit, QStringLiteral("ki"));  // a new text: the search is not wanted
+    QVERIFY(!rig.form->RomajiWaiting());
+    QCOMPARE(::kill(child, SIGCONT), 0);
+    QTest::qWait(200);
+    QCOMPARE(rig.panel->text(), QString());  // emptied with the edit box, and no search came
+    QCOMPARE(rig.List(), QStringLiteral("東京タワー|x|とうきょう"));
+
+    QCOMPARE(::kill(child, SIGSTOP), 0);
+    rig.EnterOnly(QStringLiteral("toukyouEki"));
+    QVERIFY(rig.form->RomajiWaiting());
+    QCOMPARE(rig.SavedAfterEsc(), QStringLiteral("東京タワー|x|とうきょう|"));
+    QVERIFY(rig.messages.isEmpty());
 }
 
 QTEST_MAIN(TestFormRomaji)

@@ -3,6 +3,10 @@
 # menu, «toukyou» typed in ASCII and Enter: the entry holding «東京タワー»
 # is shown, is on the clipboard and is the top entry of the list saved at
 # exit. Unchecked again, the same text is a plain search that finds nothing.
+# Checked once more, with libmigemo's process stopped while it expands, a
+# second start hands over at once and the search completes when the
+# process goes on; made to crash then (SIGSEGV), the window says so in a
+# box, stays, and saves the list at Esc.
 #
 #   run_romaji.sh PATH/TO/q_card PATH/TO/re_match
 #
@@ -51,9 +55,34 @@ xdotool key Return
 sleep 0.3
 clipboard_is plain || fail "with the item unchecked 'toukyou' found '$(clipboard)'"
 echo "ok: unchecked, the text is a plain search again"
+
+e2e_choose_menu_item "$wid" 4
+child=$(ps -o pid=,args= --ppid "$app_pid" | awk '$2 == "q_card-migemo" { print $1 }')
+[ -n "$child" ] || fail "no libmigemo process beside the window"
+kill -STOP "$child"
+printf 'before' | xclip -selection clipboard -i 2>/dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 oosaka
+xdotool key Return
+status=0
+(cd "$work/app" && exec timeout 20 ./q_card) 2>>"$work/q_card.log" || status=$?
+[ "$status" -eq 0 ] || fail "a second start while libmigemo works ended with status $status"
+kill -CONT "$child"
+wait_for clipboard_is '大阪城' || fail "the search put '$(clipboard)' on the clipboard: $(cat "$work/q_card.log")"
+echo "ok: a second start hands over while libmigemo works, and the search completes"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
+kill -SEGV "$child"
+xdotool key ctrl+a
+xdotool type --delay 20 gaido
+xdotool key Return
+wait_for e2e_message_box_shown || fail "no message after libmigemo crashed: $(cat "$work/q_card.log")"
+e2e_dismiss_message_box
+kill -0 "$app_pid" || fail "the window went with libmigemo"
+echo "ok: a crash of libmigemo is a message; the window stays"
+timeout 10 xdotool windowfocus --sync "$wid" || fail "the window took no focus"
 e2e_close_with_esc
 
-expected=$(printf 'とうきょう駅\r\n東京タワー 333m\r\napple\r\n大阪城\r\n' | cp932 | od -An -tx1)
+expected=$(printf '大阪城\r\nとうきょう駅\r\n東京タワー 333m\r\napple\r\n' | cp932 | od -An -tx1)
 [ "$(od -An -tx1 "$work/app/q_data.txt")" = "$expected" ] ||
     fail "q_data.txt holds: $(iconv -f CP932 -t UTF-8 "$work/app/q_data.txt")"
 echo "ok: the entries found went to the top of the saved list"

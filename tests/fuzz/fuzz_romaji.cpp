@@ -1,7 +1,9 @@
 // Romaji search on arbitrary bytes. The first byte chooses:
 //  - even: the rest is a dictionary. What the checks accept, libmigemo
 //    opens and expands queries with: nothing may crash, loop or leak (the
-//    checks exist because libmigemo's reader trusts its input);
+//    checks exist because libmigemo's reader trusts its input). It runs
+//    in this process (TMigemoSession, what the program's libmigemo child
+//    runs), so that its crash is the fuzzer's finding, with its stack;
 //  - odd: the rest (at most 24 bytes) is a query against Debian's
 //    dictionary, when it is there: its expansion compiles, with and without
 //    the widening, or raises ERegExpParser; and a query without upper-case
@@ -20,6 +22,7 @@
 #include "platform/text_file.h"
 #include "regexp/awk_str.h"
 #include "romaji/dictionary_check.h"
+#include "romaji/migemo_session.h"
 #include "romaji/romaji_expander.h"
 
 namespace {
@@ -51,8 +54,8 @@ void Dictionary(const std::string& bytes)
     WriteWholeFile(DictionaryPath(), bytes);
     if (CheckMigemoFiles(DictionaryPath())) return;  // refused before libmigemo reads it
     try {
-        TRomajiExpander expander(DictionaryPath());
-        for (const char* query : {"ka", "k", "toukyou", "Ka"}) expander.Expand(query);
+        TMigemoSession session(DictionaryPath());
+        for (const char* query : {"ka", "k", "toukyou", "Ka"}) session.Query(query);
     } catch (const ERomajiUnavailable&) {
         // libmigemo opened nothing usable: a fault for people
     }

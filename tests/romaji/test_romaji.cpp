@@ -3,7 +3,9 @@
 // metacharacters of a query; the bounds; dictionaries that must be refused
 // before libmigemo reads them.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,6 +17,7 @@
 #include "regexp/scanner.h"
 #include "romaji/dictionary_check.h"
 #include "romaji/romaji_expander.h"
+#include "sanitizer.h"
 #include "temp_dir.h"
 
 namespace {
@@ -250,6 +253,7 @@ TEST(RomajiSearch, EmptyQueryAndBytesThatAreNoCharacter)
 {
     REQUIRE_DICTIONARY();
     EXPECT_EQ(RealDictionary().Expand(""), "");
+    EXPECT_NE(RealDictionary().Expand(std::string(128, 'a')), "");
     // libmigemo would split what is not code page 932 text, and a lead byte
     // without its trail byte would take the operator after it
     const struct {
@@ -260,6 +264,9 @@ TEST(RomajiSearch, EmptyQueryAndBytesThatAreNoCharacter)
         {"ka\x93\x3d", "code page 932 の文字ではありません", 3},  // no trail byte
         {"\x85\x40", "code page 932 の文字ではありません", 1},    // no character
         {"a\xff", "code page 932 の文字ではありません", 2},
+        // past MaxQueryBytes (libmigemo's time grows with every part)
+        {std::string(129, 'a'), "ローマ字検索の文字列が長すぎます (128 バイトまで)", 129},
+        {std::string(127, 'a') + J("東"), "ローマ字検索の文字列が長すぎます (128 バイトまで)", 128},
     };
     for (const auto& f : faults) {
         try {
@@ -307,6 +314,18 @@ TEST(RomajiSearch, TooComplexExpansionIsRefused)
 
 // ---- the dictionary and its place -----------------------------------------
 
+// `n` words under keys that begin with `start`, sixteen to a key.
+std::string ManyWords(const std::string& start, std::uint64_t n, const std::string& word = "w")
+{
+    std::string text;
+    for (std::uint64_t key = 0; n > 0; ++key) {
+        text += start + std::to_string(key);
+        for (int i = 0; i < 16 && n > 0; ++i, --n) text += "\t" + word;
+        text += '\n';
+    }
+    return text;
+}
+
 class Dictionary : public ::testing::Test {
 protected:
     std::string Path(const char* name = "migemo-dict") const { return temp.File(name); }
@@ -337,6 +356,22 @@ TEST_F(Dictionary, RefusedBeforeLibmigemoReadsThem)
         {"utf8", "ka\tx\n" + std::string("とうきょう\t東京\n"),
          "(2 行目: code page 932 の文字ではありません)"},
         {"repeated", repeated, "(同じ見出しの語が多すぎます)"},
+        // libmigemo's trie recursed to the end of its stack on this key
+        {"huge key", "ka\tx\n" + std::string(1'000'000, 'k') + "\tx\n",
+         "(2 行目: 見出しが長すぎます)"},
+        {"key past the cap", std::string(MaxMigemoKeyBytes + 1, 'k'),
+         "(1 行目: 見出しが長すぎます)"},
+        {"key at the cap", std::string(MaxMigemoKeyBytes, 'k') + "\tx\n", "(accepted)"},
+        {"word past the cap", "ka\tx\t" + std::string(MaxMigemoWordBytes + 1, 'x') + "\n",
+         "(1 行目: 語が長すぎます)"},
+        {"under one character", ManyWords(J("か"), MaxMigemoWordsPerStart + 1),
+         "(「か」で始まる読みの語が多すぎます)"},
+        {"under one letter, either case",
+         ManyWords("k", MaxMigemoWordsPerStart / 2) +
+             ManyWords("K", MaxMigemoWordsPerStart / 2 + 1),
+         "(「k」で始まる読みの語が多すぎます)"},
+        {"at the caps", ManyWords(J("か"), MaxMigemoWordsPerStart) + ManyWords("k", 1),
+         "(accepted)"},
         {"good", J("とうきょう\t東京\t東教\n") + "ka\tx\r\n;comment\n", "(accepted)"},
     };
     for (const Case& c : cases) {
@@ -378,6 +413,21 @@ TEST_F(Dictionary, PlaceFaultsAreSeenWithoutReading)
     EXPECT_EQ(CheckMigemoDictionaryPlace(debian).value_or(""), debianFault);
 }
 
+// A letter's words are those of the kana that roma2hira.dat begins with
+// it, beside the dictionary: without the table «k» reads only «k...».
+TEST_F(Dictionary, LetterCountsTheKanaOfItsTable)
+{
+    const std::uint64_t half = MaxMigemoWordsPerStart / 2;
+    WriteFile(Path(), ManyWords(J("か"), half) + ManyWords(J("き"), half) + ManyWords("k", 1));
+    EXPECT_EQ(Fault(Path()), "(accepted)");
+    WriteFile(Path("roma2hira.dat"), J("# a comment\nka\tか\nki  き\n"));
+    EXPECT_EQ(Fault(Path()),
+              "ローマ字検索の辞書を読めません: " + Path() + " (「k」で始まる読みの語が多すぎます)");
+    WriteFile(Path("roma2hira.dat"), std::string(MaxMigemoTableBytes + 1, '#'));
+    EXPECT_EQ(Fault(Path()),
+              "ローマ字検索の辞書を読めません: " + Path("roma2hira.dat") + " (大きすぎます)");
+}
+
 // libmigemo reads its tables from the dictionary's folder too.
 TEST_F(Dictionary, TablesBesideItAreCheckedToo)
 {
@@ -405,6 +455,77 @@ TEST_F(Dictionary, UnavailableExpanderNamesTheFileEveryTime)
     }
     TRomajiExpander missing(Path("none"));
     EXPECT_EQ(missing.Unavailable(), "ローマ字検索の辞書がありません: " + Path("none"));
+}
+
+// ---- libmigemo in its child ----------------------------------------------
+
+// What the checks refuse, handed to libmigemo all the same: its process
+// ends on the huge key, this one goes on, and romaji search stays
+// unavailable with the reason.
+TEST_F(Dictionary, CrashOfLibmigemoEndsOnlyItsChild)
+{
+    REQUIRE_DICTIONARY();
+    WriteFile(Path(), "ka\tx\n" + std::string(1'000'000, 'k') + "\tx\n");
+    TRomajiOptions unchecked;
+    unchecked.CheckFiles = false;
+    TRomajiExpander expander(Path(), unchecked);
+    // AddressSanitizer's handler takes the signal and ends the child itself
+    const std::string crashed =
+        std::string("libmigemo が異常終了したため、ローマ字検索を止めました") +
+        (SanitizerBuild ? "" : " (シグナル 11)") + ": 辞書 " + Path();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            expander.Expand("k");  // «k» reads the huge key's trie
+            FAIL() << "no fault";
+        } catch (const ERomajiUnavailable& e) {
+            EXPECT_EQ(e.Message(), crashed);
+        }
+    }
+    EXPECT_EQ(expander.Unavailable(), crashed);
+    EXPECT_EQ(expander.ChildPid(), 0);
+}
+
+// A child that does not answer (stopped here) fails the query at its
+// deadline, and only it: the next query has a child of its own.
+TEST_F(Dictionary, QueryPastItsDeadlineFailsAlone)
+{
+    REQUIRE_DICTIONARY();
+    TRomajiOptions quick;
+    quick.Deadlines.Query = std::chrono::milliseconds(300);
+    TRomajiExpander expander(DebianMigemoDictionary, quick);
+    EXPECT_NE(expander.Expand("toukyou"), "");
+    const pid_t stopped = expander.ChildPid();
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    try {
+        expander.Expand("gaido");
+        FAIL() << "no fault";
+    } catch (const ERomajiTimedOut& e) {
+        EXPECT_EQ(e.Message(),
+                  "libmigemo が時間内に終わらなかったため、この検索を止めました: 辞書 " +
+                      std::string(DebianMigemoDictionary));
+    }
+    EXPECT_EQ(expander.Expand("gaido"), RealDictionary().Expand("gaido"));
+    EXPECT_NE(expander.ChildPid(), stopped);
+    EXPECT_EQ(expander.Unavailable(), "");
+}
+
+// An expander that goes while its worker waits on a stopped child ends at
+// once, and takes the child with it.
+TEST_F(Dictionary, ExpanderGoesWithItsChild)
+{
+    REQUIRE_DICTIONARY();
+    pid_t child = 0;
+    {
+        TRomajiExpander expander(DebianMigemoDictionary);
+        expander.Expand("toukyou");
+        child = expander.ChildPid();
+        ASSERT_EQ(kill(child, SIGSTOP), 0);
+        expander.ExpandLater("gaido", [](const std::string&, std::exception_ptr) {
+            ADD_FAILURE() << "a request of an expander that went was answered";
+        });
+    }
+    EXPECT_NE(kill(child, 0), 0);  // reaped: no such process
 }
 
 // QCARD_MIGEMO_DICT names another dictionary, with Debian's tables copied
