@@ -2,6 +2,8 @@
 // window, whose creation and destruction handlers load and save the files.
 // With one of the shell's options (--import, --export, --help, --version)
 // the program runs that command instead, without a window or a display.
+// Started as the clipboard holder (clipboard_holder.h), it only holds the
+// clipboard; after the window, the clipboard is kept (clipboard_keep.h).
 //
 // One window per data file (single_instance.h): a second start on the same
 // folder asks the running window to come to the front and exits, so that two
@@ -23,6 +25,8 @@
 #include <QSocketNotifier>
 #include <cstdio>
 
+#include "clipboard_holder.h"
+#include "clipboard_keep.h"
 #include "data_files.h"
 #include "list_command.h"
 #include "single_instance.h"
@@ -69,6 +73,7 @@ QIcon ApplicationIcon()
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = RunClipboardHolder(argc, argv)) return *status;
     if (const std::optional<int> status = RunListCommand(argc, argv)) return *status;
     QApplication application(argc, argv);
     InstallToolkitTranslation(application);  // without the file, the toolkit stays English
@@ -96,5 +101,6 @@ int main(int argc, char* argv[])
     instance.ServeRaise(Form1);
     Form1.show();
     const int status = QApplication::exec();
+    KeepClipboard();
     return Form1.SaveFailedUnattended() ? 1 : status;
 }
