@@ -11,10 +11,12 @@
 // for the text in the first text format it lists (UTF8_STRING,
 // text/plain;charset=utf-8, STRING, text/plain), taken in pieces where the
 // owner sends it so.
-// Hands on: whether the owner answered within OwnerAnswerMs (300 ms) at
-// all, and the text: whole, or where it is longer its first part, of more
+// Hands on: the clipboard's foreign owner (ClipboardOwner, a question to
+// the server only); whether the owner answered within OwnerAnswerMs
+// (300 ms) at all, and the text: whole, or where it is longer its first part, of more
 // than Enough characters (all a caption shows of it); the empty text when
-// the clipboard holds none, or when the text did not come in time.
+// the clipboard holds none, or when the text did not come in time; whether
+// an answer came late to a read that gave up on it (TakeLateAnswer).
 // Owns: the connection and a hidden input-only window, made at the first
 // read (and again when the connection broke) and kept to the end of the
 // program; the transfers still under way when a read ended, which it takes
@@ -33,6 +35,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 struct TClipboardText {
     bool Answered;  // false only for an owner that did not answer in time
@@ -40,3 +43,9 @@ struct TClipboardText {
 };
 
 TClipboardText ReadClipboardText(qsizetype Enough);
+// The owner of a foreign clipboard on X11 (its window); 0 for none, for
+// q_card's own clipboard, and where the toolkit reads.
+std::uint32_t ClipboardOwner();
+// Whether an owner's answer has come, since the last call, to a read that
+// had given up on it.
+bool TakeLateAnswer();
