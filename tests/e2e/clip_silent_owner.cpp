@@ -203,10 +203,10 @@ int main(int argc, char* argv[])
                            : argc > first + 1 && retakeMs == 0 ? std::atof(argv[first])
                                                                : -1;
     const std::string text =
-        endless            ? std::string(EndlessPieceBytes, 'x')
-        : huge             ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
-        : argc > first + 1 ? argv[first + 1]
-                           : "";
+        endless ? std::string(EndlessPieceBytes, 'x')
+        : huge  ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
+        : argc > first + 1 && retakeMs == 0 ? argv[first + 1]
+                                            : "";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
