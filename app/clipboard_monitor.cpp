@@ -7,6 +7,7 @@ void TClipboardMonitor::Changed() noexcept
 
 void TClipboardMonitor::AnsweredLate() noexcept
 {
+    if (!FSilent) return;  // the last read was answered: nothing new to read
     FChanged = true;
     FSilent = false;
 }

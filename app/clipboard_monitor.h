@@ -39,8 +39,8 @@ public:
     // The clipboard announced a change: the next tick reads it, unless its
     // owner is the one that did not answer.
     void Changed() noexcept;
-    // An answer came late, after its read gave up: the owner is asked again
-    // at the next tick.
+    // An answer came late, after its read gave up: an owner that did not
+    // answer is asked again at the next tick.
     void AnsweredLate() noexcept;
     // At a tick: whether the clipboard is to be read now. `owner()` names the
     // clipboard's owner; it is called only when a change waits to be read.
@@ -55,10 +55,10 @@ public:
     static QString CaptionPart(const QString& text);
 
 private:
-    // A change that no read has taken yet; set at start, so that the first
-    // tick reads what is there.
     bool ReadDueFrom(TOwner owner) noexcept;
 
+    // A change that no read has taken yet; set at start, so that the first
+    // tick reads what is there.
     bool FChanged = true;
     TOwner FAsked = 0;     // the owner of the last read
     bool FSilent = false;  // the owner of the last read did not answer

@@ -98,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                   60,
                   {{3, {Event::Take, 1}}, {7, {Event::Late, 1}}, {12, {Event::Take, 1}}},
                   {1},
-                  {1, 7, 12}}),
+                  {1, 7, 12}},
+        ReadsCase{"a late answer after an answered read reads nothing",
+                  30,
+                  {{10, {Event::Late, 2}}},
+                  {},
+                  {1}}),
     [](const auto& p) { return CaseName(p.index, p.param.name); });
 
 // The owner is a question to the display server: asked only when a change
