@@ -79,6 +79,26 @@ void ReopenOnDevNull(int fd)
     ::close(null);
 }
 
+// The input: the line that names q_card's X server, and the text.
+struct THeldText {
+    std::string MarkName;
+    xcb_atom_t Mark = XCB_ATOM_NONE;
+    std::string Text;
+};
+
+std::optional<THeldText> Parse(const std::string& input)
+{
+    const std::size_t end = input.find('\n');
+    const std::size_t blank = input.find(' ');
+    if (end == std::string::npos || blank == std::string::npos || blank > end) return std::nullopt;
+    THeldText held;
+    held.MarkName = input.substr(0, blank);
+    held.Mark = static_cast<xcb_atom_t>(std::strtoul(input.c_str() + blank + 1, nullptr, 10));
+    held.Text = input.substr(end + 1);
+    if (held.Mark == XCB_ATOM_NONE || held.Text.empty()) return std::nullopt;
+    return held;
+}
+
 class THolder {
 public:
     explicit THolder(std::string text);
@@ -86,16 +106,17 @@ public:
     THolder(const THolder&) = delete;
     THolder& operator=(const THolder&) = delete;
 
-    // Whether it now owns the CLIPBOARD selection: not where a clipboard
-    // manager runs, nor when the server did not give it.
-    bool Take();
+    // Whether it now owns the CLIPBOARD selection: not on another server
+    // than the one that gave the atom `markName` the number `mark`, not
+    // where a clipboard manager runs, nor when the server did not give it.
+    bool Take(const std::string& markName, xcb_atom_t mark);
     // Answers requests until another program takes the clipboard, the
     // connection breaks or MostHoldHours have passed.
     void Serve();
 
 private:
     bool Broken() const { return xcb_connection_has_error(FConnection) != 0; }
-    xcb_atom_t Atom(const char* name);
+    xcb_atom_t Atom(const char* name, bool onlyIfExists = false);
     xcb_window_t Owner(xcb_atom_t selection);
     xcb_timestamp_t ServerTime();
     std::vector<xcb_atom_t> Targets() const;
@@ -129,10 +150,10 @@ THolder::THolder(std::string text)
     FUtf8Plain = Atom("text/plain;charset=utf-8");
 }
 
-xcb_atom_t THolder::Atom(const char* name)
+xcb_atom_t THolder::Atom(const char* name, bool onlyIfExists)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(FConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
+        FConnection, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name);
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(FConnection, cookie, nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
@@ -158,9 +179,10 @@ xcb_timestamp_t THolder::ServerTime()
     return XCB_CURRENT_TIME;
 }
 
-bool THolder::Take()
+bool THolder::Take(const std::string& markName, xcb_atom_t mark)
 {
     if (Broken() || !FClipboard || !FTargets || !FTimestamp || !FUtf8 || !FUtf8Plain) return false;
+    if (Atom(markName.c_str(), true) != mark) return false;  // another server
     if (const xcb_atom_t manager = Atom("CLIPBOARD_MANAGER"); manager && Owner(manager) != XCB_NONE)
         return false;
     FTime = ServerTime();
@@ -256,10 +278,11 @@ int Hold()
     const pid_t child = ::fork();
     if (child != 0) ::_exit(child < 0 ? 1 : 0);  // the holder is nobody's child
     ::signal(SIGPIPE, SIG_IGN);                  // q_card gone: its socket fails, nothing more
-    const std::optional<std::string> text = ReadInput();
-    if (!text || text->empty()) return 1;
-    THolder holder(*text);
-    if (!holder.Take()) return 0;
+    const std::optional<std::string> input = ReadInput();
+    std::optional<THeldText> held = input ? Parse(*input) : std::nullopt;
+    if (!held) return 1;
+    THolder holder(std::move(held->Text));
+    if (!holder.Take(held->MarkName, held->Mark)) return 0;
     const char owns = 1;
     [[maybe_unused]] const ssize_t told = ::write(1, &owns, 1);
     ReopenOnDevNull(0);

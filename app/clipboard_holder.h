@@ -5,10 +5,11 @@
 // It is q_card's own executable started again with HolderName as its
 // argv[0] and no arguments: no option of the shell's reaches it, and no
 // option of the shell's can start it (the option parser never sees this
-// mode; a user who types a hidden option gets the usage line).
+// mode).
 //
-// Takes: on its standard input, the text as UTF-8, to the end of the input;
-// DISPLAY from its environment.
+// Takes: on its standard input a line "NAME NUMBER", an atom's name and
+// the number q_card's own display connection got for it, then the text as
+// UTF-8, to the end of the input; DISPLAY from its environment.
 // Hands on: one byte on its standard output once it owns the CLIPBOARD
 // selection (the input ended before that: the text was not taken on); then
 // the text to every program that asks for it as UTF8_STRING,
@@ -18,7 +19,9 @@
 // Invariants:
 //  - It takes nothing where a clipboard manager runs (an owner of the
 //    CLIPBOARD_MANAGER selection): the toolkit hands the text to the
-//    manager as q_card ends.
+//    manager as q_card ends; nor from another X server than q_card's (one
+//    where the atom is not there under that number: DISPLAY named another
+//    server than the one q_card was given).
 //  - It holds no file or descriptor of q_card's: it is started with only
 //    its standard input and output (one socket to q_card) and /dev/null as
 //    its error output, in a session of its own, in the root folder, and

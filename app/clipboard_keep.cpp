@@ -18,9 +18,41 @@
 
 #include "clipboard_holder.h"
 
+#ifdef QCARD_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <QDateTime>
+#include <cstdlib>
+#endif
+
 extern char** environ;
 
 namespace {
+
+// The line the holder checks its X server by (clipboard_holder.h): a name
+// that only this run gives an atom, and the atom's number, on the toolkit's
+// own connection. The holder's DISPLAY may name another server than the
+// toolkit's (given -display); empty where there is no such connection.
+QByteArray ServerMark()
+{
+#ifdef QCARD_HAVE_XCB
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) return {};
+    const QByteArray name = "Q_CARD_CLIPBOARD_" + QByteArray::number(::getpid()) + '_' +
+                            QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
+        nullptr);
+    if (reply == nullptr) return {};
+    const QByteArray mark = name + ' ' + QByteArray::number(reply->atom) + '\n';
+    std::free(reply);
+    return mark;
+#else
+    return {};
+#endif
+}
 
 // Starts the holder with `socket` as its standard input and output; the
 // process started, which ends at once (the holder forks), or null.
@@ -107,5 +139,7 @@ void KeepClipboard()
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard()) return;
     const QByteArray text = clipboard->text().toUtf8();
-    if (!text.isEmpty()) HandOver(text);
+    if (text.isEmpty()) return;
+    const QByteArray mark = ServerMark();
+    if (!mark.isEmpty()) HandOver(mark + text);
 }

@@ -7,7 +7,8 @@
 # another program copies. The same after a termination signal, and for a
 # text of Latin-1 also as STRING. No holder starts for a clipboard that
 # another program took before the end, nor where a clipboard manager runs
-# (a small one of ours): the manager keeps the text then.
+# (a small one of ours): the manager keeps the text then. Given -display,
+# q_card's holder never takes the clipboard of the X server DISPLAY names.
 #
 #   run_clipboard_keep.sh PATH/TO/q_card PATH/TO/clip_manager
 #
@@ -21,10 +22,11 @@ source "$(dirname "$0")/lib.sh"
 e2e_require Xvfb xdotool xclip iconv
 
 e2e_begin
-app_pid= manager_pid=
+app_pid= manager_pid= other_xvfb_pid=
 e2e_cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     [ -n "$manager_pid" ] && kill "$manager_pid" 2>/dev/null
+    [ -n "$other_xvfb_pid" ] && kill "$other_xvfb_pid" 2>/dev/null
     local pid
     for pid in $(holders); do kill "$pid" 2>/dev/null; done
     return 0
@@ -54,14 +56,16 @@ printf 'apple パイ\r\nbanana split\r\ncherry ±5° × 2\r\n' | iconv -f UTF-8 
 
 e2e_start_xvfb 1280x800x24
 
-# Starts q_card with its output read through a FIFO by a reader of the
-# test's own, in $reader_pid, which ends when the last writer closes it.
-start_q_card() {
+# Starts q_card (with ARGS, in the environment ENV=... that $q_card_env
+# adds) with its output read through a FIFO by a reader of the test's own,
+# in $reader_pid, which ends when the last writer closes it.
+q_card_env=()
+start_q_card() {  # ARGS...
     rm -f "$work/out.fifo"
     mkfifo "$work/out.fifo"
     cat "$work/out.fifo" >>"$work/q_card.log" &
     reader_pid=$!
-    (cd "$work/app" && exec ./q_card) >"$work/out.fifo" 2>&1 &
+    (cd "$work/app" && exec env ${q_card_env[@]+"${q_card_env[@]}"} ./q_card "$@") >"$work/out.fifo" 2>&1 &
     app_pid=$!
     e2e_await_window "$work/q_card.log"
 }
@@ -145,5 +149,27 @@ grep -qx 'saved banana split' "$work/manager.out" || fail "the manager saved: $(
 no_holder || fail "a holder started beside the clipboard manager"
 pasted_is 'banana split' || fail "from the manager the clipboard gives '$(pasted)'"
 echo "ok: a clipboard manager takes the text, and no holder starts"
+kill "$manager_pid"
+wait "$manager_pid" 2>/dev/null || true
+manager_pid=
+
+# ---- -display: DISPLAY's clipboard is never taken ----------------------------
+# The holder reaches only the server DISPLAY names; seeing that it is not
+# q_card's, it takes nothing there.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/other.display" 2>/dev/null &
+other_xvfb_pid=$!
+wait_for test -s "$work/other.display" || fail "the second Xvfb did not start"
+other=":$(head -n1 "$work/other.display")"
+other_pasted() { DISPLAY=$other xclip -o -selection clipboard 2>/dev/null || true; }
+wait_for env DISPLAY="$other" xdotool getdisplaygeometry >/dev/null 2>&1 || fail "the second Xvfb takes no clients"
+printf 'on the other display' | DISPLAY=$other xclip -selection clipboard -i 2>/dev/null
+q_card_env=(DISPLAY="$other")
+start_q_card -display "$DISPLAY"
+q_card_env=()
+search cherry 'cherry ±5° × 2'
+e2e_close_with_esc
+sleep 0.5  # a holder would own the clipboard before q_card ends
+[ "$(other_pasted)" = 'on the other display' ] || fail "the holder took DISPLAY's clipboard: '$(other_pasted)'"
+echo "ok: given -display, the clipboard of DISPLAY's server is left alone"
 
 echo "PASS"
