@@ -1,11 +1,15 @@
 #include "clipboard_monitor.h"
 
-#include <algorithm>
-
 void TClipboardMonitor::Changed() noexcept
 {
     FChanged = true;
-    FRetryIn = FRetryWait = 0;  // a new owner is asked at once
+}
+
+void TClipboardMonitor::AnsweredLate() noexcept
+{
+    if (!FSilent) return;  // the last read was answered: nothing new to read
+    FChanged = true;
+    FSilent = false;
 }
 
 // A read is not cheap. Reading another program's clipboard is a round trip
@@ -13,22 +17,22 @@ void TClipboardMonitor::Changed() noexcept
 // or sends its text slowly, holds the window for the read's whole time
 // limit (clipboard_probe.h). Read at every tick, such an owner would keep
 // the window from answering keys for good; read once per change, it costs
-// one wait when that clipboard arrives.
-bool TClipboardMonitor::ReadDue() noexcept
+// one wait when that clipboard arrives, and asked no more until it shows
+// that it answers, one wait however often it takes the clipboard again.
+bool TClipboardMonitor::ReadDueFrom(TOwner owner) noexcept
 {
-    if (!FChanged) return false;
-    if (FRetryIn > 0) {
-        --FRetryIn;
+    if (FSilent && owner == FAsked) {
+        FChanged = false;  // the silent owner took the clipboard again
         return false;
     }
+    FAsked = owner;
     return true;
 }
 
 void TClipboardMonitor::Answered(bool answered) noexcept
 {
-    FChanged = !answered;
-    FRetryWait = answered ? 0 : std::min(std::max(2 * FRetryWait, FirstRetryTicks), LastRetryTicks);
-    FRetryIn = FRetryWait;
+    FChanged = false;
+    FSilent = !answered;
 }
 
 QString TClipboardMonitor::CaptionPart(const QString& text)

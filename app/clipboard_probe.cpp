@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #endif
 
@@ -95,6 +96,8 @@ public:
     // made): the toolkit then reads.
     // `clock` runs from the read's start.
     std::optional<TClipboardText> Read(qsizetype Enough, const QElapsedTimer& clock);
+    xcb_window_t Owner();
+    bool TakeLate() { return std::exchange(FLate, false); }
 
 private:
     enum class Stage { Free, Converting, Pieces };
@@ -136,6 +139,7 @@ private:
     std::array<Transfer, TransferCount> FTransfers;
     std::uint64_t FReads = 0;
     bool FUsable = false;
+    bool FLate = false;                   // an answer came to a read that had given up
     QPointer<QSocketNotifier> FNotifier;  // a child of the application
 };
 
@@ -247,6 +251,7 @@ void TClipboardProbe::Dispatch(const xcb_generic_event_t* event)
 {
     if (EventType(event) == XCB_SELECTION_NOTIFY) {
         const auto* answer = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+        FLate = true;  // also a refusal (no property): the owner answers again
         if (Transfer* t = TransferOf(answer->property); t != nullptr && t->At == Stage::Converting)
             TakeAnswer(*t, 0);
     } else if (EventType(event) == XCB_PROPERTY_NOTIFY) {
@@ -331,6 +336,14 @@ std::optional<TClipboardText> TClipboardProbe::Read(qsizetype Enough, const QEla
     return text;
 }
 
+xcb_window_t TClipboardProbe::Owner()
+{
+    if (!FUsable || Broken()) return XCB_NONE;
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        FConnection, xcb_get_selection_owner(FConnection, FClipboard), nullptr));
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_NONE);
+}
+
 // The list of formats, then the text in the first text format listed that
 // the owner does not refuse.
 TClipboardText TClipboardProbe::ReadFormats(qsizetype Enough, const QElapsedTimer& clock)
@@ -390,21 +403,50 @@ TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, std::
 }  // namespace
 #endif
 
+#ifdef QCARD_HAVE_XCB
+namespace {
+
+// The probe where q_card asks a foreign owner itself, null elsewhere. With
+// `make`, it is made at the first use, and again after its connection
+// broke (its hidden window killed, say).
+TClipboardProbe* Probe(bool make)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        QGuiApplication::clipboard()->ownsClipboard())
+        return nullptr;
+    static std::unique_ptr<TClipboardProbe> probe;
+    if (make && (!probe || probe->Broken())) probe = std::make_unique<TClipboardProbe>();
+    return probe.get();
+}
+
+}  // namespace
+#endif
+
 TClipboardText ReadClipboardText(qsizetype Enough)
 {
 #ifdef QCARD_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-        !QGuiApplication::clipboard()->ownsClipboard()) {
-        QElapsedTimer clock;  // the first read's set-up counts too
-        clock.start();
-        // Made at the first read, and again after its connection broke
-        // (its hidden window killed, say).
-        static std::unique_ptr<TClipboardProbe> probe;
-        if (!probe || probe->Broken()) probe = std::make_unique<TClipboardProbe>();
+    QElapsedTimer clock;  // the first read's set-up counts too
+    clock.start();
+    if (TClipboardProbe* probe = Probe(true))
         if (std::optional<TClipboardText> text = probe->Read(Enough, clock))
             return *std::move(text);
-    }
 #endif
     (void)Enough;  // the toolkit reads the whole text
     return TClipboardText{true, QGuiApplication::clipboard()->text()};
+}
+
+std::uint32_t ClipboardOwner()
+{
+#ifdef QCARD_HAVE_XCB
+    if (TClipboardProbe* probe = Probe(true)) return probe->Owner();
+#endif
+    return 0;
+}
+
+bool TakeLateAnswer()
+{
+#ifdef QCARD_HAVE_XCB
+    if (TClipboardProbe* probe = Probe(false)) return probe->TakeLate();
+#endif
+    return false;
 }

@@ -7,6 +7,8 @@
 // A standard descriptor that the parent closed is opened on /dev/null
 // first (standard_streams.h), so that no file or toolkit descriptor takes
 // its number.
+// Started as the clipboard holder (clipboard_holder.h), it only holds the
+// clipboard; after the window, the clipboard is kept (clipboard_keep.h).
 //
 // One window per data file (single_instance.h): a second start on the same
 // folder asks the running window to come to the front and exits, so that two
@@ -28,6 +30,8 @@
 #include <QSocketNotifier>
 #include <cstdio>
 
+#include "clipboard_holder.h"
+#include "clipboard_keep.h"
 #include "command_line.h"
 #include "data_files.h"
 #include "display_check.h"
@@ -78,6 +82,7 @@ QIcon ApplicationIcon()
 int main(int argc, char* argv[])
 {
     ReopenClosedStandardStreams();
+    if (const std::optional<int> status = RunClipboardHolder(argc, argv)) return *status;
     if (const std::optional<int> status = RunListCommand(argc, argv)) return *status;
     if (const std::string missing = MissingDisplay(ParseCommandLine(argc, argv).Platform);
         !missing.empty()) {
@@ -112,5 +117,6 @@ int main(int argc, char* argv[])
     instance.ServeRaise(Form1);
     Form1.show();
     const int status = QApplication::exec();
+    KeepClipboard();
     return Form1.SaveFailedUnattended() ? 1 : status;
 }

@@ -817,11 +817,13 @@ void TForm1::K3Click(bool Checked)
 // caption then says nothing rather than show the clipboard before. A text
 // longer than the caption shows is read as far as it shows it.
 // FClipMonitor says when a tick reads (once per change, an owner that did
-// not answer again later), and the probe's read keeps any owner from
-// holding the window longer than its time limit.
+// not answer only once it answers late or another owner takes over), and
+// the probe's read keeps any owner from holding the window longer than its
+// time limit.
 void TForm1::Timer1Timer()
 {
-    if (!FClipMonitor.ReadDue()) return;
+    if (TakeLateAnswer()) FClipMonitor.AnsweredLate();
+    if (!FClipMonitor.ReadDue(ClipboardOwner)) return;
     const TClipboardText read = ReadClipboardText(TClipboardMonitor::MaxCaptionClip);
     FClipMonitor.Answered(read.Answered);
     const QString& text = read.Text;

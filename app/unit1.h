@@ -22,9 +22,10 @@
 //  - The window opens where enough of it shows on some screen: a stored
 //    position off every screen is moved onto the nearest one (placement.h).
 //  - The clipboard monitor reads the clipboard at most once per change it
-//    announces, so neither a huge text nor a slow owner is met at every tick
-//    (clipboard_monitor.h), and a foreign owner's text within a time limit
-//    for the whole read (clipboard_probe.h).
+//    announces, so neither a huge text nor a slow owner is met at every tick,
+//    and an owner that did not answer not again until it answers late or
+//    another takes over (clipboard_monitor.h); a foreign owner's text within
+//    a time limit for the whole read (clipboard_probe.h).
 //  - Enter's search is the one search of every front (search/search.h),
 //    plain or by AWKStr1's pattern as the menu's marks say, and the entry it
 //    finds moves to the top.

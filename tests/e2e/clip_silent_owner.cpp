@@ -4,11 +4,17 @@
 // reader wants. Without arguments it reads every event and ignores it,
 // conversion requests included, so that a program reading the clipboard
 // waits for a reply that never comes. It runs until it is killed or loses
-// the selection.
+// the selection. It prints "request" on a line of its own for every
+// conversion request it receives.
 //
 //   clip_silent_owner                    never answers
 //   clip_silent_owner SECONDS TEXT       silent for SECONDS, then answers
-//                                        with TEXT (as UTF8_STRING)
+//                                        the requests that came meanwhile
+//                                        and all later ones with TEXT (as
+//                                        UTF8_STRING)
+//   clip_silent_owner --retake MS        never answers, and takes the
+//                                        clipboard again every MS
+//                                        milliseconds
 //   clip_silent_owner --pieces SECONDS TEXT
 //                                        lists its formats at once, and
 //                                        sends TEXT in pieces (the INCR
@@ -33,6 +39,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,13 +57,17 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 }
 
 // A selection wants a real timestamp: the one of a property change on our
-// own window.
-xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
+// own window, which this asks for.
+void RequestServerTime(xcb_connection_t* c, xcb_window_t window)
 {
     const char byte = 0;
     xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
                         &byte);
     xcb_flush(c);
+}
+xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
+{
+    RequestServerTime(c, window);
     while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(c)})
         if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
             return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
@@ -185,14 +196,17 @@ int main(int argc, char* argv[])
     const std::string mode = argc > 1 ? argv[1] : "";
     const bool endless = mode == "--endless", huge = mode == "--huge" && argc > 2;
     const bool pieces = (mode == "--pieces" && argc > 3) || endless;
+    const int retakeMs = mode == "--retake" && argc > 2 ? std::atoi(argv[2]) : 0;
     const int first = pieces ? 2 : 1;
     // Silent for this long (-1: for ever), or the time between two pieces.
-    const double seconds = endless || huge ? 0 : argc > first + 1 ? std::atof(argv[first]) : -1;
+    const double seconds = endless || huge                     ? 0
+                           : argc > first + 1 && retakeMs == 0 ? std::atof(argv[first])
+                                                               : -1;
     const std::string text =
-        endless            ? std::string(EndlessPieceBytes, 'x')
-        : huge             ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
-        : argc > first + 1 ? argv[first + 1]
-                           : "";
+        endless ? std::string(EndlessPieceBytes, 'x')
+        : huge  ? std::string(static_cast<std::size_t>(std::atof(argv[2]) * 1e6), 'x')
+        : argc > first + 1 && retakeMs == 0 ? argv[first + 1]
+                                            : "";
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
@@ -214,38 +228,63 @@ int main(int argc, char* argv[])
     }
     std::printf("owner\n");
     std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto answerFrom = start + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(std::max(seconds, 0.0)));
+    const auto retakeEvery = std::chrono::milliseconds(retakeMs);
+    auto retakeAt = start + retakeEvery;
+    std::vector<xcb_selection_request_event_t> waiting;  // came while silent
     PieceSender sender{c, text, seconds};
     sender.Endless = endless;
+    // Milliseconds until `at` (-1: never).
+    const auto until = [](bool due, Clock::time_point at) {
+        if (!due) return -1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
+        return static_cast<int>(std::max<decltype(left)>(0, left));
+    };
     for (;;) {
-        XcbReply<xcb_generic_event_t> event;
-        if (pieces) {
-            // Every event that has come, then a wait until the next piece
-            // is due or another event comes.
-            sender.SendDue();
-            event.reset(xcb_poll_for_event(c));
-            if (!event) {
-                if (xcb_connection_has_error(c)) break;
-                pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-                poll(&fd, 1, sender.Wait());
-                continue;
-            }
-        } else {
-            event.reset(xcb_wait_for_event(c));
-            if (!event) break;
+        if (pieces) sender.SendDue();
+        if (!waiting.empty() && Clock::now() >= answerFrom) {
+            for (const auto& request : waiting) Answer(c, request, text);
+            waiting.clear();
+        }
+        if (retakeMs > 0 && Clock::now() >= retakeAt) {
+            RequestServerTime(c, window);  // the clipboard is taken again when it comes
+            retakeAt += retakeEvery;
+        }
+        const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(c)};
+        if (!event) {
+            if (xcb_connection_has_error(c)) break;
+            // Every event that has come, then a wait until something is due
+            // or another event comes.
+            int wait = pieces ? sender.Wait() : -1;
+            for (const int next :
+                 {until(!waiting.empty(), answerFrom), until(retakeMs > 0, retakeAt)})
+                if (next >= 0 && (wait < 0 || next < wait)) wait = next;
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&fd, 1, wait);
+            continue;
         }
         const int type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_CLEAR)
             break;  // another program took the clipboard: nothing left to hold
-        const double since =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+        if (type == XCB_SELECTION_REQUEST) {
+            std::printf("request\n");
+            std::fflush(stdout);
+        }
         if (type == XCB_SELECTION_REQUEST && pieces)
             sender.Request(*request);
-        else if (type == XCB_SELECTION_REQUEST && seconds >= 0 && since >= seconds)
-            Answer(c, *request, text);
-        else if (type == XCB_PROPERTY_NOTIFY && pieces)
-            sender.Taken(*reinterpret_cast<const xcb_property_notify_event_t*>(event.get()));
+        else if (type == XCB_SELECTION_REQUEST && seconds >= 0)
+            waiting.push_back(*request);  // answered at once once the silence is over
+        else if (type == XCB_PROPERTY_NOTIFY && retakeMs > 0 && change->window == window) {
+            xcb_set_selection_owner(c, window, clipboard, change->time);
+            xcb_flush(c);
+        } else if (type == XCB_PROPERTY_NOTIFY && pieces)
+            sender.Taken(*change);
     }
     xcb_disconnect(c);
     return 0;

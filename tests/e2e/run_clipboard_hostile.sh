@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the clipboard monitor of the built q_card in a real X server
 # (Xvfb) against hostile clipboards: an owner that never answers a request,
-# one that answers late, ones that list their formats at once and send
+# one that never answers and takes the clipboard again every 250 ms, one
+# that answers late, ones that list their formats at once and send
 # their text in pieces (quickly, too slowly, and without end), one that
 # answers with 64 MB of text in one property, a picture with no text, and
 # 50 MB of text; and the monitor's own display connection broken. With
@@ -96,8 +97,30 @@ sleep 0.3  # a tick or two: the monitor meets the owner before the keys come
 search_answers apple 'apple pie' 'silent owner'
 stop_owner
 
+# ---- an owner that takes the clipboard again every 250 ms, never answering ----
+# Each take announces a change. The monitor asks the owner once and not
+# again until another owner takes over, so the window's keys wait for no
+# read; the caption says nothing meanwhile. (A search while it runs may lose
+# its copy to the owner's next take, as it would to any program that takes
+# the clipboard after the key.)
+start_owner "the re-taking owner" --retake 250
+poll 100 title_is "q_card ''" || fail "a re-taking owner: the caption shows '$(title | head -c 80)'"
+start=$(now_ms)
+xdotool key --delay 150 $(printf "shift %.0s" $(seq 16))  # 2.4 s of keys that change nothing
+sleep 0.5
+requests=$(grep -c '^request$' "$work/owner.out" || true)
+echo "a re-taking owner: $requests requests in $(($(now_ms) - start)) ms of keys and takes"
+[ "$requests" -le 2 ] || fail "a re-taking owner was asked $requests times"
+# Another owner after it is read at once.
+printf 'taken over' | xclip -selection clipboard -i 2>/dev/null
+poll 100 title_is "q_card 'taken over'" || fail "after a re-taking owner: the caption shows '$(title | head -c 80)'"
+echo "ok: another owner after a silent one is read"
+stop_owner
+search_answers banana 'banana split' 'after a re-taking owner'
+
 # ---- an owner that answers only after a while ----------------------------------
-# The monitor asks it again later, and its text arrives.
+# It answers the request it was sent late, and the monitor then reads it
+# again: its text arrives.
 start_owner "the slow owner" 3 'late text'
 poll 400 title_is "q_card 'late text'" || fail "a slow owner: the caption shows '$(title | head -c 80)'"
 echo "ok: a slow owner's text arrives once it answers"

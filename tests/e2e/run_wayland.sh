@@ -139,4 +139,10 @@ terminate_program
 [ "$(cat "$work/app/q_data.txt")" = "$(printf 'grapefruit\r\ngrape\r\napple\r')" ] ||
     fail "q_data.txt after typing on Wayland: $(od -c "$work/app/q_data.txt")"
 echo "ok: SIGTERM saves the changed list"
+# The clipboard outlives the window: the next start's monitor shows it.
+start_program
+expect_windows '600x47 q_card' 'the next start'
+choose_from_menu 3
+expect_windows "600x47 q_card 'grapefruit'" 'the monitor on after the last window ended'
+terminate_program
 echo "PASS"
