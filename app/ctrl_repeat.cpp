@@ -8,9 +8,16 @@
 #if defined(QCARD_HAVE_XCB_XKB) && QT_CONFIG(xcb)
 #define QCARD_ASK_XKB 1
 // The header names a field "explicit", which C++ reserves.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #endif
 
 namespace {
