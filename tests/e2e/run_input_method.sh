@@ -69,6 +69,19 @@ if [ "${2:-}" = --in-session ]; then
     xdotool type --delay 30 nihongo
     xdotool key Return Return
     expect_clipboard 'にほんご' 'Mozc: ka, Esc, nihongo, Enter (にほんご), Enter'
+    # The candidates while typing (the menu's fifth item, chosen by keys):
+    # the text Mozc commits shows the first entries at once, before any
+    # search; Down chooses the first, Enter takes it. E2E_SHOT names a file
+    # for a screenshot of the list.
+    xdotool key shift+F10
+    sleep 0.3
+    xdotool key Down Down Down Down Down Return
+    xdotool type --delay 30 toukyou
+    xdotool key space Return
+    sleep 0.5
+    if [ -n "${E2E_SHOT:-}" ] && command -v import >/dev/null; then import -window root "$E2E_SHOT"; fi
+    xdotool key Down Return
+    expect_clipboard '東京タワー' 'candidates: toukyou, Space (東京), Enter (commit), Down, Enter'
     # With no composition, Esc reaches q_card and closes it.
     e2e_close_with_esc
     kill "$ibus_pid" 2>/dev/null || true
@@ -104,7 +117,7 @@ e2e_cleanup() {
 mkdir -p "$work/home" "$work/app" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$program" "$work/app/q_card"
-printf 'にほんご\r\napple\r\n日本橋,にほんばし\r\n' | cp932 >"$work/app/q_data.txt"
+printf 'にほんご\r\napple\r\n日本橋,にほんばし\r\n東京タワー\r\n' | cp932 >"$work/app/q_data.txt"
 e2e_start_xvfb 1024x768x24
 
 as_user=()
@@ -122,7 +135,7 @@ fi
     XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
     dbus-run-session -- bash "$0" "$program" --in-session "$work"
 
-expected=$(printf 'にほんご\r\n日本橋,にほんばし\r\napple\r\n' | cp932 | od -An -tx1)
+expected=$(printf '東京タワー\r\nにほんご\r\n日本橋,にほんばし\r\napple\r\n' | cp932 | od -An -tx1)
 [ "$(od -An -tx1 "$work/app/q_data.txt")" = "$expected" ] ||
     fail "q_data.txt holds: $(iconv -f CP932 -t UTF-8 "$work/app/q_data.txt" | od -c | head)"
 echo "ok: the entries found through the input method are saved on top"
