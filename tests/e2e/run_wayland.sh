@@ -144,5 +144,13 @@ start_program
 expect_windows '600x47 q_card' 'the next start'
 choose_from_menu 3
 expect_windows "600x47 q_card 'grapefruit'" 'the monitor on after the last window ended'
+# The candidates while typing (fifth item): the list opens as a popup of the
+# window, Down and Enter take a line.
+choose_from_menu 5
+xdotool type --delay 30 gra
+wait_for popup_open || fail "no list of candidates appeared: $(weston-debug scene-graph 2>/dev/null | grep "PID $app_pid")"
+xdotool key Down Down Return
+wait_for eval '! popup_open' || fail "the list of candidates stayed open"
+expect_windows "600x47 q_card 'grape'" 'the candidates of "gra", Down, Down, Enter'
 terminate_program
 echo "PASS"
