@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -469,19 +470,26 @@ TEST_F(Dictionary, CrashOfLibmigemoEndsOnlyItsChild)
     TRomajiOptions unchecked;
     unchecked.CheckFiles = false;
     TRomajiExpander expander(Path(), unchecked);
-    // AddressSanitizer's handler takes the signal and ends the child itself
-    const std::string crashed =
-        std::string("libmigemo が異常終了したため、ローマ字検索を止めました") +
-        (SanitizerBuild ? "" : " (シグナル 11)") + ": 辞書 " + Path();
+    // AddressSanitizer's handler takes the signal and ends the child itself:
+    // with an exit status, or by SIGABRT where it is told to abort.
+    const std::string said = "libmigemo が異常終了したため、ローマ字検索を止めました";
+    const std::string dictionary = ": 辞書 " + Path();
+    const std::vector<std::string> crashed =
+        SanitizerBuild
+            ? std::vector<std::string>{said + dictionary, said + " (シグナル 6)" + dictionary}
+            : std::vector<std::string>{said + " (シグナル 11)" + dictionary};
+    const auto isCrash = [&](const std::string& message) {
+        return std::find(crashed.begin(), crashed.end(), message) != crashed.end();
+    };
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             expander.Expand("k");  // «k» reads the huge key's trie
             FAIL() << "no fault";
         } catch (const ERomajiUnavailable& e) {
-            EXPECT_EQ(e.Message(), crashed);
+            EXPECT_TRUE(isCrash(e.Message())) << e.Message();
         }
     }
-    EXPECT_EQ(expander.Unavailable(), crashed);
+    EXPECT_TRUE(isCrash(expander.Unavailable())) << expander.Unavailable();
     EXPECT_EQ(expander.ChildPid(), 0);
 }
 
