@@ -77,8 +77,8 @@ void TRE_NFA::GenerateStateList(const TRE_Node* Node, std::int32_t TransFrom, st
         if (node == nullptr) continue;  // a negated class that covers every "." code
         switch (node->Op) {
             case reop_Char:
-                // No text holds the code 0xFFFF, so a range that starts there
-                // matches nothing; laid, it would read as the empty label.
+                // The parser makes no such leaf; a hand-made range that starts
+                // at 0xFFFF would read as the empty label, so it matches nothing.
                 if (node->CharBegin != RE_EmptyLabel)
                     AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
                 break;

@@ -12,9 +12,10 @@
 //           transitions; a non-empty label is a leaf range of the tree (these
 //           are equal or disjoint) or a single code laid for "^"/"$". A label
 //           with CharBegin 0xFFFF is empty. A nil operand lays nothing, so
-//           its fragment matches nothing; so does a leaf range that starts
-//           at 0xFFFF (no text holds that code, and laid it would read as
-//           the empty label).
+//           its fragment matches nothing. The parser's leaves end at
+//           RE_MaxTextCode, so no label of a pattern's character equals an
+//           anchor's; a hand-made leaf that starts at 0xFFFF is laid as
+//           nothing too (laid, it would read as the empty label).
 // Failure:  "正規表現が複雑すぎます" (ERegExpParser at ErrorPos()) when the
 //           automaton would pass RE_MaxNFAStates, RE_MaxNFATransitions or
 //           RE_MaxNFAWork; Exception "This cannot happen in

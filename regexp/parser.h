@@ -5,14 +5,17 @@
 // Hands on: ParseTree().HeadNode(), a DAG of nodes: leaves are interned per
 //           range, the operand of "+" is shared, and "." and bracket classes
 //           are left-deep unions of ranges. HeadNode() and any operand may be
-//           nil only where a negated class covers every "." code: such an
-//           operand matches no character.
+//           nil only where a negated class covers every "." code, or where a
+//           literal or a class holds no code a text can hold (only codes
+//           above RE_MaxTextCode, the anchors' and the empty label among
+//           them): such an operand matches no character.
 // Owns:     TREParseTree owns every record it made, in one pool, and frees
 //           them all at once (DisposeTree or destruction); FNodeList and
 //           FLeafList only list them. A parser owns its scanner and its tree.
 //           Parents never own their operands.
 // Invariant: after Run, the ranges of the leaves in LeafList() are pairwise
-//           disjoint, and every reop_Char node reachable from HeadNode() is
+//           disjoint and end at RE_MaxTextCode at most (a class range is cut
+//           there), and every reop_Char node reachable from HeadNode() is
 //           one of them. reop_LHead/reop_LTail nodes are never leaves.
 // Failure:  syntax errors raise ERegExpParser with the scanner's position;
 //           "正規表現が複雑すぎます" when leaf splitting would pass

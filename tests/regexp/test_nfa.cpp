@@ -67,16 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                     NFACase{"^a|b", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
                     NFACase{"(^a|b)", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
                     NFACase{"a$?", "0: 61->2; 1:; 2: e->1 fffe->1", false, true},
-                    // pattern codes equal to the anchor codes are plain labels
-                    NFACase{"\\xFFFD", "0: fffd->1; 1:", false, false},
+                    // codes no text holds (the anchors' among them) are no
+                    // characters: they lay nothing, and a range is cut there
+                    NFACase{"\\xFFFD", "0:; 1:", false, false},
+                    NFACase{"^\\xFFFE", "0: fffd->2; 1:; 2:", true, false},
                     // an operand that matches nothing lays nothing
                     NFACase{"[^\\x01-\\xFCFC]", "0:; 1:", false, false},
                     NFACase{"a[^\\x01-\\xFCFC]", "0: 61->2; 1:; 2:", false, false},
                     NFACase{"[^\\x01-\\xFCFC]*", "0: e->2; 1:; 2: e->1; 3: e->2", false, false},
-                    // no text holds 0xFFFF: a range that starts there would read as the
-                    // empty label, so it lays nothing and matches nothing
                     NFACase{"\\xFFFF", "0:; 1:", false, false},
-                    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2: ff00-ffff->1", false, false}),
+                    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2:", false, false},
+                    NFACase{"[\\xFC00-\\xFFFF]", "0: fc00-fcff->1; 1:", false, false}),
     [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(NFAGuard, AnUnknownNodeKindIsAnInternalFault)
