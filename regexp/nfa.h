@@ -18,7 +18,8 @@
 //           nothing too (laid, it would read as the empty label).
 // Failure:  "正規表現が複雑すぎます" (ERegExpParser at ErrorPos()) when the
 //           automaton would pass RE_MaxNFAStates, RE_MaxNFATransitions or
-//           RE_MaxNFAWork; Exception "This cannot happen in
+//           its work bound (RE_MaxNFAWork, and less for a small tree:
+//           RE_NFAWorkBase and RE_NFAWorkPerNode); Exception "This cannot happen in
 //           TRE_NFA.GenerateStateList" for an unknown node kind (a guard).
 //           The tree is walked with a heap stack, never by deep recursion.
 // Tests:    tests/regexp/test_nfa.cpp; fuzzed by tests/fuzz/fuzz_compile.cpp.
@@ -87,5 +88,6 @@ private:
     REChar FLTailCode;
     int FErrorPos;
     std::int64_t FWork = 0;
+    std::int64_t FMaxWork = 0;            // set by Run from the tree's size
     std::deque<TRE_NFATrans> FTransPool;  // owner of every transition
 };

@@ -128,6 +128,25 @@ TEST(NFABound, NestedPlusRaisesTheComplexityMessage)
     EXPECT_LE(nfa.TransitionCount(), RE_MaxNFATransitions);
 }
 
+TEST(NFABound, ASmallTreeGetsASmallShareOfTheWork)
+{
+    // 67 bytes of nested "+": a tree of a few dozen nodes whose walk
+    // doubles 22 times. It is stopped at its tree's share of the work (each
+    // node generated lays at most two transitions), far below the fixed
+    // bounds that a long pattern may use.
+    std::string pattern = "a";
+    for (int i = 0; i < 22; ++i) pattern = "(" + pattern + "+)";
+    ASSERT_EQ(pattern.size(), 67u);
+    TREParser parser(pattern);
+    parser.Run();
+    const TREParseTree& tree = parser.ParseTree();
+    const auto nodes = static_cast<std::int64_t>(tree.NodeList().size() + tree.LeafList().size());
+    TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
+    EXPECT_THROW(nfa.Run(), ERegExpParser);
+    EXPECT_LE(nfa.TransitionCount(), 2 * (RE_NFAWorkBase + RE_NFAWorkPerNode * nodes));
+    EXPECT_LT(nfa.TransitionCount() * 10, RE_MaxNFATransitions);
+}
+
 TEST(NFABound, WorkThatLaysNothingIsBoundedToo)
 {
     // Unions of classes that match nothing lay no transitions, yet every
