@@ -16,7 +16,7 @@
 //           states are numbered (StateList order) as the subset
 //           construction makes them, taking unvisited states in creation
 //           order and moves in the order the NFA's lists give.
-// Failure:  "正規表現が複雑すぎます" (ERegExpParser at the NFA's ErrorPos())
+// Failure:  RE_MsgTooComplex (ERegExpParser at the NFA's ErrorPos())
 //           when the construction would pass RE_MaxDFAStates,
 //           RE_MaxDFATransitions, RE_MaxDFASetMembers or its work bound
 //           (RE_MaxDFAWork, and less for a small NFA: RE_DFAWorkBase and

@@ -16,11 +16,11 @@
 //           RE_MaxTextCode, so no label of a pattern's character equals an
 //           anchor's; a hand-made leaf that starts at 0xFFFF is laid as
 //           nothing too (laid, it would read as the empty label).
-// Failure:  "正規表現が複雑すぎます" (ERegExpParser at ErrorPos()) when the
+// Failure:  RE_MsgTooComplex (ERegExpParser at ErrorPos()) when the
 //           automaton would pass RE_MaxNFAStates, RE_MaxNFATransitions or
 //           its work bound (RE_MaxNFAWork, and less for a small tree:
-//           RE_NFAWorkBase and RE_NFAWorkPerNode); Exception "This cannot happen in
-//           TRE_NFA.GenerateStateList" for an unknown node kind (a guard).
+//           RE_NFAWorkBase and RE_NFAWorkPerNode); Exception
+//           RE_MsgNFAUnknownNode for an unknown node kind (a guard).
 //           The tree is walked with a heap stack, never by deep recursion.
 // Tests:    tests/regexp/test_nfa.cpp; fuzzed by tests/fuzz/fuzz_compile.cpp.
 #pragma once
