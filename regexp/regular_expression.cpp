@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/exception.h"
+#include "regexp/matcher.h"
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
 
@@ -127,9 +128,10 @@ void TRegularExpression::Compile(const std::string& Pattern)
         dfa->Build();
         auto tables = std::make_unique<TMatchTables>(*dfa, FLHeadCode, FLTailCode);
         // A required factor refuses the texts without a match before a
-        // filter would: then none is built, which halves a short query's
-        // compile.
-        auto filter = factor == nullptr ? TMatchFilter::Build(*tables) : nullptr;
+        // filter would: where the search starts with it, no filter is built,
+        // which halves a short query's compile.
+        const TSearch search = ChooseSearch(dfa->HasLHead(), dfa->HasLTail(), factor != nullptr);
+        auto filter = StartsWithFactor(search) ? nullptr : TMatchFilter::Build(*tables);
         auto reverse = tables->UsesTable() ? std::make_unique<TMatchReverse>(*tables) : nullptr;
         CacheEntry& entry = FDFACache[FCurrentIndex];
         entry.DFA = std::move(dfa);
