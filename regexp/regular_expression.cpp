@@ -12,6 +12,7 @@
 #include "regexp/matcher.h"
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
+#include "regexp/required_factor.h"
 
 TRegularExpression::TRegularExpression()
 {
@@ -119,7 +120,10 @@ void TRegularExpression::Compile(const std::string& Pattern)
     try {
         auto parser = std::make_unique<TREParser>(Pattern);
         parser->Run();
-        auto factor = TMatchFactor::Derive(parser->ParseTree().HeadNode());
+        std::vector<TRequiredFactor::Needle> needles =
+            TRequiredFactor::Derive(parser->ParseTree().HeadNode());
+        auto factor =
+            needles.empty() ? nullptr : std::make_unique<TMatchFactor>(std::move(needles));
         auto nfa = std::make_unique<TRE_NFA>(*parser, LineHeadCode(), LineTailCode());
         FLHeadCode = nfa->LHeadCode();
         FLTailCode = nfa->LTailCode();
