@@ -153,86 +153,110 @@ bool TMatchFactor::NeedleAt(const unsigned char* Text, std::size_t n,
 #if defined(__x86_64__) || defined(__i386__)
 namespace {
 
-// The four nibble tables in registers, and the tests of 16 places with
-// them: per place, the groups whose pairs' first byte has the place's
+// The vector operations of one step's width: SSSE3's 16 places, AVX2's 32.
+// Each carries its instruction set's target; the steps below are written
+// once over them (a template knows no target of its own), and the passes
+// that run them (FindByShuffle, FindWide, FoundBySteps) carry the target and
+// take every call into their bodies (flatten), so that the tables stay in
+// registers. Vectors go by reference: a vector argument of a function
+// without the target would change the calling convention.
+struct TLanes16 {
+    using V = __m128i;
+    static constexpr unsigned Width = 16;
+    // A nibble table (16 bytes) in every 16-byte lane.
+    __attribute__((target("ssse3"))) static void Table(V& r, const std::uint8_t* t) noexcept
+    {
+        r = _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+    }
+    __attribute__((target("ssse3"))) static void Load(V& r, const unsigned char* p) noexcept
+    {
+        r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    // Per byte of x, Low's entry at its low half and High's at its high half,
+    // and-ed.
+    __attribute__((target("ssse3"))) static void Lookup(V& r, const V& Low, const V& High,
+                                                        const V& x) noexcept
+    {
+        const __m128i nibble = _mm_set1_epi8(0x0F);
+        r = _mm_and_si128(_mm_shuffle_epi8(Low, _mm_and_si128(x, nibble)),
+                          _mm_shuffle_epi8(High, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
+    }
+    __attribute__((target("ssse3"))) static void And(V& r, const V& a, const V& b) noexcept
+    {
+        r = _mm_and_si128(a, b);
+    }
+    // The zero bytes of x, as bits.
+    __attribute__((target("ssse3"))) static unsigned Zeros(const V& x) noexcept
+    {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())));
+    }
+};
+
+struct TLanes32 {
+    using V = __m256i;
+    static constexpr unsigned Width = 32;
+    __attribute__((target("avx2"))) static void Table(V& r, const std::uint8_t* t) noexcept
+    {
+        r = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+    }
+    __attribute__((target("avx2"))) static void Load(V& r, const unsigned char* p) noexcept
+    {
+        r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    __attribute__((target("avx2"))) static void Lookup(V& r, const V& Low, const V& High,
+                                                       const V& x) noexcept
+    {
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        r = _mm256_and_si256(
+            _mm256_shuffle_epi8(Low, _mm256_and_si256(x, nibble)),
+            _mm256_shuffle_epi8(High, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
+    }
+    __attribute__((target("avx2"))) static void And(V& r, const V& a, const V& b) noexcept
+    {
+        r = _mm256_and_si256(a, b);
+    }
+    __attribute__((target("avx2"))) static unsigned Zeros(const V& x) noexcept
+    {
+        return static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
+    }
+};
+
+// The four nibble tables in registers, and the tests of one step's places
+// with them: per place, the groups whose pairs' first byte has the place's
 // byte's halves and whose second byte has the next byte's, as bits (p[0]
-// .. p[16] are read).
+// .. p[Width] are read).
+template <class L>
 struct TNibbleRegs {
-    __m128i FirstLow, FirstHigh, SecondLow, SecondHigh;
+    typename L::V FirstLow, FirstHigh, SecondLow, SecondHigh;
+
+    explicit TNibbleRegs(const std::uint8_t (&t)[4][16]) noexcept
+    {
+        L::Table(FirstLow, t[0]);
+        L::Table(FirstHigh, t[1]);
+        L::Table(SecondLow, t[2]);
+        L::Table(SecondHigh, t[3]);
+    }
+    unsigned PlacesIn(const unsigned char* p) const noexcept
+    {
+        typename L::V v, w, first, second, hit;
+        L::Load(v, p);
+        L::Load(w, p + 1);
+        L::Lookup(first, FirstLow, FirstHigh, v);
+        L::Lookup(second, SecondLow, SecondHigh, w);
+        L::And(hit, first, second);
+        const unsigned all = L::Width == 32 ? ~0u : (1u << L::Width) - 1;
+        return ~L::Zeros(hit) & all;
+    }
 };
 
-__attribute__((target("ssse3"))) inline TNibbleRegs NibbleRegs(
-    const std::uint8_t (&t)[4][16]) noexcept
+// The zero bytes among the step's places from p, as bits.
+template <class L>
+unsigned ZerosIn(const unsigned char* p) noexcept
 {
-    const auto row = [&t](int r) { return _mm_load_si128(reinterpret_cast<const __m128i*>(t[r])); };
-    return {row(0), row(1), row(2), row(3)};
-}
-
-// Per byte of x, the groups whose byte there has x's low half (by Low)
-// and x's high half (by High).
-__attribute__((target("ssse3"))) inline __m128i Lookup(__m128i Low, __m128i High,
-                                                       __m128i x) noexcept
-{
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    return _mm_and_si128(_mm_shuffle_epi8(Low, _mm_and_si128(x, nibble)),
-                         _mm_shuffle_epi8(High, _mm_and_si128(_mm_srli_epi16(x, 4), nibble)));
-}
-
-__attribute__((target("ssse3"))) inline unsigned PlacesIn(const TNibbleRegs& t,
-                                                          const unsigned char* p) noexcept
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i hit =
-        _mm_and_si128(Lookup(t.FirstLow, t.FirstHigh, v), Lookup(t.SecondLow, t.SecondHigh, w));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hit, _mm_setzero_si128()))) &
-           0xFFFFu;
-}
-
-// The zero bytes among the 16 from p, as bits.
-__attribute__((target("ssse3"))) inline unsigned ZerosIn(const unsigned char* p) noexcept
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
-}
-
-// PlacesIn and ZerosIn for 32 places in AVX2's registers, each 128-bit
-// half of a table the same.
-struct TWideNibbleRegs {
-    __m256i FirstLow, FirstHigh, SecondLow, SecondHigh;
-};
-
-__attribute__((target("avx2"))) inline TWideNibbleRegs WideNibbleRegs(const TNibbleRegs& t) noexcept
-{
-    return {_mm256_broadcastsi128_si256(t.FirstLow), _mm256_broadcastsi128_si256(t.FirstHigh),
-            _mm256_broadcastsi128_si256(t.SecondLow), _mm256_broadcastsi128_si256(t.SecondHigh)};
-}
-
-__attribute__((target("avx2"))) inline __m256i WideLookup(__m256i Low, __m256i High,
-                                                          __m256i x) noexcept
-{
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    return _mm256_and_si256(
-        _mm256_shuffle_epi8(Low, _mm256_and_si256(x, nibble)),
-        _mm256_shuffle_epi8(High, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));
-}
-
-__attribute__((target("avx2"))) inline unsigned WidePlacesIn(const TWideNibbleRegs& t,
-                                                             const unsigned char* p) noexcept
-{
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i hit = _mm256_and_si256(WideLookup(t.FirstLow, t.FirstHigh, v),
-                                         WideLookup(t.SecondLow, t.SecondHigh, w));
-    return ~static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
-}
-
-__attribute__((target("avx2"))) inline unsigned WideZerosIn(const unsigned char* p) noexcept
-{
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    return static_cast<unsigned>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())));
+    typename L::V v;
+    L::Load(v, p);
+    return L::Zeros(v);
 }
 
 // The places of m before the first zero byte that z names (all, without
@@ -260,13 +284,12 @@ __attribute__((noinline)) const unsigned char* TMatchFactor::NeedleAmong(
 // The 16-place steps over an unpadded text, each place found compared in
 // full; i gets the first place not yet seen (the text's end, unless it is
 // shorter than 16 bytes).
-__attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned char* Text,
-                                                                 std::size_t n,
-                                                                 std::size_t& i) const noexcept
+__attribute__((target("ssse3"), flatten)) bool TMatchFactor::FoundBySteps(
+    const unsigned char* Text, std::size_t n, std::size_t& i) const noexcept
 {
-    const TNibbleRegs t = NibbleRegs(FNibbles);
+    const TNibbleRegs<TLanes16> t(FNibbles);
     for (; i + 16 <= n; i += 16)
-        if (const unsigned m = PlacesIn(t, Text + i);
+        if (const unsigned m = t.PlacesIn(Text + i);
             m != 0 && NeedleAmong(Text, n, i, m) != nullptr)
             return true;
     if (i < n && n >= 16) {
@@ -274,7 +297,7 @@ __attribute__((target("ssse3"))) bool TMatchFactor::FoundBySteps(const unsigned 
         const std::size_t from = n - 16;
         const std::size_t seen = i - from;
         i = n;
-        if (const unsigned m = PlacesIn(t, Text + from) >> seen << seen; m != 0)
+        if (const unsigned m = t.PlacesIn(Text + from) >> seen << seen; m != 0)
             return NeedleAmong(Text, n, from, m) != nullptr;
     }
     return false;
@@ -293,32 +316,39 @@ inline bool TMatchFactor::StepEnds(const unsigned char* Text, std::size_t n, std
     return x != nullptr || z != 0;
 }
 
-// The same steps over a padded text from place i on, up to its first zero
-// byte: the last step's places at or past n are masked off, so that nothing
-// is compared there (the bytes past the text are read only as the pairs'
-// second bytes and the masked places' bytes).
-__attribute__((target("ssse3"))) const unsigned char* TMatchFactor::FindByShuffle(
-    const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
+// The steps of L's width over a padded text from place i on, up to its
+// first zero byte, while more than 16 places are left (any left, for 16
+// places a step), then one 16-place step where places are left, so that no
+// load reaches past the padding. The last step's places at or past n are
+// masked off, so that nothing is compared there (the bytes past the text
+// are read only as the pairs' second bytes and the masked places' bytes).
+template <class L>
+const unsigned char* TMatchFactor::FindSteps(const unsigned char* Text, std::size_t n,
+                                             std::size_t i) const noexcept
 {
-    const TNibbleRegs t = NibbleRegs(FNibbles);
+    const TNibbleRegs<L> t(FNibbles);
     const unsigned char* x = nullptr;
-    for (; i < n; i += 16)
-        if (StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x)) return x;
-    return nullptr;
+    for (; i + (L::Width - 16) < n; i += L::Width)
+        if (StepEnds(Text, n, i, t.PlacesIn(Text + i), ZerosIn<L>(Text + i), x)) return x;
+    if constexpr (L::Width > 16) {
+        if (i < n) {
+            const TNibbleRegs<TLanes16> last(FNibbles);
+            StepEnds(Text, n, i, last.PlacesIn(Text + i), ZerosIn<TLanes16>(Text + i), x);
+        }
+    }
+    return x;
 }
 
-// The same with 32 places a step while more than 16 are left, then one
-// 16-place step (so that no load reaches past the padding).
-__attribute__((target("avx2"))) const unsigned char* TMatchFactor::FindWide(
+__attribute__((target("ssse3"), flatten)) const unsigned char* TMatchFactor::FindByShuffle(
     const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
 {
-    const TNibbleRegs t = NibbleRegs(FNibbles);
-    const TWideNibbleRegs wide = WideNibbleRegs(t);
-    const unsigned char* x = nullptr;
-    for (; i + 16 < n; i += 32)
-        if (StepEnds(Text, n, i, WidePlacesIn(wide, Text + i), WideZerosIn(Text + i), x)) return x;
-    if (i < n) StepEnds(Text, n, i, PlacesIn(t, Text + i), ZerosIn(Text + i), x);
-    return x;
+    return FindSteps<TLanes16>(Text, n, i);
+}
+
+__attribute__((target("avx2"), flatten)) const unsigned char* TMatchFactor::FindWide(
+    const unsigned char* Text, std::size_t n, std::size_t i) const noexcept
+{
+    return FindSteps<TLanes32>(Text, n, i);
 }
 #endif
 

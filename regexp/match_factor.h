@@ -22,7 +22,10 @@
 //           with SSSE3's (byte by byte without it; an unpadded text's last
 //           places again in one overlapping step, or byte by byte when it
 //           is shorter than a step), and at each place found a comparison of
-//           at most MaxNeedleBytes bytes per needle: linear in the text.
+//           at most MaxNeedleBytes bytes per needle: linear in the text. The
+//           16- and 32-place steps are one template over the step's width
+//           (FindSteps), run by passes that carry their instruction set's
+//           target and are chosen at run time (Steps()).
 // Tests:    tests/regexp/test_match_factor.cpp (the answer at every place
 //           around the steps, on texts that fake a needle, with zero bytes);
 //           tests/regexp/test_match_plain.cpp (the searches with it against
@@ -150,6 +153,10 @@ private:
                                        std::size_t i) const noexcept;
     const unsigned char* FindWide(const unsigned char* Text, std::size_t n,
                                   std::size_t i) const noexcept;
+    // The steps of one width (the lanes of match_factor.cpp) from place i.
+    template <class Lanes>
+    const unsigned char* FindSteps(const unsigned char* Text, std::size_t n,
+                                   std::size_t i) const noexcept;
     const unsigned char* NeedleAmong(const unsigned char* Text, std::size_t n, std::size_t At,
                                      unsigned Places) const noexcept;
     bool StepEnds(const unsigned char* Text, std::size_t n, std::size_t i, unsigned m, unsigned z,
