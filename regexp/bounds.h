@@ -31,10 +31,10 @@ inline constexpr std::int64_t RE_MaxNFATransitions = 2'000'000;
 inline constexpr std::int64_t RE_MaxNFAWork = 8'000'000;
 // ... and within that, a share of the parse tree's size: every pattern may
 // generate RE_NFAWorkBase nodes and RE_NFAWorkPerNode more per node of its
-// tree. A pattern is laid about once (a typed query's fuzzy expansion twice:
-// its "+"s), so only nested repeats come near; «((a+)+)+...» of 67 bytes
-// is refused after some 70,000 nodes, well under a millisecond, where the
-// fixed bound alone took 50 ms (and seconds under the sanitizers).
+// tree. A tree is walked about once (a "+" walks its operand twice), so
+// only nested repeats come near: 22 nested "+" (67 bytes) are refused after
+// some 70,000 nodes, about a millisecond for the whole compile, where the
+// fixed bound alone let them run 50 ms.
 inline constexpr std::int64_t RE_NFAWorkBase = 65'536;
 inline constexpr std::int64_t RE_NFAWorkPerNode = 16;
 
