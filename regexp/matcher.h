@@ -46,7 +46,7 @@
 // what the pattern has: the compile builds the parts the choice reads
 // (regular_expression.cpp), the runner reads them so, and the component
 // binds its routine by it (awk_str.cpp).
-enum class TSearch : std::uint8_t {
+enum class TSearchRoutine : std::uint8_t {
     Filtered,          // no anchor, no factor: the existence filter, then the runs
     Factored,          // no anchor: the factor's pass, then the runs (near the
                        // needles it finds, in an entry of the list)
@@ -55,20 +55,21 @@ enum class TSearch : std::uint8_t {
 };
 
 // The one place the search is chosen.
-constexpr TSearch ChooseSearch(bool HasLHead, bool HasLTail, bool HasFactor) noexcept
+constexpr TSearchRoutine ChooseSearch(bool HasLHead, bool HasLTail, bool HasFactor) noexcept
 {
-    if (HasLHead || HasLTail) return HasFactor ? TSearch::AnchoredFactored : TSearch::Anchored;
-    return HasFactor ? TSearch::Factored : TSearch::Filtered;
+    if (HasLHead || HasLTail)
+        return HasFactor ? TSearchRoutine::AnchoredFactored : TSearchRoutine::Anchored;
+    return HasFactor ? TSearchRoutine::Factored : TSearchRoutine::Filtered;
 }
 // Whether a search runs with the line rules, and whether it starts with the
 // factor's pass (then no filter is built for it).
-constexpr bool IsAnchored(TSearch S) noexcept
+constexpr bool IsAnchored(TSearchRoutine S) noexcept
 {
-    return S == TSearch::Anchored || S == TSearch::AnchoredFactored;
+    return S == TSearchRoutine::Anchored || S == TSearchRoutine::AnchoredFactored;
 }
-constexpr bool StartsWithFactor(TSearch S) noexcept
+constexpr bool StartsWithFactor(TSearchRoutine S) noexcept
 {
-    return S == TSearch::Factored || S == TSearch::AnchoredFactored;
+    return S == TSearchRoutine::Factored || S == TSearchRoutine::AnchoredFactored;
 }
 
 class TMatchRunner {
@@ -109,7 +110,7 @@ public:
     }
 
     // The search ChooseSearch chose for the parts and the anchors.
-    TSearch Search() const noexcept { return FSearch; }
+    TSearchRoutine Search() const noexcept { return FSearch; }
 
     // The end of the longest match from p when the automaton starts in s
     // (None gives null), with the line-end rule at the place the run stopped.
@@ -214,7 +215,7 @@ private:
     unsigned char FSeparator;
     bool FHasLHead;
     bool FHasLTail;
-    TSearch FSearch;
+    TSearchRoutine FSearch;
     Budget FBudget;
     std::uint64_t* FWork = nullptr;
 };

@@ -134,7 +134,8 @@ void TRegularExpression::Compile(const std::string& Pattern)
         // A required factor refuses the texts without a match before a
         // filter would: where the search starts with it, no filter is built,
         // which halves a short query's compile.
-        const TSearch search = ChooseSearch(dfa->HasLHead(), dfa->HasLTail(), factor != nullptr);
+        const TSearchRoutine search =
+            ChooseSearch(dfa->HasLHead(), dfa->HasLTail(), factor != nullptr);
         auto filter = StartsWithFactor(search) ? nullptr : TMatchFilter::Build(*tables);
         auto reverse = tables->UsesTable() ? std::make_unique<TMatchReverse>(*tables) : nullptr;
         CacheEntry& entry = FDFACache[FCurrentIndex];
