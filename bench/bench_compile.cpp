@@ -8,6 +8,9 @@
 // widened pattern's length and the automata's sizes are printed as counters.
 // Also two long patterns that the size bounds must leave compiling: 65,540
 // literal characters and the fuzzy expansion of 2,000 kana.
+//   Refuse  the whole component (TAWKStr, fuzzy widening on) assigned a
+//           short pattern that it refuses as too complex: the time until
+//           the message, which the work bounds keep to a few milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "naive_dfa.h"
 #include "platform/encoding.h"
+#include "regexp/awk_str.h"
 #include "regexp/dfa.h"
 #include "regexp/fuzzy_dic.h"
 #include "regexp/preprocessor.h"
@@ -115,8 +119,52 @@ void Plain(benchmark::State& state, const Query& q)
     }
 }
 
+// Short patterns whose automata would blow up: nested repeats (each "+"
+// doubles its operand), a run of "." after a closure (the DFA remembers the
+// last characters), closures of widened classes.
+struct Refusal {
+    const char* Label;
+    std::string Utf8;
+};
+
+std::string NestedPlus(const char* Inner, int Levels)
+{
+    std::string p = Inner;
+    for (int i = 0; i < Levels; ++i) p = "(" + p + "+)";
+    return p;
+}
+
+const Refusal Refusals[] = {
+    {"nested_plus_67", NestedPlus("a", 22)},
+    {"nested_class_plus", NestedPlus("[a-z]", 18)},
+    {"dot_run", ".*a" + std::string(20, '.')},
+    {"closures_dots", "((a*)*b*)*[a-z]" + std::string(13, '.')},
+    {"kana_closure_dots", "(.*[あ-ん])+" + std::string(14, '.')},
+    {"ab_tail",
+     "(a|b)*a(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)(a|b)"},
+};
+
+void Refuse(benchmark::State& state, const Refusal& r)
+{
+    const std::string pattern = Utf8ToCp932(r.Utf8);
+    TAWKStr re;
+    re.SetUseFuzzyCharDic(true);
+    for (auto _ : state) {
+        try {
+            re.SetRegExp(pattern);
+            state.SkipWithError("compiled, not refused");
+            break;
+        } catch (const ERegExpParser&) {
+        }
+    }
+    state.counters["pattern_bytes"] = static_cast<double>(pattern.size());
+}
+
 int Register()
 {
+    for (const Refusal& r : Refusals)
+        benchmark::RegisterBenchmark(("Refuse/" + std::string(r.Label)).c_str(), Refuse, r)
+            ->Unit(benchmark::kMillisecond);
     for (const Query& q : Queries) {
         const std::string name = q.Label;
         benchmark::RegisterBenchmark(("Parse/" + name).c_str(), Parse, q)

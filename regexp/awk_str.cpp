@@ -11,7 +11,7 @@ TAWKStr::TAWKStr()
 void TAWKStr::WriteRegExp(const std::string& Value)
 {
     TMatchCORE::WriteRegExp(Value);
-    FStdBound = !HasLHead() && !HasLTail();
+    FStdBound = !IsAnchored(ChooseSearch(HasLHead(), HasLTail(), CurrentFactor() != nullptr));
     FMatchProc = FStdBound ? &TMatchCORE::MatchStd : &TMatchCORE::MatchAnchored;
 }
 

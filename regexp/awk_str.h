@@ -7,9 +7,10 @@
 //           leftmost-longest match (0 and 0 when there is none).
 // Owns:     TAWKStr adds only the bound search routine; the built-in
 //           fuzzy-character dictionary is shared, never owned.
-// Invariant: FMatchProc is MatchAnchored exactly when the current DFA has a
-//           line anchor; it is chosen at every successful assignment and
-//           kept when an assignment raises.
+// Invariant: FMatchProc is MatchAnchored exactly when ChooseSearch
+//           (matcher.h) picks the anchored search for the current pattern
+//           (its DFA has a line anchor); it is chosen at every successful
+//           assignment and kept when an assignment raises.
 // Tests:    tests/regexp/test_component.cpp (match table, cache, dictionary
 //           flags), tests/regexp/test_match.cpp, tests/regexp/test_match_plain.cpp
 //           (the fast search against the plain routines), tests/tools/ (re_match).

@@ -29,6 +29,14 @@ inline constexpr std::int64_t RE_MaxNFATransitions = 2'000'000;
 // Nodes generated (a shared node counts at every reference): bounds the walk
 // also where it lays nothing, as for a class that matches no character.
 inline constexpr std::int64_t RE_MaxNFAWork = 8'000'000;
+// ... and within that, a share of the parse tree's size: every pattern may
+// generate RE_NFAWorkBase nodes and RE_NFAWorkPerNode more per node of its
+// tree. A tree is walked about once (a "+" walks its operand twice), so
+// only nested repeats come near: 22 nested "+" (67 bytes) are refused after
+// some 70,000 nodes, about a millisecond for the whole compile, where the
+// fixed bound alone let them run 50 ms.
+inline constexpr std::int64_t RE_NFAWorkBase = 65'536;
+inline constexpr std::int64_t RE_NFAWorkPerNode = 16;
 
 // DFA states and transitions. The subset construction can grow
 // exponentially («(a|b)*a(a|b)(a|b)...»); 100,000 states is thousands of
@@ -37,8 +45,16 @@ inline constexpr std::int64_t RE_MaxDFAStates = 100'000;
 inline constexpr std::int64_t RE_MaxDFATransitions = 1'000'000;
 // NFA state numbers held by all DFA states together (4 bytes each: 40 MB).
 inline constexpr std::int64_t RE_MaxDFASetMembers = 10'000'000;
-// NFA transitions read by the closures and the moves of all DFA states:
-// the construction's time, about 4 ns a read, so 50 million reads stop a
-// runaway compile within a quarter of a second. A 10-character fuzzy query
-// reads a few thousand.
+// The construction's work: NFA transitions read by the closures and the
+// moves of all DFA states, and the members of every set hashed, compared
+// and kept (each move's set, each new state's), a few nanoseconds a unit.
+// 50 million units stop a runaway compile of a long pattern within a
+// quarter of a second. A 10-character fuzzy query does a few thousand.
 inline constexpr std::int64_t RE_MaxDFAWork = 50'000'000;
+// ... and within that, a share of the NFA's size, so that a short pattern
+// that would blow up («.*a» and twenty "."s, nested repeats of widened
+// classes) is refused within a few milliseconds: every pattern may do
+// RE_DFAWorkBase units and RE_DFAWorkPerNFATransition more per NFA
+// transition (a literal does a few per transition).
+inline constexpr std::int64_t RE_DFAWorkBase = 1'000'000;
+inline constexpr std::int64_t RE_DFAWorkPerNFATransition = 64;

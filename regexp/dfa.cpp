@@ -80,6 +80,8 @@ void TRE_DFA::Build()
 {
     FHasLHead = FNFA->HasLHead();
     FHasLTail = FNFA->HasLTail();
+    FMaxWork = std::min(RE_MaxDFAWork,
+                        RE_DFAWorkBase + RE_DFAWorkPerNFATransition * FNFA->TransitionCount());
     ConvertNFAToDFA();
     SortTransitions();
     // The DFA is kept with the compiled pattern; what only the
@@ -100,7 +102,7 @@ void TRE_DFA::TooComplex() const
 void TRE_DFA::CountWork(std::int64_t Steps)
 {
     FWork += Steps;
-    if (FWork > RE_MaxDFAWork) TooComplex();
+    if (FWork > FMaxWork) TooComplex();
 }
 
 // The moves of Q, in creation order, into FMoves[0 .. count) (the list of
@@ -165,6 +167,7 @@ void TRE_DFA::ConvertNFAToDFA()
             FSet.assign(move.Targets.begin(),
                         std::unique(move.Targets.begin(), move.Targets.end()));
             EpsilonClosure(FSet);
+            CountWork(static_cast<std::int64_t>(FSet.size()));  // hashed, compared or kept
             if (TransitionCount() >= RE_MaxDFATransitions) TooComplex();
             TRE_DFATrans& trans = FTransPool.emplace_back();
             trans.CharBegin = move.CharBegin;

@@ -16,9 +16,11 @@
 //           states are numbered (StateList order) as the subset
 //           construction makes them, taking unvisited states in creation
 //           order and moves in the order the NFA's lists give.
-// Failure:  "正規表現が複雑すぎます" (ERegExpParser at the NFA's ErrorPos())
+// Failure:  RE_MsgTooComplex (ERegExpParser at the NFA's ErrorPos())
 //           when the construction would pass RE_MaxDFAStates,
-//           RE_MaxDFATransitions, RE_MaxDFASetMembers or RE_MaxDFAWork;
+//           RE_MaxDFATransitions, RE_MaxDFASetMembers or its work bound
+//           (RE_MaxDFAWork, and less for a small NFA: RE_DFAWorkBase and
+//           RE_DFAWorkPerNFATransition);
 //           otherwise only out-of-memory. No recursion deeper than log n.
 // Tests:    tests/regexp/test_dfa.cpp (shapes, bounds, and against the plain
 //           construction of tests/support/naive_dfa); fuzzed by
@@ -132,6 +134,7 @@ private:
     std::size_t FUnvisited = 0;  // every state before this one is visited
     std::int64_t FSetMembers = 0;
     std::int64_t FWork = 0;
+    std::int64_t FMaxWork = 0;  // set by Build from the NFA's size
     // Scratch kept from state to state, so that expanding one allocates
     // nothing once the construction has warmed up: the moves (their target
     // lists keep their room), the set being formed, and EpsilonClosure's marks

@@ -1,46 +1,33 @@
-// The required factor of one pattern: byte strings of which every match must
-// contain one, looked for before any automaton runs, so that an entry
-// holding none of them is refused after one quick pass.
+// The searcher of the required factor: looks for the needles that the
+// analysis (required_factor.h) derived, before any automaton runs, so that
+// an entry holding none of them is refused after one quick pass.
 //
-// Takes:    the parse tree's head node (read only while deriving).
+// Takes:    the needles (at least one), once; then texts.
 // Hands on: FindPadded(text, length) for an entry of the list (its
 //           length known, readable bytes after it), MayMatch(text, length)
-//           and MayMatch(text) for other texts; the needles for the tests
-//           and the dump.
-// Owns:     its needles; made once per compile and kept in the component's
-//           cache entry beside the tables, so matching never allocates.
-// Invariant: every code sequence the pattern matches contains one needle's
-//           codes as a contiguous run (a code of 0x100 or more as its two
-//           bytes, a smaller one as its byte), so a text that holds no
-//           needle's bytes anywhere has no match; MayMatch says false only
-//           then. It may say true where a needle's bytes straddle two
-//           characters (a trail byte and what follows): the automaton
-//           decides those.
-// Derived:  from the pattern's top-level concatenation: a run of elements
-//           that each match one fixed string (kanji and other characters no
-//           dictionary widens stay such literals in a widened pattern), or
-//           one element that matches one of a few fixed strings, none empty
-//           (a widened character's alternatives), or two such neighbouring
-//           elements together (every string of the one followed by every
-//           string of the other: two widened letters, whose single-byte
-//           spellings alone stand in nearly every entry). Of these the one
-//           whose rarest pairs of bytes are least common in Japanese text is
-//           taken; none where each holds a byte that nearly every entry
-//           holds, since it would refuse nothing and cost a pass. The
+//           and MayMatch(text) for other texts; the needles and their lead
+//           for the runs, the tests and the dump.
+// Owns:     its needles and tables; made once per compile and kept in the
+//           component's cache entry beside the tables, so matching never
+//           allocates.
+// Invariant: MayMatch says false only when the text holds no needle's bytes
+//           anywhere (so, by the analysis's invariant, it has no match). It
+//           may say true where a needle's bytes straddle two characters (a
+//           trail byte and what follows): the automaton decides those. The
 //           needles' pairs are looked for in eight groups; where there are
-//           more needles, those with like pairs share a group. Its lead (the most bytes
-//           a match holds before a needle's pair) is the longest the
-//           elements before it match, plus the needle's place in its
-//           string; unbounded past an element of unknown strings.
+//           more needles, those with like pairs share a group.
 // Work:     one pass (after a strlen where the length is not known) that
 //           tests each place for all needles' rarest pairs of bytes at once,
 //           32 places a step with AVX2's byte shuffle on a padded text, 16
 //           with SSSE3's (byte by byte without it; an unpadded text's last
 //           places again in one overlapping step, or byte by byte when it
 //           is shorter than a step), and at each place found a comparison of
-//           at most MaxNeedleBytes bytes per needle: linear in the text.
-// Tests:    tests/regexp/test_match_factor.cpp (what is derived from which
-//           patterns, the answer on texts that fake a needle);
+//           at most MaxNeedleBytes bytes per needle: linear in the text. The
+//           16- and 32-place steps are one template over the step's width
+//           (FindSteps), run by passes that carry their instruction set's
+//           target and are chosen at run time (Steps()).
+// Tests:    tests/regexp/test_match_factor.cpp (the answer at every place
+//           around the steps, on texts that fake a needle, with zero bytes);
 //           tests/regexp/test_match_plain.cpp (the searches with it against
 //           the plain routines), tests/regexp/test_component.cpp (against
 //           the reference matcher).
@@ -54,44 +41,24 @@
 #include <string>
 #include <vector>
 
-#include "regexp/parser.h"
+#include "regexp/required_factor.h"
 
 class TMatchFactor {
 public:
-    // Up to eight alternatives of one element: a widened kana has five or
-    // six, a widened letter four; more would make the byte set common.
-    static constexpr std::size_t MaxAlternatives = 8;
-    // Up to sixteen strings of two neighbouring elements together (two
-    // widened letters: four times four).
-    static constexpr std::size_t MaxNeedles = 16;
+    using Needle = TRequiredFactor::Needle;
+    static constexpr std::size_t MaxNeedles = TRequiredFactor::MaxNeedles;
+    static constexpr std::size_t MaxNeedleBytes = TRequiredFactor::MaxNeedleBytes;
+    static constexpr std::size_t Unbounded = TRequiredFactor::Unbounded;
     // The needles' pairs are looked for in eight groups, one bit each;
     // where there are more needles, those whose pairs are alike share one.
     static constexpr std::size_t MaxGroups = 8;
-    // A longer literal run is cut to this many bytes around its rarest byte:
-    // any part of a required run is required, and the cut bounds the
-    // comparison at each place found.
-    static constexpr std::size_t MaxNeedleBytes = 16;
-
-    // A bound that is none (an element before the factor matches strings of
-    // any length).
-    static constexpr std::size_t Unbounded = SIZE_MAX;
-
-    struct Needle {
-        std::string Bytes;     // never empty, never holds a zero byte
-        std::size_t AnchorAt;  // the place of its rarest pair of adjacent bytes
-        // The most bytes a match holds before the needle's pair: where the
-        // needle's string stands in the match, plus its bytes before the
-        // pair (Unbounded where that is not known).
-        std::size_t Lead;
-    };
-
     // How the pass looks at the places: one at a time; 16 a step with
     // SSSE3's byte shuffle; 32 a step with AVX2's (padded texts; the others
     // take 16).
     enum class TSteps { Bytes, Shuffle, Wide };
 
-    // The factor of the tree under Head, or null where there is none.
-    static std::unique_ptr<TMatchFactor> Derive(const TRE_Node* Head);
+    // The searcher of Needles (not empty).
+    explicit TMatchFactor(std::vector<Needle> Needles);
 
     // False only when the first Length bytes of Text hold no needle's
     // bytes. Text[0] .. Text[Length] are read (the byte after the last one
@@ -148,7 +115,6 @@ public:
     }
 
 private:
-    explicit TMatchFactor(std::vector<Needle> Needles);
     bool NeedleAt(const unsigned char* Text, std::size_t n, const unsigned char* x) const noexcept;
 
     std::vector<Needle> FNeedles;
@@ -187,6 +153,10 @@ private:
                                        std::size_t i) const noexcept;
     const unsigned char* FindWide(const unsigned char* Text, std::size_t n,
                                   std::size_t i) const noexcept;
+    // The steps of one width (the lanes of match_factor.cpp) from place i.
+    template <class Lanes>
+    const unsigned char* FindSteps(const unsigned char* Text, std::size_t n,
+                                   std::size_t i) const noexcept;
     const unsigned char* NeedleAmong(const unsigned char* Text, std::size_t n, std::size_t At,
                                      unsigned Places) const noexcept;
     bool StepEnds(const unsigned char* Text, std::size_t n, std::size_t i, unsigned m, unsigned z,

@@ -118,7 +118,7 @@ void TMatchRunner::Anchored(const char* Text, const char*& MatchStart,
                             const char*& MatchEnd) const noexcept
 {
     OverBytes(Text, MatchStart, MatchEnd, [this](const Byte* t, const Byte*& ms, const Byte*& me) {
-        if (FFactor != nullptr && !FFactor->MayMatch(t)) {
+        if (StartsWithFactor(FSearch) && !FFactor->MayMatch(t)) {
             ms = me = nullptr;
             return;
         }

@@ -42,6 +42,36 @@
 #include "regexp/match_reverse.h"
 #include "regexp/match_tables.h"
 
+// The search a compiled pattern takes. Chosen by ChooseSearch alone, from
+// what the pattern has: the compile builds the parts the choice reads
+// (regular_expression.cpp), the runner reads them so, and the component
+// binds its routine by it (awk_str.cpp).
+enum class TSearchRoutine : std::uint8_t {
+    Filtered,          // no anchor, no factor: the existence filter, then the runs
+    Factored,          // no anchor: the factor's pass, then the runs (near the
+                       // needles it finds, in an entry of the list)
+    Anchored,          // a line anchor, no factor: the runs with the line rules
+    AnchoredFactored,  // a line anchor: the factor's pass, then those runs
+};
+
+// The one place the search is chosen.
+constexpr TSearchRoutine ChooseSearch(bool HasLHead, bool HasLTail, bool HasFactor) noexcept
+{
+    if (HasLHead || HasLTail)
+        return HasFactor ? TSearchRoutine::AnchoredFactored : TSearchRoutine::Anchored;
+    return HasFactor ? TSearchRoutine::Factored : TSearchRoutine::Filtered;
+}
+// Whether a search runs with the line rules, and whether it starts with the
+// factor's pass (then no filter is built for it).
+constexpr bool IsAnchored(TSearchRoutine S) noexcept
+{
+    return S == TSearchRoutine::Anchored || S == TSearchRoutine::AnchoredFactored;
+}
+constexpr bool StartsWithFactor(TSearchRoutine S) noexcept
+{
+    return S == TSearchRoutine::Factored || S == TSearchRoutine::AnchoredFactored;
+}
+
 class TMatchRunner {
 public:
     using State = TMatchTables::State;
@@ -74,9 +104,13 @@ public:
           FSeparator(Separator),
           FHasLHead(HasLHead),
           FHasLTail(HasLTail),
+          FSearch(ChooseSearch(HasLHead, HasLTail, Of.Factor != nullptr)),
           FBudget(Limit)
     {
     }
+
+    // The search ChooseSearch chose for the parts and the anchors.
+    TSearchRoutine Search() const noexcept { return FSearch; }
 
     // The end of the longest match from p when the automaton starts in s
     // (None gives null), with the line-end rule at the place the run stopped.
@@ -93,7 +127,8 @@ public:
     void Std(const char* Text, const char*& MatchStart, const char*& MatchEnd) const noexcept
     {
         const auto* t = reinterpret_cast<const unsigned char*>(Text);
-        StdAfterFactor(Text, FFactor == nullptr || FFactor->MayMatch(t), MatchStart, MatchEnd);
+        StdAfterFactor(Text, !StartsWithFactor(FSearch) || FFactor->MayMatch(t), MatchStart,
+                       MatchEnd);
     }
     // The same for an entry of the list, whose length is known and after
     // which TMatchFactor::Padding bytes can be read, so that the factor's
@@ -104,7 +139,7 @@ public:
     void StdEntry(const char* Text, std::size_t Length, const char*& MatchStart,
                   const char*& MatchEnd) const noexcept
     {
-        if (FFactor == nullptr) {
+        if (!StartsWithFactor(FSearch)) {
             StdAfterFactor(Text, true, MatchStart, MatchEnd);
             return;
         }
@@ -180,6 +215,7 @@ private:
     unsigned char FSeparator;
     bool FHasLHead;
     bool FHasLTail;
+    TSearchRoutine FSearch;
     Budget FBudget;
     std::uint64_t* FWork = nullptr;
 };

@@ -8,7 +8,9 @@
 //           (RE_MsgExtraChars .. RE_MsgBadCharClass), and every size bound of
 //           a compile (RE_MsgTooComplex); and the internal faults that no
 //           pattern reaches, raised as Exception (the last two).
-// Invariant: every stage raises from this list and from nowhere else.
+// Invariant: every stage raises from this list and from nowhere else; each
+//           text stands here once, and the stages' headers name the
+//           constants rather than repeating the texts.
 // Tests:    tests/regexp/test_messages.cpp (one table over every pattern
 //           error, through every stage).
 #pragma once

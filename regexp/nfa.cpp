@@ -7,6 +7,8 @@
 // tail of a closure, which runs once the closure's operand is laid.
 #include "regexp/nfa.h"
 
+#include <algorithm>
+
 #include "regexp/bounds.h"
 #include "regexp/messages.h"
 
@@ -29,6 +31,9 @@ TRE_NFA::TRE_NFA(const TREParser& Parser, REChar LHeadCode, REChar LTailCode)
 
 void TRE_NFA::Run()
 {
+    const TREParseTree& tree = FParser->ParseTree();
+    const auto nodes = static_cast<std::int64_t>(tree.NodeList().size() + tree.LeafList().size());
+    FMaxWork = std::min(RE_MaxNFAWork, RE_NFAWorkBase + RE_NFAWorkPerNode * nodes);
     FEntryState = AddState();
     FExitState = AddState();
     GenerateStateList(FParser->ParseTree().HeadNode(), FEntryState, FExitState);
@@ -67,7 +72,7 @@ void TRE_NFA::GenerateStateList(const TRE_Node* Node, std::int32_t TransFrom, st
     while (!jobs.empty()) {
         const Job job = jobs.back();
         jobs.pop_back();
-        if (++FWork > RE_MaxNFAWork) throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
+        if (++FWork > FMaxWork) throw ERegExpParser(RE_MsgTooComplex, FErrorPos);
         if (job.CloseLoop) {
             AddTransition(job.From, job.To, RE_EmptyLabel, RE_EmptyLabel);
             AddTransition(job.To, job.Exit, RE_EmptyLabel, RE_EmptyLabel);
@@ -77,8 +82,8 @@ void TRE_NFA::GenerateStateList(const TRE_Node* Node, std::int32_t TransFrom, st
         if (node == nullptr) continue;  // a negated class that covers every "." code
         switch (node->Op) {
             case reop_Char:
-                // No text holds the code 0xFFFF, so a range that starts there
-                // matches nothing; laid, it would read as the empty label.
+                // The parser makes no such leaf; a hand-made range that starts
+                // at 0xFFFF would read as the empty label, so it matches nothing.
                 if (node->CharBegin != RE_EmptyLabel)
                     AddTransition(job.From, job.To, node->CharBegin, node->CharEnd);
                 break;

@@ -12,13 +12,15 @@
 //           transitions; a non-empty label is a leaf range of the tree (these
 //           are equal or disjoint) or a single code laid for "^"/"$". A label
 //           with CharBegin 0xFFFF is empty. A nil operand lays nothing, so
-//           its fragment matches nothing; so does a leaf range that starts
-//           at 0xFFFF (no text holds that code, and laid it would read as
-//           the empty label).
-// Failure:  "正規表現が複雑すぎます" (ERegExpParser at ErrorPos()) when the
+//           its fragment matches nothing. The parser's leaves end at
+//           RE_MaxTextCode, so no label of a pattern's character equals an
+//           anchor's; a hand-made leaf that starts at 0xFFFF is laid as
+//           nothing too (laid, it would read as the empty label).
+// Failure:  RE_MsgTooComplex (ERegExpParser at ErrorPos()) when the
 //           automaton would pass RE_MaxNFAStates, RE_MaxNFATransitions or
-//           RE_MaxNFAWork; Exception "This cannot happen in
-//           TRE_NFA.GenerateStateList" for an unknown node kind (a guard).
+//           its work bound (RE_MaxNFAWork, and less for a small tree:
+//           RE_NFAWorkBase and RE_NFAWorkPerNode); Exception
+//           RE_MsgNFAUnknownNode for an unknown node kind (a guard).
 //           The tree is walked with a heap stack, never by deep recursion.
 // Tests:    tests/regexp/test_nfa.cpp; fuzzed by tests/fuzz/fuzz_compile.cpp.
 #pragma once
@@ -86,5 +88,6 @@ private:
     REChar FLTailCode;
     int FErrorPos;
     std::int64_t FWork = 0;
+    std::int64_t FMaxWork = 0;            // set by Run from the tree's size
     std::deque<TRE_NFATrans> FTransPool;  // owner of every transition
 };

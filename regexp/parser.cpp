@@ -14,6 +14,16 @@
 
 namespace {
 
+// The leaf of a literal or class member Begin .. End, cut to the codes a
+// text can hold; nil where it holds none. The codes above RE_MaxTextCode
+// are no characters: the three at the top are the NFA's labels (the line
+// anchors' and the empty one), which a pattern must never lay.
+TRE_Node* TextLeaf(TREParseTree& Tree, REChar Begin, REChar End)
+{
+    if (Begin > RE_MaxTextCode) return nullptr;
+    return Tree.MakeLeaf(Begin, std::min(End, RE_MaxTextCode));
+}
+
 constexpr std::uint32_t RangeKey(REChar Begin, REChar End) noexcept
 {
     return (static_cast<std::uint32_t>(Begin) << 16) | End;
@@ -343,7 +353,7 @@ TRE_Node* TREParser::Primary()
     TRE_Node* node = nullptr;
     switch (FScanner.Token()) {
         case retk_Char:
-            node = FParseTree.MakeLeaf(FScanner.Char(), FScanner.Char());
+            node = TextLeaf(FParseTree, FScanner.Char(), FScanner.Char());
             break;
         case retk_LBra:
         case retk_LBraNeg:
@@ -371,7 +381,7 @@ TRE_Node* TREParser::CharClass(TREParseTree& Tree)
     const auto member = [this, &Tree] {
         const REChar last =
             FScanner.Token() == retk_CharRange ? FScanner.CharEnd() : FScanner.Char();
-        return Tree.MakeLeaf(FScanner.Char(), last);
+        return TextLeaf(Tree, FScanner.Char(), last);
     };
     FScanner.GetToken();
     if (FScanner.Token() == retk_RBra) Fail(RE_MsgBadCharClass);
@@ -380,7 +390,10 @@ TRE_Node* TREParser::CharClass(TREParseTree& Tree)
         FScanner.GetToken();
         if (FScanner.Token() == retk_RBra) return node;
         TRE_Node* next = member();
-        node = Tree.MakeInternalNode(reop_Union, node, next);
+        if (node == nullptr || next == nullptr)  // a member of no character adds none
+            node = node == nullptr ? next : node;
+        else
+            node = Tree.MakeInternalNode(reop_Union, node, next);
     }
 }
 

@@ -5,19 +5,22 @@
 // Hands on: ParseTree().HeadNode(), a DAG of nodes: leaves are interned per
 //           range, the operand of "+" is shared, and "." and bracket classes
 //           are left-deep unions of ranges. HeadNode() and any operand may be
-//           nil only where a negated class covers every "." code: such an
-//           operand matches no character.
+//           nil only where a negated class covers every "." code, or where a
+//           literal or a class holds no code a text can hold (only codes
+//           above RE_MaxTextCode, the anchors' and the empty label among
+//           them): such an operand matches no character.
 // Owns:     TREParseTree owns every record it made, in one pool, and frees
 //           them all at once (DisposeTree or destruction); FNodeList and
 //           FLeafList only list them. A parser owns its scanner and its tree.
 //           Parents never own their operands.
 // Invariant: after Run, the ranges of the leaves in LeafList() are pairwise
-//           disjoint, and every reop_Char node reachable from HeadNode() is
+//           disjoint and end at RE_MaxTextCode at most (a class range is cut
+//           there), and every reop_Char node reachable from HeadNode() is
 //           one of them. reop_LHead/reop_LTail nodes are never leaves.
 // Failure:  syntax errors raise ERegExpParser with the scanner's position;
-//           "正規表現が複雑すぎます" when leaf splitting would pass
+//           RE_MsgTooComplex when leaf splitting would pass
 //           RE_MaxLeafWork; a broken rewrite raises Exception
-//           "TREParseTree : 致命的エラー" (a guard). No deep recursion:
+//           RE_MsgTreeFatal (a guard). No deep recursion:
 //           nesting depth costs heap, not stack. Whatever was made before a
 //           raise stays listed and is freed with the tree.
 // Tests:    tests/regexp/test_parser.cpp (shapes, errors, bounds, the split
@@ -80,7 +83,7 @@ public:
     // looked up in the order 0x0B-0x0C, 0x01-0x09, 0x0E-0xFCFC.
     virtual TRE_Node* MakeAnyCharNode();
     // Turns Leaf into Union(Left, Right) in place, moving it from LeafList()
-    // to NodeList(). Raises Exception "TREParseTree : 致命的エラー" when an
+    // to NodeList(). Raises Exception RE_MsgTreeFatal when an
     // operand is nil.
     void ConvertToUnion(TRE_Node* Leaf, TRE_Node* Left, TRE_Node* Right);
     // Splits overlapping leaves until no two leaves share a code.
@@ -95,7 +98,7 @@ public:
     void DeleteLeaf(std::size_t Index);
 
     // Work accounting of the quadratic steps (MakeLeavesDisjoint and the
-    // subtraction of a negated class): raises "正規表現が複雑すぎます" at
+    // subtraction of a negated class): raises RE_MsgTooComplex at
     // the position set by SetErrorPos once RE_MaxLeafWork is passed.
     void CountWork(std::int64_t Steps);
     void SetErrorPos(int Pos) noexcept { FErrorPos = Pos; }

@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "platform/exception.h"
+#include "regexp/matcher.h"
 #include "regexp/nfa.h"
 #include "regexp/parser.h"
+#include "regexp/required_factor.h"
 
 TRegularExpression::TRegularExpression()
 {
@@ -118,7 +120,10 @@ void TRegularExpression::Compile(const std::string& Pattern)
     try {
         auto parser = std::make_unique<TREParser>(Pattern);
         parser->Run();
-        auto factor = TMatchFactor::Derive(parser->ParseTree().HeadNode());
+        std::vector<TRequiredFactor::Needle> needles =
+            TRequiredFactor::Derive(parser->ParseTree().HeadNode());
+        auto factor =
+            needles.empty() ? nullptr : std::make_unique<TMatchFactor>(std::move(needles));
         auto nfa = std::make_unique<TRE_NFA>(*parser, LineHeadCode(), LineTailCode());
         FLHeadCode = nfa->LHeadCode();
         FLTailCode = nfa->LTailCode();
@@ -127,9 +132,11 @@ void TRegularExpression::Compile(const std::string& Pattern)
         dfa->Build();
         auto tables = std::make_unique<TMatchTables>(*dfa, FLHeadCode, FLTailCode);
         // A required factor refuses the texts without a match before a
-        // filter would: then none is built, which halves a short query's
-        // compile.
-        auto filter = factor == nullptr ? TMatchFilter::Build(*tables) : nullptr;
+        // filter would: where the search starts with it, no filter is built,
+        // which halves a short query's compile.
+        const TSearchRoutine search =
+            ChooseSearch(dfa->HasLHead(), dfa->HasLTail(), factor != nullptr);
+        auto filter = StartsWithFactor(search) ? nullptr : TMatchFilter::Build(*tables);
         auto reverse = tables->UsesTable() ? std::make_unique<TMatchReverse>(*tables) : nullptr;
         CacheEntry& entry = FDFACache[FCurrentIndex];
         entry.DFA = std::move(dfa);

@@ -4,11 +4,11 @@
 // Takes:    a pattern (CP932 bytes) through WriteRegExp.
 // Hands on: the current entry's DFA (`CurrentDFA`, its anchor flags), its
 //           flat matching tables (`CurrentTables`), its existence filter
-//           (`CurrentFilter`, null where none is built, and for a pattern
-//           with a required factor), its reverse automaton (`CurrentReverse`,
-//           null for tables in list mode; its states are made only once a
-//           search needs them) and its required factor (`CurrentFactor`, null
-//           where it has none) for TMatchCORE.
+//           (`CurrentFilter`, null where none is built, and where the
+//           search ChooseSearch picks starts with the required factor), its reverse automaton
+//           (`CurrentReverse`, null for tables in list mode; its states are made only once a search
+//           needs them) and its required factor (`CurrentFactor`, null where it has none) for
+//           TMatchCORE.
 // Owns:     the preprocessor and every cached DFA with its tables, filter,
 //           reverse automaton and factor; parser and NFA live only inside
 //           one `Compile`.

@@ -73,7 +73,7 @@ public:
 
 // Reads the character starting at byte Index and advances Index past it (by
 // 1 or 2). Returns 0 and leaves Index unchanged when Index < 1 or Index >
-// length. Raises "不正な２バイト文字コードです。" at Index when the byte there
+// length. Raises RE_MsgBadDoubleByte at Index when the byte there
 // is a lead byte and the last byte of Str. A zero byte inside Str is read as
 // code 0 and Index still advances by 1.
 REChar GetREChar(std::string_view Str, int& Index);
@@ -104,13 +104,13 @@ int OctCharToInt(REChar Ch);
 // Decodes the escape whose backslash has just been read: Index stands on the
 // byte after the backslash and ends after the sequence. \b \n \r \t (lower
 // case only) give 8 10 13 9; \x hex digits; \0-\7 octal digits; any other
-// character stands for itself. Raises "\"の次には文字が必要です。" at
+// character stands for itself. Raises RE_MsgNeedCharAfterBackslash at
 // length + 1 when Str ends after the backslash.
 REChar GetEscapedREChar(std::string_view Str, int& Index);
-// After "\x": up to 4 hex digits. Raises "不正な１６進数コード表記です。".
+// After "\x": up to 4 hex digits. Raises RE_MsgBadHex.
 REChar GetHexREChar(std::string_view Str, int& Index);
 // Index on the first octal digit: up to 6 digits, at most 0xFFFF. Raises
-// "不正な８進数コード表記です。".
+// RE_MsgBadOct.
 REChar GetOctREChar(std::string_view Str, int& Index);
 
 // A copy of Str with a backslash before every character of REMetaChars.
@@ -140,7 +140,7 @@ enum TREToken : std::uint8_t {
 
 // Turns a pattern into tokens. Two modes: normal (the initial mode) and
 // bracket, entered on retk_LBra / retk_LBraNeg and left on retk_RBra. A
-// pattern that ends inside a class always raises "右ブラケット"]"が必要です";
+// pattern that ends inside a class always raises RE_MsgNeedRBracket;
 // at the end of the text in normal mode GetToken returns retk_End again and
 // again without moving Index(). The scanner records no token start: a caller
 // that needs a token's span notes Index() before and after GetToken().

@@ -26,6 +26,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxc
 package=(dpkg-dev build-essential debhelper libgtest-dev libgmock-dev)
 test=(
   clang libclang-rt-14-dev            # the fuzz targets
+  clang-format                        # the format check
   libbenchmark-dev libpcre2-dev libre2-dev libonig-dev  # benchmarks and their peer engines
   xvfb xdotool xclip xauth x11-utils desktop-file-utils openbox gtk-update-icon-cache  # end-to-end tests
   ibus ibus-mozc dbus-daemon weston qt6-wayland  # ... with an input method, on Wayland

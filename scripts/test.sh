@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build (unit, window and
+# Checks the format of the C++ sources, builds everything and runs every
+# test: the normal build (unit, window and
 # end-to-end tests), the unit and window tests again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and each fuzz target for a bounded time.
 # The end-to-end tests include the installs and the Debian package; the
@@ -9,6 +10,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
+
+echo "== format of the C++ sources"
+# Every tracked C++ file as the project's .clang-format writes it; the files
+# that differ are named.
+mapfile -d '' sources < <(git ls-files -z -- '*.cpp' '*.h')
+unformatted=()
+for f in "${sources[@]}"; do
+  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
+done
+if [ ${#unformatted[@]} -gt 0 ]; then
+  echo "not formatted (run clang-format -i on them):" >&2
+  printf '  %s\n' "${unformatted[@]}" >&2
+  exit 1
+fi
 
 echo "== normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQCARD_BENCH=ON -DQCARD_WERROR=ON

@@ -20,7 +20,12 @@ case $seconds in ''|*[!0-9]*) usage ;; esac
 
 here=$(cd "$(dirname "$0")" && pwd)
 rss_mb=${QC_FUZZ_RSS_MB:-2048}   # per-process memory bound
-unit_timeout=${QC_FUZZ_TIMEOUT:-10}  # seconds one input may take
+# Seconds one input may take before it counts as a hang. The compile's work
+# bounds refuse a short pattern within milliseconds in a Release build and
+# keep every input within the bounds to a few seconds under the sanitizers;
+# a loaded two-core machine doubles that. A minute leaves a slow but correct
+# unit room and still catches a unit that never ends.
+unit_timeout=${QC_FUZZ_TIMEOUT:-60}
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
 

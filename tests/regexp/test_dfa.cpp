@@ -150,6 +150,22 @@ TEST(DFABound, ReadingTooManyTransitionsRaisesTheComplexityMessage)
     });
 }
 
+TEST(DFABound, ShortPatternsAreRefusedAtTheirNFAsShareOfTheWork)
+{
+    // Each would pass the state bound: after a closure, the last characters
+    // must be remembered. A small NFA's share of the work stops them at a
+    // fraction of the states (and of the time) the fixed bounds allow.
+    std::string ab = "(a|b)*a";
+    for (int i = 0; i < 18; ++i) ab += "(a|b)";
+    const std::string patterns[] = {".*a" + std::string(20, '.'), ab,
+                                    "(.*[a-z])+" + std::string(16, '.')};
+    for (const std::string& pattern : patterns)
+        ExpectTooComplexDFA(pattern, [&](const TRE_DFA& dfa, const ERegExpParser&) {
+            EXPECT_LT(static_cast<std::int64_t>(dfa.StateList().size()) * 3, RE_MaxDFAStates)
+                << pattern;
+        });
+}
+
 TEST(DFALong, A65540CharacterLiteralPatternCompiles)
 {
     const std::string pattern(65540, 'a');

@@ -93,20 +93,27 @@ const MatchCase MatchTable[] = {
     {"a^b|a.c", "a^b", Both, 0, 0},
     {"a^b|a.c", "a^c", Both, 1, 3},
     {"a$b|a.c", "a$b", Both, 0, 0},
-    // escaped codes at or above the anchor codes inside a range: the range
-    // comes first in the sorted list, so it answers the anchor lookups
-    {"^q|[\\xFFF0-\\xFFFE]b", "b", Both, 1, 1},
-    {"^q|[\\xFFF0-\\xFFFE]b", "q", Both, 0, 0},
-    {"^q|[\\xFFF0-\\xFFFE]b", "xb", Both, 0, 0},
-    {"^q|[\\xFFF0-\\xFFFE]b", "x\nb", CRLF, 3, 1},
-    // ... and the range holds the line-tail code too: the start state ends a
-    // line before every separator of the mode
-    {"^q|[\\xFFF0-\\xFFFE]b", "x\nb", LF, 2, 0},
-    {"^q|[\\xFFF0-\\xFFFE]b", "x\rb", CRLF, 2, 0},
-    {"a[\\xFFF0-\\xFFFE]|^q", "xa", Both, 2, 1},
-    {"a[\\xFFF0-\\xFFFE]|^q", "xab", Both, 0, 0},
-    // without an anchor no line-end test is made at all
+    // codes above the last a text can hold are no characters: the anchors'
+    // labels and the empty one among them. A class range is cut there, and a
+    // literal or class of such codes alone matches nothing
+    {"^y|x[\\x01-\\xFFFF]", "x", Both, 0, 0},
+    {"^y|x[\\x01-\\xFFFF]", "xz", Both, 1, 2},
+    {"^y|x[\\x01-\\xFFFF]", "ay", Both, 0, 0},
+    {"x[\\xFC40-\\xFFFF]", "ax\xFC\x40", Both, 2, 3},
+    {"\\xFFFE.c$", "\xFE.c", Both, 0, 0},
+    {"\\xFFFE.c$", "abc", Both, 0, 0},
+    {"\\xFFFD|^a", "a", Both, 1, 1},
+    {"^q|[\\xFFF0-\\xFFFE]b", "b", Both, 0, 0},
+    {"^q|[\\xFFF0-\\xFFFE]b", "x\nb", Both, 0, 0},
+    {"^q|[\\xFFF0-\\xFFFE]b", "q", Both, 1, 1},
+    {"a[\\xFFF0-\\xFFFE]|^q", "xa", Both, 0, 0},
     {"a\\xFFFE", "xa", Both, 0, 0},
+    {"[\\xFFFD\\xFFFEa]", "\n", Both, 0, 0},
+    {"[\\xFFFD\\xFFFEa]", "ba", Both, 2, 1},
+    {"[^\\xFFFDa]", "ab", Both, 2, 1},
+    // ... though any number of them is the empty string
+    {"a\\xFFFF*b", "ab", Both, 1, 2},
+    {"a\\xFFFD?$", "a", Both, 1, 1},
 };
 // clang-format on
 

@@ -1,7 +1,7 @@
-// The required factor: what is derived from which patterns (and where none
-// may be), and its answer at every place of texts around the 16-byte steps,
-// on texts where a lead byte before the needle makes other characters of
-// its bytes.
+// The searcher of the required factor: its answer at every place of texts
+// around the 16- and 32-byte steps, with needles that share a group, on
+// texts where a lead byte before the needle makes other characters of its
+// bytes, and past zero bytes; and the runs an entry's needles start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,64 +13,6 @@
 #include "runner_match.h"
 
 namespace {
-
-// The needles of Pattern's factor, each as its bytes in hex; empty for none.
-std::vector<std::string> NeedlesOf(const std::string& Pattern, bool Fuzzy = false)
-{
-    TAWKStr re;
-    re.SetUseFuzzyCharDic(Fuzzy);
-    re.SetRegExp(Pattern);
-    std::vector<std::string> out;
-    if (const TMatchFactor* f = re.CurrentFactor())
-        for (const TMatchFactor::Needle& n : f->Needles()) out.push_back(Hex(n.Bytes));
-    return out;
-}
-
-TEST(Factor, DerivedFromTheTopLevelConcatenation)
-{
-    const std::string tokyo = "\x93\x8C\x8B\x9E";  // 東京
-    struct Row {
-        std::string Pattern;
-        bool Fuzzy;
-        std::vector<std::string> Needles;
-    };
-    const Row rows[] = {
-        // a literal run, across a group and past an empty group
-        {tokyo + "(\x83\x5E|\xC0)", false, {Hex(tokyo)}},
-        {"(\x93\x8C)()\x8B\x9E", false, {Hex(tokyo)}},
-        // what a closure, an option or an anchor stands beside stays required
-        {"x*" + tokyo + "y?", false, {Hex(tokyo)}},
-        {"^" + tokyo + "$", false, {Hex(tokyo)}},
-        // one element of a few strings, none empty; a top-level union is one
-        {"(Q|\xB1)*(X|\x83\x41)", false, {Hex("X"), Hex("\x83\x41")}},
-        {"Q|" + tokyo, false, {Hex("Q"), Hex(tokyo)}},
-        // a small class is a few strings
-        {"[PQ]", false, {Hex("P"), Hex("Q")}},
-        // a kana-lead byte with a second byte that is seldom as such (the
-        // 0x81 of «ａ» is a symbol's lead only where a character begins)
-        {"\x82\x81", false, {Hex("\x82\x81")}},
-        // two neighbouring sets of strings together, where each alone holds
-        // a common byte (a one-byte needle)
-        {"(a|b)(c|d)", false, {Hex("ac"), Hex("ad"), Hex("bc"), Hex("bd")}},
-        // none: every match may be empty, or the element is too wide
-        {"(X|)", false, {}},
-        {"x*", false, {}},
-        {"[A-Z]", false, {}},
-        {"(a|b|c|d|e|f|g|h|i)", false, {}},
-        {"", false, {}},
-        // widened: the kanji stay literal
-        {"\x93\x8C\x8B\x9E\x83\x5E", true, {Hex(tokyo)}},
-    };
-    for (const Row& r : rows) EXPECT_EQ(NeedlesOf(r.Pattern, r.Fuzzy), r.Needles) << Hex(r.Pattern);
-    // がいど widened: the five spellings of one of its characters; ABC
-    // widened: its first two letters together, four spellings each (a
-    // letter alone would be a one-byte needle, a and A).
-    EXPECT_EQ(NeedlesOf("\x82\xAA\x82\xA2\x82\xC7", true).size(), 5u);
-    const std::vector<std::string> abc = NeedlesOf("ABC", true);
-    ASSERT_EQ(abc.size(), 16u);
-    EXPECT_EQ(abc.front(), Hex("AB"));
-    EXPECT_EQ(abc.back(), Hex("\x82\x81\x82\x82"));  // ａｂ
-}
 
 // The ways of stepping over an entry that this processor has.
 std::vector<TMatchFactor::TSteps> StepsHere(const TMatchFactor& f)
@@ -128,6 +70,38 @@ TEST(Factor, FoundAtEveryPlaceAroundTheSteps)
     }
 }
 
+// Sixteen needles in eight groups: those with like pairs share a group, whose
+// nibble tables then let through pairs of no needle («\x84\x41» here, the
+// first byte of the one half with the second of the other). Each needle is
+// found at every place, and such a pair is compared and refused.
+TEST(Factor, NeedlesThatShareAGroupAreEachFoundAndNoOtherPair)
+{
+    std::vector<TMatchFactor::Needle> needles;
+    for (char i = 0; i < 8; ++i) {
+        needles.push_back({std::string("\x83") + static_cast<char>(0x40 + i), 0, 0});
+        needles.push_back({std::string("\x84") + static_cast<char>(0x48 + i), 0, 0});
+    }
+    const TMatchFactor f(needles);
+    const std::size_t size = 40;
+    for (const TMatchFactor::Needle& n : needles)
+        for (std::size_t at = 0; at + 2 <= size; ++at) {
+            std::string text(size, 'x');
+            text.replace(at, 2, n.Bytes);
+            EXPECT_TRUE(f.MayMatch(reinterpret_cast<const unsigned char*>(text.c_str())));
+            const TPaddedEntry entry(text);
+            for (TMatchFactor::TSteps steps : StepsHere(f))
+                EXPECT_EQ(f.FindPadded(entry.Bytes(), size, 0, steps), entry.Bytes() + at)
+                    << Hex(n.Bytes) << " at " << at;
+        }
+    for (const std::string& other : {std::string("\x84\x41"), std::string("\x83\x48")}) {
+        const std::string text = std::string(17, 'x') + other + std::string(21, 'x');
+        EXPECT_FALSE(f.MayMatch(reinterpret_cast<const unsigned char*>(text.c_str())));
+        const TPaddedEntry entry(text);
+        for (TMatchFactor::TSteps steps : StepsHere(f))
+            EXPECT_EQ(f.FindPadded(entry.Bytes(), text.size(), 0, steps), nullptr) << Hex(other);
+    }
+}
+
 // The needle's bytes where a lead byte before them pairs them up otherwise:
 // the factor lets the text through, and the automaton decides.
 TEST(Factor, BytesThatALeadByteFakesAreLeftToTheAutomaton)
@@ -176,33 +150,12 @@ TEST(Factor, AnEntrysSizePastAZeroByteChangesNoResult)
     }
 }
 
-// The lead: the most bytes a match holds before a needle's pair, from the
-// elements before the factor (their longest strings) and the needle's place
-// in its string; none past an element of unknown strings. An entry's runs
-// start only within it before each place found, so the matches at a later
-// needle, behind zero bytes and trail-byte fakes stay those of the plain
-// routines.
+// An entry's runs start only within the factor's lead before each place
+// found, so the matches at a later needle, behind zero bytes and trail-byte
+// fakes stay those of the plain routines.
 TEST(Factor, TheLeadBoundsWhereTheRunsOfAnEntryStart)
 {
-    const std::string tokyo = "\x93\x8C\x8B\x9E";  // 東京, its pair at 1
-    struct Row {
-        std::string Pattern;
-        std::size_t Lead;
-    };
-    const Row rows[] = {
-        {tokyo, 1},
-        {"(a|b)(c|d)" + tokyo, 3},
-        {"(ab|\x83\x41)" + tokyo, 3},
-        {"(Q|\xB1)*" + tokyo, TMatchFactor::Unbounded},
-        // a run cut to 16 bytes around its rarest pair (x then Q)
-        {std::string(20, 'x') + "Q", 19},
-    };
-    for (const Row& r : rows) {
-        TAWKStr re;
-        re.SetRegExp(r.Pattern);
-        ASSERT_NE(re.CurrentFactor(), nullptr) << Hex(r.Pattern);
-        EXPECT_EQ(re.CurrentFactor()->Lead(), r.Lead) << Hex(r.Pattern);
-    }
+    const std::string tokyo = "\x93\x8C\x8B\x9E";  // 東京
     struct Case {
         std::string Pattern, Text;
     };

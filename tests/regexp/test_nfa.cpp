@@ -67,16 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
                     NFACase{"^a|b", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
                     NFACase{"(^a|b)", "0: 62->1 fffd->2; 1:; 2: 61->1", true, false},
                     NFACase{"a$?", "0: 61->2; 1:; 2: e->1 fffe->1", false, true},
-                    // pattern codes equal to the anchor codes are plain labels
-                    NFACase{"\\xFFFD", "0: fffd->1; 1:", false, false},
+                    // codes no text holds (the anchors' among them) are no
+                    // characters: they lay nothing, and a range is cut there
+                    NFACase{"\\xFFFD", "0:; 1:", false, false},
+                    NFACase{"^\\xFFFE", "0: fffd->2; 1:; 2:", true, false},
                     // an operand that matches nothing lays nothing
                     NFACase{"[^\\x01-\\xFCFC]", "0:; 1:", false, false},
                     NFACase{"a[^\\x01-\\xFCFC]", "0: 61->2; 1:; 2:", false, false},
                     NFACase{"[^\\x01-\\xFCFC]*", "0: e->2; 1:; 2: e->1; 3: e->2", false, false},
-                    // no text holds 0xFFFF: a range that starts there would read as the
-                    // empty label, so it lays nothing and matches nothing
                     NFACase{"\\xFFFF", "0:; 1:", false, false},
-                    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2: ff00-ffff->1", false, false}),
+                    NFACase{"x[\\xFF00-\\xFFFF]", "0: 78->2; 1:; 2:", false, false},
+                    NFACase{"[\\xFC00-\\xFFFF]", "0: fc00-fcff->1; 1:", false, false}),
     [](const auto& p) { return CaseName(p.index, p.param.Pattern); });
 
 TEST(NFAGuard, AnUnknownNodeKindIsAnInternalFault)
@@ -125,6 +126,25 @@ TEST(NFABound, NestedPlusRaisesTheComplexityMessage)
     }
     EXPECT_LE(static_cast<std::int64_t>(nfa.StateList().size()), RE_MaxNFAStates);
     EXPECT_LE(nfa.TransitionCount(), RE_MaxNFATransitions);
+}
+
+TEST(NFABound, ASmallTreeGetsASmallShareOfTheWork)
+{
+    // 67 bytes of nested "+": a tree of a few dozen nodes whose walk
+    // doubles 22 times. It is stopped at its tree's share of the work (each
+    // node generated lays at most two transitions), far below the fixed
+    // bounds that a long pattern may use.
+    std::string pattern = "a";
+    for (int i = 0; i < 22; ++i) pattern = "(" + pattern + "+)";
+    ASSERT_EQ(pattern.size(), 67u);
+    TREParser parser(pattern);
+    parser.Run();
+    const TREParseTree& tree = parser.ParseTree();
+    const auto nodes = static_cast<std::int64_t>(tree.NodeList().size() + tree.LeafList().size());
+    TRE_NFA nfa(parser, RE_LineHeadCode, RE_LineTailCode);
+    EXPECT_THROW(nfa.Run(), ERegExpParser);
+    EXPECT_LE(nfa.TransitionCount(), 2 * (RE_NFAWorkBase + RE_NFAWorkPerNode * nodes));
+    EXPECT_LT(nfa.TransitionCount() * 10, RE_MaxNFATransitions);
 }
 
 TEST(NFABound, WorkThatLaysNothingIsBoundedToo)
