@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,14 +12,12 @@
 
 namespace {
 
-// How often a running romaji expansion is looked at: a few milliseconds,
-// far below a frame, and nothing is searched meanwhile.
-constexpr int ExpansionPollMs = 2;
-
 // The variable that makes the feed print, for each newest text, the time
 // from its request to the first paint of its lines (a figure for the
 // benchmarks; nothing reads it otherwise).
 const char* const TraceVariable = "QCARD_CANDIDATE_TRACE";
+const char* const OutOfMemory = "メモリが足りません";
+const char* const UnknownFault = "不明なエラーが起きました";
 
 TCandidateLine LineOf(std::string_view entry, const TEntryHit& hit)
 {
@@ -51,7 +48,6 @@ TCandidateFeed::TCandidateFeed(QWidget* owner, TListSource list, TRomajiExpander
 
 TCandidateFeed::~TCandidateFeed()
 {
-    if (FExpansion.valid()) FExpansion.wait();
     delete FPopup;
 }
 
@@ -59,19 +55,27 @@ void TCandidateFeed::Request(const std::string& text, TSearchKind kind)
 {
     FSince.start();
     FTracePending = FTrace;
+    FWantedText = text;
+    FPopup->MoveChoice(-TCandidatePopup::MaxLines);  // old lines are no choice now
     if (text.empty()) {
         Close();
         return;
     }
-    if (kind.Mode != TSearchMode::Romaji) {
-        FWanted.reset();
-        Begin(text, text, kind);
-        return;
-    }
-    FWanted = TWanted{text, kind};
-    FSearch.Stop();  // the lines of an older text never show now
-    if (!FExpansion.valid()) Expand(*FWanted);
-    FTimer->start(ExpansionPollMs);
+    Guarded([&] {
+        if (kind.Mode != TSearchMode::Romaji) {
+            FWanted.reset();
+            Begin(text, text, kind);
+            return;
+        }
+        FSearch.Stop();  // the lines of an older text never show now
+        if (std::optional<std::string> pattern = FRomaji->Ready(text)) {
+            FWanted.reset();
+            Begin(text, *pattern, kind);
+            return;
+        }
+        FWanted = TWanted{text, kind};
+        if (!FExpanding) Expand(*FWanted);
+    });
 }
 
 void TCandidateFeed::Close()
@@ -80,6 +84,7 @@ void TCandidateFeed::Close()
     FSearch.Stop();
     FTimer->stop();
     FShown.clear();
+    FShownText.clear();
     FPopup->Close();
 }
 
@@ -96,84 +101,99 @@ bool TCandidateFeed::Busy() const
 std::optional<std::int32_t> TCandidateFeed::EntryOf(int line) const
 {
     const TLightStrings* list = FList();
-    if (!list || line < 0 || line >= int(FShown.size())) return std::nullopt;
-    const std::int32_t index = FSearch.Hits()[static_cast<std::size_t>(line)].Index;
-    if (index >= list->Count() || list->View(index) != FShown[static_cast<std::size_t>(line)])
-        return std::nullopt;
-    return index;
+    if (!Settled() || !list || line < 0 || line >= int(FShown.size())) return std::nullopt;
+    const TShown& shown = FShown[static_cast<std::size_t>(line)];
+    if (shown.Index >= list->Count() || list->View(shown.Index) != shown.Entry) return std::nullopt;
+    return shown.Index;
+}
+
+// Runs a step of the feed; a fault shows its message where the lines go.
+template <class F>
+void TCandidateFeed::Guarded(F&& step)
+{
+    try {
+        step();
+    } catch (const Exception& e) {
+        ShowFault(QString::fromStdString(e.Message()));
+    } catch (const std::bad_alloc&) {
+        ShowFault(QString::fromUtf8(OutOfMemory));
+    } catch (const std::exception& e) {
+        ShowFault(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowFault(QString::fromUtf8(UnknownFault));
+    }
+}
+
+void TCandidateFeed::ShowFault(const QString& message)
+{
+    FWanted.reset();
+    FSearch.Stop();
+    FShown.clear();
+    FShownText = FWantedText;
+    FPopup->ShowMessage(message);
 }
 
 // A pattern that the engine refuses shows its message where the lines go.
 void TCandidateFeed::Begin(const std::string& text, const std::string& pattern, TSearchKind kind)
 {
-    try {
-        FSearch.Start(text, pattern, kind);
-    } catch (const Exception& e) {
-        FShown.clear();
-        FPopup->ShowMessage(QString::fromStdString(e.Message()));
-        return;
-    }
+    FSearch.Start(text, pattern, kind);
     FTimer->start(0);
 }
 
+// The expander's worker makes the expression; its answer comes back to
+// this thread as an event, which a feed deleted meanwhile never gets.
 void TCandidateFeed::Expand(const TWanted& wanted)
 {
     FExpanding = wanted;
-    FExpansion = std::async(std::launch::async, [romaji = FRomaji, wanted] {
-        return SearchPattern(wanted.Text, wanted.Kind, romaji);
+    FRomaji->ExpandLater(
+        wanted.Text, [this, wanted](const std::string& pattern, std::exception_ptr fault) {
+            QMetaObject::invokeMethod(
+                this, [this, wanted, pattern, fault] { Arrived(wanted, pattern, fault); },
+                Qt::QueuedConnection);
+        });
+}
+
+// An expansion's answer: its search starts, unless a newer text replaced
+// it (whose expansion then starts in turn).
+void TCandidateFeed::Arrived(const TWanted& done, const std::string& pattern,
+                             std::exception_ptr fault)
+{
+    FExpanding.reset();
+    if (!FWanted) return;  // closed, or a text of another kind meanwhile
+    Guarded([&] {
+        if (!(*FWanted == done)) {
+            Expand(*FWanted);
+            return;
+        }
+        FWanted.reset();
+        if (fault) std::rethrow_exception(fault);
+        Begin(done.Text, pattern, done.Kind);
     });
 }
 
-// One step: an expansion that has arrived starts its search (or, stale,
-// is dropped); a romaji text still waiting keeps its expansion going; else
-// the search takes one slice and shows its lines when done.
+// One slice of the search; its lines show when it is done.
 void TCandidateFeed::Tick()
 {
-    if (FExpansion.valid() &&
-        FExpansion.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        Arrived();
-    if (FWanted) {
-        if (!FExpansion.valid()) Expand(*FWanted);
-        FTimer->start(ExpansionPollMs);
-        return;
-    }
-    const TLightStrings* list = FList();
-    if (!list || FSearch.Done()) return;
-    if (FSearch.Step(*list, SliceEntries))
-        Show();
-    else
-        FTimer->start(0);
-}
-
-void TCandidateFeed::Arrived()
-{
-    const TWanted done = *FExpanding;
-    FExpanding.reset();
-    std::string pattern;
-    std::optional<QString> fault;
-    try {
-        pattern = FExpansion.get();
-    } catch (const Exception& e) {
-        fault = QString::fromStdString(e.Message());
-    }
-    if (!FWanted || FWanted->Text != done.Text || !(FWanted->Kind == done.Kind)) return;
-    FWanted.reset();
-    if (fault) {
-        FShown.clear();
-        FPopup->ShowMessage(*fault);
-        return;
-    }
-    Begin(done.Text, pattern, done.Kind);
+    Guarded([&] {
+        const TLightStrings* list = FList();
+        if (!list) FSearch.Stop();  // no list: nothing to show
+        if (FSearch.Done()) return;
+        if (FSearch.Step(*list, SliceEntries))
+            Show();
+        else
+            FTimer->start(0);
+    });
 }
 
 void TCandidateFeed::Show()
 {
     const TLightStrings* list = FList();
     FShown.clear();
+    FShownText = FSearch.Text();
     std::vector<TCandidateLine> lines;
     for (const TEntryHit& hit : FSearch.Hits()) {
         const std::string_view entry = list->View(hit.Index);
-        FShown.emplace_back(entry);
+        FShown.push_back({hit.Index, std::string(entry)});
         lines.push_back(LineOf(entry, hit));
     }
     if (lines.empty()) {

@@ -80,7 +80,8 @@ void ReopenOnDevNull(int fd)
     ::close(null);
 }
 
-// The input: the line that names q_card's X server, and the text.
+// The input: the line that names q_card's X server and the text's length,
+// then the text, whole.
 struct THeldText {
     std::string MarkName;
     xcb_atom_t Mark = XCB_ATOM_NONE;
@@ -94,9 +95,12 @@ std::optional<THeldText> Parse(const std::string& input)
     if (end == std::string::npos || blank == std::string::npos || blank > end) return std::nullopt;
     THeldText held;
     held.MarkName = input.substr(0, blank);
-    held.Mark = static_cast<xcb_atom_t>(std::strtoul(input.c_str() + blank + 1, nullptr, 10));
+    char* after = nullptr;
+    held.Mark = static_cast<xcb_atom_t>(std::strtoul(input.c_str() + blank + 1, &after, 10));
+    const unsigned long long length = std::strtoull(after, nullptr, 10);
     held.Text = input.substr(end + 1);
-    if (held.Mark == XCB_ATOM_NONE || held.Text.empty()) return std::nullopt;
+    if (held.Mark == XCB_ATOM_NONE || held.Text.empty() || held.Text.size() != length)
+        return std::nullopt;
     return held;
 }
 

@@ -7,9 +7,11 @@
 // option of the shell's can start it (the option parser never sees this
 // mode).
 //
-// Takes: on its standard input a line "NAME NUMBER", an atom's name and
-// the number q_card's own display connection got for it, then the text as
-// UTF-8, to the end of the input; DISPLAY from its environment.
+// Takes: on its standard input a line "NAME NUMBER LENGTH", an atom's name,
+// the number q_card's own display connection got for it and the text's
+// length in bytes, then the text as UTF-8, to the end of the input (a text
+// of another length, cut short on its way, is not taken); DISPLAY from its
+// environment.
 // Hands on: one byte on its standard output once it owns the CLIPBOARD
 // selection (the input ended before that: the text was not taken on); then
 // the text to every program that asks for it as UTF8_STRING,

@@ -29,10 +29,10 @@ extern char** environ;
 
 namespace {
 
-// The line the holder checks its X server by (clipboard_holder.h): a name
-// that only this run gives an atom, and the atom's number, on the toolkit's
-// own connection. The holder's DISPLAY may name another server than the
-// toolkit's (given -display); empty where there is no such connection.
+// The start of the line the holder checks its X server by
+// (clipboard_holder.h): a name that only this run gives an atom, and the
+// atom's number, on the toolkit's own connection. The holder's DISPLAY may name another server than
+// the toolkit's (given -display); empty where there is no such connection.
 QByteArray ServerMark()
 {
 #ifdef QCARD_HAVE_XCB
@@ -46,7 +46,7 @@ QByteArray ServerMark()
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.constData()),
         nullptr);
     if (reply == nullptr) return {};
-    const QByteArray mark = name + ' ' + QByteArray::number(reply->atom) + '\n';
+    const QByteArray mark = name + ' ' + QByteArray::number(reply->atom);
     std::free(reply);
     return mark;
 #else
@@ -141,5 +141,7 @@ void KeepClipboard()
     const QByteArray text = clipboard->text().toUtf8();
     if (text.isEmpty()) return;
     const QByteArray mark = ServerMark();
-    if (!mark.isEmpty()) HandOver(mark + text);
+    // The text's length ends the line: a text cut short on its way (a
+    // holder too slow to take it all in time) is no text to serve.
+    if (!mark.isEmpty()) HandOver(mark + ' ' + QByteArray::number(text.size()) + '\n' + text);
 }

@@ -79,7 +79,7 @@ bool SameFile(const std::string& a, const std::string& b)
 
 // Where --skip-bad writes the lines it does not take; empty without it. A
 // stream (standard input, a pipe) has no folder to write beside.
-std::string RejectsFile(const TCommandLine& c)
+std::string RejectsFile(const TCommandLine& c, const TDataFiles& data)
 {
     if (!c.SkipBad) return {};
     const std::string& input = c.File;
@@ -94,7 +94,7 @@ std::string RejectsFile(const TCommandLine& c)
     }
     if (rejects == input || SameFile(rejects, input))
         UsageFault("--rejects のファイルが取り込むファイルと同じです。");
-    if (SameFile(rejects, DataFiles().List))
+    if (SameFile(rejects, data.List))
         UsageFault("--rejects のファイルが一覧のファイルそのものです。");
     return rejects;
 }
@@ -243,10 +243,9 @@ void WriteRejected(const TRefusals& refused, const std::string& rejects, const T
     }
 }
 
-int RunImport(const std::string& file, TTextEncoding encoding, bool replace, TImportRules rules,
-              const std::string& rejects)
+int RunImport(const TDataFiles& data, const std::string& file, TTextEncoding encoding, bool replace,
+              TImportRules rules, const std::string& rejects)
 {
-    const TDataFiles data = DataFiles();
     // The input first, whole: a slow or stalled one (a pipe that waits)
     // must not hold the list's lock meanwhile.
     TLightStrings lines;
@@ -255,9 +254,11 @@ int RunImport(const std::string& file, TTextEncoding encoding, bool replace, TIm
     if (replace && lines.Count() == 0 && !refused.Empty())
         ReportRefusals(refused, "取り込める行が一行もないため、一覧は置き換えませんでした:",
                        ImportHints(refused, encoding, {}));
-    WriteRejected(refused, rejects, data);
     TInstanceLock lock;
     TakeLock(data, lock);
+    // Under the lock, so that an import that is refused it changes nothing,
+    // not even the rejected lines' file.
+    WriteRejected(refused, rejects, data);
     if (replace) {
         Save(lines, data);
         std::cout << lines.Count() << " 件の一覧で置き換えました: " << data.List << '\n';
@@ -384,9 +385,11 @@ int Run(const TCommandLine& c)
         case TCommand::Version:
             std::cout << "q_card " << QCARD_VERSION << '\n';
             return EX_OK;
-        case TCommand::Import:
-            return RunImport(c.File, encoding, c.Replace,
-                             {.Convert = c.Convert, .SkipBad = c.SkipBad}, RejectsFile(c));
+        case TCommand::Import: {
+            const TDataFiles data = DataFiles();
+            return RunImport(data, c.File, encoding, c.Replace,
+                             {.Convert = c.Convert, .SkipBad = c.SkipBad}, RejectsFile(c, data));
+        }
         case TCommand::Export:
             return RunExport(c.File, encoding, c.Crlf ? TLineEnd::CRLF : TLineEnd::LF);
         case TCommand::Window:

@@ -158,6 +158,11 @@ TForm1::~TForm1()
 {
     FNobodyToAsk = true;
     FormDestroy();
+    // The expander's worker answers the candidates' feed: it stops first, so
+    // that no answer is on its way to a feed that is gone.
+    FRomaji.reset();
+    delete FCandidateFeed;
+    FCandidateFeed = nullptr;
 }
 
 // The stored layout: Panel1 on the left holding Edit1, Panel2 filling the
@@ -245,7 +250,7 @@ void TForm1::CreateMenuActions()
         return action;
     };
     K1 = add("K1", "最前面表示", &TForm1::K1Click);
-    K2 = add("K2", "あいまい検索", nullptr);  // its mark is the flag: Enter reads it
+    K2 = add("K2", "あいまい検索", &TForm1::K2Click);  // its mark is the flag: Enter reads it
     K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
     K4 = add("K4", "ローマ字検索", &TForm1::K4Click);
     K5 = add("K5", "候補一覧", &TForm1::K5Click);
@@ -627,7 +632,18 @@ void TForm1::ShowLookup(const std::string& Text, bool NewSearch)
 void TForm1::Edit1Edited()
 {
     if (!K5->isChecked()) return;
+    // Romaji search that failed meanwhile (its dictionary, a crashed
+    // libmigemo) goes from the menu first, as Enter would find.
+    if (RomajiSearch())
+        if (const std::string why = FRomaji->Unavailable(); !why.empty())
+            OfferRomajiSearch(QString::fromStdString(why));
     FCandidateFeed->Request(ToListText(Edit1->text()), SearchKind());
+}
+
+// Another search kind makes other candidates: the list follows at once.
+void TForm1::RefreshCandidates()
+{
+    if (FCandidateFeed && (FCandidateFeed->Open() || FCandidateFeed->Busy())) Edit1Edited();
 }
 
 // While the candidates show: Down and Up move the choice (Down from the
@@ -638,10 +654,8 @@ bool TForm1::RouteCandidateKey(const QKeyEvent& event)
     TCandidatePopup& popup = FCandidateFeed->Popup();
     switch (event.key()) {
         case Qt::Key_Down:
-            popup.MoveChoice(1);
-            return true;
-        case Qt::Key_Up:
-            popup.MoveChoice(-1);
+        case Qt::Key_Up:  // lines of an older text are only to be seen
+            if (FCandidateFeed->Settled()) popup.MoveChoice(event.key() == Qt::Key_Down ? 1 : -1);
             return true;
         case Qt::Key_Escape:
             FCandidateFeed->Close();
@@ -660,6 +674,7 @@ bool TForm1::RouteCandidateKey(const QKeyEvent& event)
 // text steps on from it.
 void TForm1::ChooseCandidate(int line)
 {
+    if (!FCandidateFeed->Settled()) return;  // a click on an older text's line
     const std::optional<std::int32_t> index = FCandidateFeed->EntryOf(line);
     FCandidateFeed->Close();
     if (!index) return;
@@ -794,6 +809,12 @@ void TForm1::K1Click(bool Checked)
 void TForm1::K4Click(bool Checked)
 {
     if (Checked) FRomaji->Prepare();
+    RefreshCandidates();
+}
+
+void TForm1::K2Click(bool)
+{
+    RefreshCandidates();
 }
 
 void TForm1::K5Click(bool Checked)
@@ -887,7 +908,7 @@ void TForm1::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     FollowFrameMargins();
-    FCandidateFeed->Popup().Follow();
+    if (FCandidateFeed) FCandidateFeed->Popup().Follow();
 }
 
 // The candidates belong to the window in use: they go when another window
@@ -895,7 +916,8 @@ void TForm1::moveEvent(QMoveEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) FCandidateFeed->Close();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && FCandidateFeed)
+        FCandidateFeed->Close();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -904,5 +926,5 @@ void TForm1::resizeEvent(QResizeEvent* event)
     Panel1->setGeometry(0, 0, Panel1Width, height());
     Panel2->setGeometry(Panel1Width, 0, std::max(0, width() - Panel1Width), height());
     FollowFrameMargins();
-    FCandidateFeed->Popup().Follow();
+    if (FCandidateFeed) FCandidateFeed->Popup().Follow();
 }

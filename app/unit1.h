@@ -153,7 +153,9 @@ private:
     void K1Click(bool Checked);
     void K3Click(bool Checked);
     void K4Click(bool Checked);
+    void K2Click(bool Checked);
     void K5Click(bool Checked);
+    void RefreshCandidates();
     void Edit1Edited();
     bool RouteCandidateKey(const QKeyEvent& event);
     void ChooseCandidate(int line);

@@ -94,6 +94,10 @@ public:
     // Finds the first entry at or after `Index` that contains `Text` at or
     // after byte `Pos` (1-based), ASCII letters compared without case.
     bool FindText(std::string_view Text, std::int32_t& Index, std::int32_t& Pos) const;
+    // The same among the entries before `EndIndex`: on false, Index is
+    // where the search stopped.
+    bool FindText(std::string_view Text, std::int32_t& Index, std::int32_t& Pos,
+                  std::int32_t EndIndex) const;
 
     bool LoadComplete() const noexcept { return FLoadComplete; }
     // The bytes the list holds: its slot array, its blocks and the entries

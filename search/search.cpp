@@ -39,7 +39,6 @@ std::string TSearch::ProcessedPattern() const
 
 std::optional<TEntryHit> TSearch::Find(const TLightStrings& List, std::int32_t StartIndex) const
 {
-    if (!FKind.Compiled()) return FindEntry(List, FText, StartIndex);
     return Find(List, StartIndex, List.Count());
 }
 

@@ -69,6 +69,9 @@ private slots:
     void aStaleSearchIsDropped();
     void aRefusedPatternShowsInTheListsPlace();
     void linesAreReadableByAScreenReader();
+    void aNewTextTakesTheOldChoiceAway();
+    void anotherSearchKindRefreshesTheList();
+    void theWindowGoesWhileARomajiTextIsExpanded();
 };
 
 void TestFormCandidates::offByDefaultAndRemembered()
@@ -266,6 +269,63 @@ void TestFormCandidates::linesAreReadableByAScreenReader()
                      (line->state().selected ? QStringLiteral("(selected)") : QString());
     }
     QCOMPARE(lines, (QStringList{"東京タワー", "東京駅(selected)"}));
+}
+
+// A line chosen for «item», then «1» typed and Enter at once, before the
+// new text's search has its lines: Enter is Enter for «item1», never the
+// older text's choice.
+void TestFormCandidates::aNewTextTakesTheOldChoiceAway()
+{
+    CandidateRig rig;
+    QStringList entries = Numbered(QStringLiteral("item"), 1, 12);
+    entries << Numbered(QStringLiteral("n"), 100000, 199999);
+    rig.StartCandidates(entries);
+    rig.TypeAndWait(QStringLiteral("item"));
+    for (int i = 0; i < 3; ++i) QTest::keyClick(rig.edit, Qt::Key_Down);
+    QCOMPARE(rig.Popup().Choice(), 2);
+    QTest::keyClicks(rig.edit, QStringLiteral("1"));
+    QVERIFY(rig.Feed().Busy());
+    QCOMPARE(rig.Popup().Choice(), -1);
+    QTest::keyClick(rig.edit, Qt::Key_Down);  // the older lines are only to be seen
+    QCOMPARE(rig.Popup().Choice(), -1);
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QCOMPARE(rig.panel->text(), QStringLiteral("item1"));
+    QTest::keyClick(rig.edit, Qt::Key_Return);
+    QCOMPARE(rig.panel->text(), QStringLiteral("item10"));
+}
+
+// Checking the fuzzy mode while the list shows makes it the fuzzy search's.
+void TestFormCandidates::anotherSearchKindRefreshesTheList()
+{
+    CandidateRig rig;
+    rig.StartCandidates({"kiwi", "ｱｯﾌﾟﾙ", "a.c", "abc"});
+    rig.TypeAndWait(QStringLiteral("a.c"));
+    QCOMPARE(rig.Lines(), (QStringList{"a.c"}));
+    rig.Item("K2")->trigger();
+    QTRY_VERIFY(!rig.Feed().Busy());
+    QCOMPARE(rig.Lines(), (QStringList{"a.c", "abc"}));
+    rig.Item("K2")->trigger();
+    QTRY_VERIFY(!rig.Feed().Busy());
+    QCOMPARE(rig.Lines(), (QStringList{"a.c"}));
+}
+
+// The window destroyed while the expander's worker expands a romaji text
+// for the list: it goes without waiting for the answer (which once hung it
+// for good), and the answer reaches no feed that is gone (under the
+// sanitizer, a read of freed memory would end the test).
+void TestFormCandidates::theWindowGoesWhileARomajiTextIsExpanded()
+{
+    const std::string why = TRomajiExpander(DebianMigemoDictionary).Unavailable();
+    if (!why.empty()) QSKIP(("romaji search cannot be had here: " + why).c_str());
+    unsetenv(TRomajiExpander::DictionaryVariable);
+    CandidateRig rig;
+    rig.StartCandidates({"kiwi", "東京タワー"});
+    rig.Item("K4")->trigger();
+    TypeText(rig.edit, QStringLiteral("shinjuku"));  // no memo yet: the worker expands it
+    QVERIFY(rig.Feed().Busy());
+    rig.form->close();
+    rig.form.reset();
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(TestFormCandidates)

@@ -321,6 +321,13 @@ TEST_F(ListCommand, ImportStopsWhileAWindowHoldsTheList)
     EXPECT_EQ(held.Status, 75);
     EXPECT_NE(held.Err.find("ウィンドウ"), std::string::npos) << held.Err;
     EXPECT_EQ(Data(), list);
+    // Refused, an import with lines to skip leaves their file alone too.
+    const std::string rejects = temp.File("rejects.txt");
+    WriteFileBytes(rejects, "being fixed\n");
+    WriteFileBytes(temp.File("bad.txt"), "ok\n\xF0\x9F\x98\x80\n");
+    EXPECT_EQ(Run({"--import", temp.File("bad.txt"), "--skip-bad", "--rejects", rejects}).Status,
+              75);
+    EXPECT_EQ(ReadFileBytes(rejects), "being fixed\n");
     window.Release();
     EXPECT_EQ(Run({"--import", input}).Status, 0);
     EXPECT_EQ(Data(), list + J("みかん\r\n"));

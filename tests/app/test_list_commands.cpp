@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/list_commands.h"
+#include "regexp/awk_str.h"
+#include "search/candidates.h"
+#include "search/search.h"
 
 namespace {
 
@@ -152,6 +155,49 @@ TEST(ListCommands, TheSearchIndexStopsAtItsLargestValue)
     EXPECT_EQ(seen, 0);
     for (int i = 0; i < 3; ++i) c.Enter(false, find);
     EXPECT_EQ(seen, 3);
+}
+
+// The candidates of a text are the entries that Enter after Enter shows on
+// the same list, in that order, whatever the slices they are found in.
+TEST(ListCommands, CandidatesAreWhatEnterAfterEnterShows)
+{
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += (i % 3 ? "apple" : "kiwi") + std::to_string(i) + "\r\n";
+    const struct {
+        const char* Text;
+        TSearchKind Kind;
+    } queries[] = {{"ap", {TSearchMode::Plain, false}},
+                   {"KIWI", {TSearchMode::Plain, false}},
+                   {"i[0-9]$", {TSearchMode::Pattern, false}},
+                   {"(ｋｉ|pp)le?", {TSearchMode::Pattern, true}},
+                   {"none", {TSearchMode::Plain, false}}};
+    for (const auto& q : queries) {
+        SCOPED_TRACE(q.Text);
+        TCandidateSearch candidates;
+        candidates.Start(q.Text, q.Text, q.Kind);
+        TLightStrings list;
+        list.SetText(text);
+        while (!candidates.Step(list, 7)) {
+        }
+        std::vector<std::string> listed;
+        for (const TEntryHit& hit : candidates.Hits()) listed.push_back(list.Get(hit.Index));
+
+        TListCommands c;
+        c.SetEntries(ListOf(text.c_str()));
+        TAWKStr engine;
+        TSearch search(engine);
+        search.Assign(q.Text, q.Kind, nullptr);
+        const TListCommands::TFind find = [&search](const TLightStrings& l, std::int32_t start) {
+            return search.Find(l, start);
+        };
+        std::vector<std::string> shown;
+        for (bool first = true; shown.size() < TCandidateSearch::MaxCandidates; first = false) {
+            const std::optional<std::string> found = c.Enter(first, find);
+            if (!found) break;
+            shown.push_back(*found);
+        }
+        EXPECT_EQ(listed, shown);
+    }
 }
 
 }  // namespace
