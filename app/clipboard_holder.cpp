@@ -20,6 +20,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "xcb_util.h"
 #endif
 
 #ifdef QCARD_HAVE_XCB
@@ -27,17 +29,6 @@ namespace {
 
 // The most of a text taken on: far more than an entry or the edit box holds.
 constexpr std::size_t MostTextBytes = std::size_t{64} << 20;
-
-struct FreeDeleter {
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-int EventType(const xcb_generic_event_t* event)
-{
-    return event->response_type & 0x7f;
-}
 
 // The standard input to its end; null when it fails or is too long.
 std::optional<std::string> ReadInput()
@@ -141,13 +132,8 @@ THolder::THolder(std::string text)
     : FText(std::move(text)), FLatin1(Latin1(FText)), FConnection(xcb_connect(nullptr, nullptr))
 {
     if (Broken()) return;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
-    FWindow = xcb_generate_id(FConnection);
     // A property change of its own gives the server's time for the selection.
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &events);
+    FWindow = CreatePropertyWindow(FConnection);
     FClipboard = Atom("CLIPBOARD");
     FTargets = Atom("TARGETS");
     FTimestamp = Atom("TIMESTAMP");
@@ -157,11 +143,7 @@ THolder::THolder(std::string text)
 
 xcb_atom_t THolder::Atom(const char* name, bool onlyIfExists)
 {
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(
-        FConnection, onlyIfExists, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(FConnection, cookie, nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    return InternAtom(FConnection, name, onlyIfExists);
 }
 
 xcb_window_t THolder::Owner(xcb_atom_t selection)
@@ -179,7 +161,7 @@ xcb_timestamp_t THolder::ServerTime()
                         XCB_ATOM_STRING, 8, 0, &byte);
     xcb_flush(FConnection);
     while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(FConnection)})
-        if (EventType(event.get()) == XCB_PROPERTY_NOTIFY)
+        if (XcbEventType(event.get()) == XCB_PROPERTY_NOTIFY)
             return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
     return XCB_CURRENT_TIME;
 }
@@ -263,8 +245,8 @@ void THolder::Serve()
     const Clock::time_point end = Clock::now() + std::chrono::hours(MostHoldHours);
     for (;;) {
         while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(FConnection)}) {
-            if (EventType(event.get()) == XCB_SELECTION_CLEAR) return;
-            if (EventType(event.get()) == XCB_SELECTION_REQUEST)
+            if (XcbEventType(event.get()) == XCB_SELECTION_CLEAR) return;
+            if (XcbEventType(event.get()) == XCB_SELECTION_REQUEST)
                 Answer(*reinterpret_cast<const xcb_selection_request_event_t*>(event.get()));
             // Errors (a requestor whose window went away) and all else: nothing to do.
         }

@@ -20,6 +20,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "xcb_util.h"
 #endif
 
 #ifdef QCARD_HAVE_XCB
@@ -37,17 +39,6 @@ constexpr int OwnerAnswerMs = 300;
 constexpr std::size_t TransferCount = 4;
 // The most of a list of formats that is read: far more than any owner lists.
 constexpr std::size_t MostFormats = 1024;
-
-struct FreeDeleter {
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
-int EventType(const xcb_generic_event_t* event)
-{
-    return event->response_type & 0x7f;
-}
 
 std::string Bytes(const xcb_get_property_reply_t& value)
 {
@@ -147,13 +138,8 @@ TClipboardProbe::TClipboardProbe()
 {
     FConnection = xcb_connect(nullptr, nullptr);
     if (Broken()) return;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
-    FWindow = xcb_generate_id(FConnection);
     // Property changes tell when the next piece of a text has come.
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &events);
+    FWindow = CreatePropertyWindow(FConnection);
     FClipboard = Atom("CLIPBOARD");
     FTargets = Atom("TARGETS");
     FIncr = Atom("INCR");
@@ -180,11 +166,7 @@ TClipboardProbe::~TClipboardProbe()
 
 xcb_atom_t TClipboardProbe::Atom(const char* name)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(FConnection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(FConnection, cookie, nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    return InternAtom(FConnection, name);
 }
 
 // The next event that Wanted accepts, handing every other one to Dispatch;
@@ -249,12 +231,12 @@ XcbReply<xcb_get_property_reply_t> TClipboardProbe::TakeAnswer(Transfer& t, std:
 // owner can finish.
 void TClipboardProbe::Dispatch(const xcb_generic_event_t* event)
 {
-    if (EventType(event) == XCB_SELECTION_NOTIFY) {
+    if (XcbEventType(event) == XCB_SELECTION_NOTIFY) {
         const auto* answer = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
         FLate = true;  // also a refusal (no property): the owner answers again
         if (Transfer* t = TransferOf(answer->property); t != nullptr && t->At == Stage::Converting)
             TakeAnswer(*t, 0);
-    } else if (EventType(event) == XCB_PROPERTY_NOTIFY) {
+    } else if (XcbEventType(event) == XCB_PROPERTY_NOTIFY) {
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         Transfer* t = TransferOf(change->atom);
         if (t != nullptr && t->At == Stage::Pieces && change->state == XCB_PROPERTY_NEW_VALUE) {
@@ -292,7 +274,7 @@ TClipboardProbe::Answer TClipboardProbe::Convert(xcb_atom_t target, std::size_t 
     const auto event = WaitFor(
         [&t, target](const xcb_generic_event_t* e) {
             const auto* a = reinterpret_cast<const xcb_selection_notify_event_t*>(e);
-            return EventType(e) == XCB_SELECTION_NOTIFY &&
+            return XcbEventType(e) == XCB_SELECTION_NOTIFY &&
                    (a->property == t.Property ||
                     (a->property == XCB_ATOM_NONE && a->target == target));
         },
@@ -385,7 +367,7 @@ TClipboardText TClipboardProbe::ReadPieces(Transfer& t, xcb_atom_t format, std::
         const auto change = WaitFor(
             [&t](const xcb_generic_event_t* e) {
                 const auto* c = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-                return EventType(e) == XCB_PROPERTY_NOTIFY && c->atom == t.Property &&
+                return XcbEventType(e) == XCB_PROPERTY_NOTIFY && c->atom == t.Property &&
                        c->state == XCB_PROPERTY_NEW_VALUE;
             },
             clock);
