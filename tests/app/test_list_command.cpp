@@ -160,7 +160,7 @@ TEST_F(ListCommand, Import)
          {"--cp932"},
          65,
          list,
-         {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目"}},
+         {"2 行目: コードページ932の文字ではないバイト 0x85 0x40", "3 行目"}},
         // characters that CP932 stores as others: refused, each change named
         {"a wave dash and a yen sign",
          list,
@@ -482,7 +482,7 @@ TEST_F(ListCommand, Export)
          {},
          65,
          "",
-         {"2 行目: CP932 の文字ではないバイト 0x85 0x40", "3 行目", "--cp932"}},
+         {"2 行目: コードページ932の文字ではないバイト 0x85 0x40", "3 行目", "--cp932"}},
         {"--cp932 writes the bytes as they are",
          "a\r\n\x85\x40\r\n",
          {"--cp932"},
