@@ -120,7 +120,7 @@ TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>
     const bool symlink = S_ISLNK(link.st_mode);
     const std::string name =
         PF_MsgDataFolder + Quoted(folder) +
-        (symlink ? PF_MsgFolderLinkHead + Quoted(RealPath(folder)) + PF_MsgFolderLink
+        (symlink ? PF_MsgFolderLinkHead + Quoted(RealPath(folder)) + PF_MsgCloseParen
                  : std::string());
     if (symlink && link.st_uid != 0 && !among(link.st_uid))
         out.Refusal = PF_MsgDataFolder + Quoted(folder) + PF_MsgUserHead + UserName(link.st_uid) +

@@ -63,7 +63,6 @@ inline constexpr const char* PF_MsgNoDataFolder =
     "HOME を自分のホームフォルダーにしてから起動してください。";
 inline constexpr const char* PF_MsgDataFolder = "データフォルダー";  // before its quoted name
 inline constexpr const char* PF_MsgFolderLinkHead = "（シンボリックリンク。その先の";
-inline constexpr const char* PF_MsgFolderLink = "）";
 inline constexpr const char* PF_MsgUserHead = "はユーザー ";  // then the user's name
 inline constexpr const char* PF_MsgOwnedBy = "がユーザー ";   // then the user's name
 inline constexpr const char* PF_MsgOwnedByTail = " のものなので";
