@@ -61,7 +61,7 @@ constexpr TOption Options[] = {
      true,
      "--rejects FILE",
      {"--skip-bad で取り込まなかった行の書き出し先 (ないときは\n"
-      "FILE と同じフォルダの NAME.rejected.txt)。",
+      "FILE と同じフォルダーの NAME.rejected.txt)。",
       "where --skip-bad writes the lines it did not take\n"
       "(by default NAME.rejected.txt beside FILE)"}},
     {"--export",

@@ -140,7 +140,7 @@ inline constexpr const char* QC_MsgRejectsIsList =
 
 // --import and --export: the list and its lock.
 inline constexpr const char* QC_MsgListUnreadable = "一覧を読めません: ";
-inline constexpr const char* QC_MsgListFolderUnwritable = "一覧のフォルダに書き込めません: ";
+inline constexpr const char* QC_MsgListFolderUnwritable = "一覧のフォルダーに書き込めません: ";
 inline constexpr const char* QC_MsgListUnwritable =
     "一覧を書き込めません (元の一覧はそのままです): ";
 inline constexpr const char* QC_MsgHeldByWindowHead = "q_card のウィンドウがこの一覧 (";
