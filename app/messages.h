@@ -12,7 +12,8 @@
 //           here and nowhere else; the "q_card: " prefix of a command's line
 //           is added where it is written.
 // Tests:    tests/app (test_form_*.cpp for the window, test_list_command.cpp
-//           and test_list_commands.cpp for the commands) compare the texts.
+//           for the commands) and tests/e2e/run_other_user.sh (the lock's
+//           refusals) look for these texts.
 #pragma once
 
 // The window: its hint, the names a screen reader says, the menu. The result

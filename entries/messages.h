@@ -7,8 +7,9 @@
 //           run time (...Head before the bytes or the character named, the
 //           plain name after it).
 // Invariant: every fixed Japanese text of entries/ is here and nowhere else.
-// Tests:    tests/entries/test_light_strings.cpp and tests/app
-//           (test_list_command.cpp, test_list_commands.cpp) compare the texts.
+// Tests:    tests/entries/test_light_strings.cpp (the list file) and
+//           tests/app/test_list_command.cpp (the reasons, through --import
+//           and --export) look for these texts.
 #pragma once
 
 // The list in memory and its file.

@@ -9,8 +9,9 @@
 //           name or a number, the plain name after it, ...Tail at the end.
 //           Names in messages are quoted 「thus」 by the unit that writes them.
 // Invariant: every fixed Japanese text of platform/ is here and nowhere else.
-// Tests:    tests/platform (test_exception.cpp, test_encoding.cpp,
-//           test_data_folder.cpp, test_text_file.cpp) compare the texts.
+// Tests:    tests/platform/test_exception.cpp compares the file errors
+//           whole; test_text_file.cpp and test_data_folder.cpp look for the
+//           words that say what was refused.
 #pragma once
 
 // Text that code page 932 cannot hold (EConvertError).
