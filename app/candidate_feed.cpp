@@ -7,6 +7,7 @@
 
 #include "app/candidate_popup.h"
 #include "app/display_text.h"
+#include "app/messages.h"
 #include "platform/exception.h"
 #include "romaji/romaji_expander.h"
 
@@ -16,8 +17,6 @@ namespace {
 // from its request to the first paint of its lines (a figure for the
 // benchmarks; nothing reads it otherwise).
 const char* const TraceVariable = "QCARD_CANDIDATE_TRACE";
-const char* const OutOfMemory = "メモリが足りません";
-const char* const UnknownFault = "不明なエラーが起きました";
 
 TCandidateLine LineOf(std::string_view entry, const TEntryHit& hit)
 {
@@ -116,11 +115,11 @@ void TCandidateFeed::Guarded(F&& step)
     } catch (const Exception& e) {
         ShowFault(QString::fromStdString(e.Message()));
     } catch (const std::bad_alloc&) {
-        ShowFault(QString::fromUtf8(OutOfMemory));
+        ShowFault(QString::fromUtf8(QC_MsgOutOfMemory));
     } catch (const std::exception& e) {
         ShowFault(QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowFault(QString::fromUtf8(UnknownFault));
+        ShowFault(QString::fromUtf8(QC_MsgUnknownFault));
     }
 }
 

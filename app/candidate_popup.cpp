@@ -6,9 +6,9 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 
-namespace {
+#include "app/messages.h"
 
-const char* const PopupName = "候補一覧";
+namespace {
 
 // Where a line's matched part lies (characters), for the delegate.
 constexpr int MatchStartRole = Qt::UserRole;
@@ -79,7 +79,7 @@ TCandidatePopup::TCandidatePopup(QWidget* owner) : QListWidget(nullptr), FOwner(
     setUniformItemSizes(true);
     setTextElideMode(Qt::ElideRight);
     setItemDelegate(new TCandidateDelegate(this));
-    setAccessibleName(QString::fromUtf8(PopupName));
+    setAccessibleName(QString::fromUtf8(QC_MsgCandidates));
     setMouseTracking(true);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (FClicked && !FMessage) FClicked(row(item));

@@ -42,8 +42,8 @@ constexpr TOption Options[] = {
      "",
      false,
      "--convert",
-     {"--import で、CP932 では別の文字になる文字 (〜 は ～ に)\n"
-      "を含む行も、その文字に置き換えて取り込みます。",
+     {"--import で、コードページ932では別の文字になる文字\n"
+      "(〜 は ～ に) を含む行も、その文字に置き換えて取り込みます。",
       "with --import: also take the lines whose characters\n"
       "CP932 stores as others (〜 as ～), converted"}},
     {"--skip-bad",
@@ -61,7 +61,7 @@ constexpr TOption Options[] = {
      true,
      "--rejects FILE",
      {"--skip-bad で取り込まなかった行の書き出し先 (ないときは\n"
-      "FILE と同じフォルダの NAME.rejected.txt)。",
+      "FILE と同じフォルダーの NAME.rejected.txt)。",
       "where --skip-bad writes the lines it did not take\n"
       "(by default NAME.rejected.txt beside FILE)"}},
     {"--export",
@@ -76,8 +76,8 @@ constexpr TOption Options[] = {
      "",
      false,
      "--cp932",
-     {"ファイルを UTF-8 でなく CP932 で読みます (--import)。\n"
-      "項目のバイトをそのまま書き出します (--export)。",
+     {"ファイルを UTF-8 でなくコードページ932で読みます\n"
+      "(--import)。項目のバイトをそのまま書き出します (--export)。",
       "read FILE as CP932 instead of UTF-8 (--import);\n"
       "write the entries' bytes as they are (--export)"}},
     {"--crlf",

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/messages.h"
+
 namespace {
 
 bool Set(const char* name)
@@ -18,15 +20,11 @@ bool Set(const char* name)
 
 std::string Described(const std::vector<const char*>& variables)
 {
-    std::string out = "環境変数 ";
+    std::string out = QC_MsgVariablesHead;
     for (std::size_t i = 0; i < variables.size(); ++i)
-        out += std::string(i == 0 ? "" : " も ") + variables[i];
-    return out + (variables.size() > 1 ? " も" : " が") + "設定されていません";
+        out += std::string(i == 0 ? "" : QC_MsgVariablesAlso) + variables[i];
+    return out + (variables.size() > 1 ? QC_MsgVariablesUnsetAll : QC_MsgVariablesUnsetOne);
 }
-
-const char* const Advice =
-    "X11 か Wayland のデスクトップの中で起動してください (一覧の取り込みと書き出し、"
-    "--import と --export はディスプレイなしで使えます)。";
 
 QtMessageHandler Previous = nullptr;
 
@@ -40,10 +38,9 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         const char* v = std::getenv(name);
         return v != nullptr ? v : "";
     };
-    std::fprintf(stderr,
-                 "q_card: ウィンドウを開くディスプレイにつながりません (DISPLAY=%s、"
-                 "WAYLAND_DISPLAY=%s、QT_QPA_PLATFORM=%s)。%s\n",
-                 value("DISPLAY"), value("WAYLAND_DISPLAY"), value("QT_QPA_PLATFORM"), Advice);
+    std::fprintf(stderr, "q_card: %s (DISPLAY=%s、WAYLAND_DISPLAY=%s、QT_QPA_PLATFORM=%s)。%s\n",
+                 QC_MsgNoDisplayReached, value("DISPLAY"), value("WAYLAND_DISPLAY"),
+                 value("QT_QPA_PLATFORM"), QC_MsgDisplayAdvice);
     std::fflush(stderr);
     ::_exit(NoDisplayStatus);
 }
@@ -81,8 +78,7 @@ std::string MissingDisplay(const std::optional<std::string>& platformOption)
     const std::string chosen = platform.empty() ? std::string()
                                : platformOption ? " (-platform " + platform + ")"
                                                 : " (QT_QPA_PLATFORM=" + platform + ")";
-    return "ウィンドウを開くディスプレイがありません: " + Described(lacking) + chosen + "。" +
-           Advice;
+    return QC_MsgNoDisplay + Described(lacking) + chosen + "。" + QC_MsgDisplayAdvice;
 }
 
 TToolkitStart::TToolkitStart() : FPrevious(qInstallMessageHandler(OnToolkitMessage))

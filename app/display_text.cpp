@@ -2,6 +2,7 @@
 
 #include "platform/encoding.h"
 #include "platform/mbcs.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string ToListText(const QString& text)
 {
     TStoredText stored;
     if (!TryUtf8ToCp932Stored(View(text.toUtf8()), stored) || !stored.Changes.empty())
-        throw EConvertError("コードページ932で表せない文字が含まれています");
+        throw EConvertError(PF_MsgNotCp932Chars);
     return std::move(stored.Cp932);
 }
 

@@ -5,13 +5,11 @@
 #include <limits>
 
 #include "display_text.h"
+#include "messages.h"
 #include "one_line.h"
 #include "refusal.h"
 
 namespace {
-
-const char* const NotCp932Refusal = "コードページ932で表せない文字を含むため、入力できません";
-const char* const ReplacedNote = " に置き換えました (一覧にはこの文字で入ります)";
 
 // 「〜」→「～」, each change once, in the order met.
 QString ChangeNote(const std::vector<TCharChange>& changes)
@@ -23,7 +21,7 @@ QString ChangeNote(const std::vector<TCharChange>& changes)
                 .arg(QString::fromStdString(change.From), QString::fromStdString(change.To));
         if (!named.contains(one)) named << one;
     }
-    return named.join(QString::fromUtf8("、")) + QString::fromUtf8(ReplacedNote);
+    return named.join(QString::fromUtf8("、")) + QString::fromUtf8(QC_MsgReplaced);
 }
 
 // Every edit of the user's passes here: its line breaks are made one line,
@@ -66,7 +64,7 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
         ShowNote(this, ChangeNote(changes));
     }));
     connect(this, &QLineEdit::inputRejected, this,
-            [this] { ShowRefusal(this, QString::fromUtf8(NotCp932Refusal)); });
+            [this] { ShowRefusal(this, QString::fromUtf8(QC_MsgNotCp932Input)); });
     // textEdited comes only from the user's edits, never from setText.
     connect(this, &QLineEdit::textEdited, this, [this] { FModified = true; });
 }

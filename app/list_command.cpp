@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/data_files.h"
+#include "app/messages.h"
 #include "app/single_instance.h"
 #include "entries/light_strings.h"
 #include "entries/list_transfer.h"
@@ -58,7 +59,7 @@ TDataFiles DataFiles()
 // NAME.rejected.txt beside `input`: "list.txt" gives "list.rejected.txt".
 [[noreturn]] void UsageFault(const std::string& what)
 {
-    throw TCommandError{EX_USAGE, "q_card: " + what + "\n詳しくは q_card --help で表示します。"};
+    throw TCommandError{EX_USAGE, "q_card: " + what + QC_MsgSeeHelp};
 }
 
 std::string DefaultRejectsFile(const std::string& input)
@@ -87,15 +88,11 @@ std::string RejectsFile(const TCommandLine& c, const TDataFiles& data)
     if (rejects.empty()) {
         struct stat st {};
         if (input == "-" || (::stat(input.c_str(), &st) == 0 && !S_ISREG(st.st_mode)))
-            UsageFault(
-                "標準入力やパイプから --skip-bad で取り込むときは、"
-                "取り込まない行の書き出し先を --rejects FILE で指定してください。");
+            UsageFault(QC_MsgRejectsNeeded);
         rejects = DefaultRejectsFile(input);
     }
-    if (rejects == input || SameFile(rejects, input))
-        UsageFault("--rejects のファイルが取り込むファイルと同じです。");
-    if (SameFile(rejects, data.List))
-        UsageFault("--rejects のファイルが一覧のファイルそのものです。");
+    if (rejects == input || SameFile(rejects, input)) UsageFault(QC_MsgRejectsIsInput);
+    if (SameFile(rejects, data.List)) UsageFault(QC_MsgRejectsIsList);
     return rejects;
 }
 
@@ -106,7 +103,7 @@ void LoadList(const std::string& path, TLightStrings& list, bool missingIsEmpty)
         list.LoadFromFile(path);
     } catch (const EInOutError& e) {
         if (missingIsEmpty && e.ErrorCode() == ENOENT) return;
-        throw TCommandError{EX_NOINPUT, "q_card: 一覧を読めません: " + e.Message()};
+        throw TCommandError{EX_NOINPUT, "q_card: " + (QC_MsgListUnreadable + e.Message())};
     }
 }
 
@@ -114,9 +111,9 @@ std::string RefusalText(const TRefusals& refused, const std::string& what, const
 {
     std::string out = "q_card: " + what + "\n";
     for (const TRefusedLine& line : refused.Listed)
-        out += "  " + std::to_string(line.Line) + " 行目: " + line.Reason + "\n";
+        out += "  " + std::to_string(line.Line) + QC_MsgAtLine + line.Reason + "\n";
     const auto rest = refused.Count - static_cast<std::int64_t>(refused.Listed.size());
-    if (rest > 0) out += "  ほか " + std::to_string(rest) + " 行\n";
+    if (rest > 0) out += QC_MsgMoreLinesHead + std::to_string(rest) + QC_MsgMoreLines;
     return out + hint;
 }
 
@@ -133,17 +130,14 @@ std::string HeldMessage(const TDataFiles& data)
 {
     switch (TInstanceLock::HolderOf(data.Lock)) {
         case TLockHolder::Window:
-            return "q_card: q_card のウィンドウがこの一覧 (" + data.List +
-                   ") を開いています。ウィンドウを閉じてから取り込んでください。"
-                   "一覧は変えていません。";
+            return "q_card: " + (QC_MsgHeldByWindowHead + data.List) + QC_MsgHeldByWindow +
+                   QC_MsgListUnchanged;
         case TLockHolder::Import:
-            return "q_card: 別の q_card --import がこの一覧 (" + data.List +
-                   ") に取り込んでいるところです。終わってから取り込んでください。"
-                   "一覧は変えていません。";
+            return "q_card: " + (QC_MsgHeldByImportHead + data.List) + QC_MsgHeldByImport +
+                   QC_MsgListUnchanged;
         default:
-            return "q_card: 別のプログラムがこの一覧のロックファイル (" + data.Lock +
-                   ") をロックしています。ロックが外れてから取り込んでください。"
-                   "一覧は変えていません。";
+            return "q_card: " + (QC_MsgHeldByOtherHead + data.Lock) + QC_MsgHeldByOther +
+                   QC_MsgListUnchanged;
     }
 }
 
@@ -154,7 +148,7 @@ void TakeLock(const TDataFiles& data, TInstanceLock& lock)
     try {
         free = lock.TryAcquire(data.Lock, TLockHolder::Import);
     } catch (const EInOutError& e) {
-        throw TCommandError{EX_CANTCREAT, "q_card: 一覧のフォルダに書き込めません: " + e.Message()};
+        throw TCommandError{EX_CANTCREAT, "q_card: " + (QC_MsgListFolderUnwritable + e.Message())};
     }
     if (!free) throw TCommandError{EX_TEMPFAIL, HeldMessage(data)};
 }
@@ -163,15 +157,9 @@ void TakeLock(const TDataFiles& data, TInstanceLock& lock)
 std::string ImportHints(const TRefusals& refused, TTextEncoding encoding, TImportRules rules)
 {
     std::string out;
-    if (encoding == TTextEncoding::Utf8 && refused.NotCharacters)
-        out += "UTF-8 でないバイトがあります。CP932 のファイルなら --cp932 を付けてください。\n";
-    if (refused.Changed)
-        out +=
-            "CP932 では別の文字になる行も、その文字で取り込むには --convert を付けてください。\n";
-    if (!rules.SkipBad)
-        out +=
-            "取り込める行だけを取り込むには --skip-bad を付けてください "
-            "(残りの行は別のファイルに書き出します)。\n";
+    if (encoding == TTextEncoding::Utf8 && refused.NotCharacters) out += QC_MsgHintCp932;
+    if (refused.Changed) out += QC_MsgHintConvert;
+    if (!rules.SkipBad) out += QC_MsgHintSkipBad;
     return out;
 }
 
@@ -185,13 +173,11 @@ TRefusals ReadLines(const std::string& file, TTextEncoding encoding, TImportRule
         text = file == "-" ? ReadStandardInput(ImportFileLimit)
                            : ReadWholeFile(file, ImportFileLimit, TFileKinds::AnyButDirectory);
     } catch (const EInOutError& e) {
-        throw TCommandError{EX_NOINPUT, "q_card: 取り込むファイルを読めません: " + e.Message()};
+        throw TCommandError{EX_NOINPUT, "q_card: " + (QC_MsgInputUnreadable + e.Message())};
     }
     TRefusals refused = ReadImportText(text, encoding, lines, rules);
     if (!refused.Empty() && !rules.SkipBad)
-        ReportRefusals(refused,
-                       "一覧に入れられない行が " + std::to_string(refused.Count) +
-                           " 行あるため、何も取り込みませんでした:",
+        ReportRefusals(refused, QC_MsgRefusedHead + std::to_string(refused.Count) + QC_MsgRefused,
                        ImportHints(refused, encoding, rules));
     return refused;
 }
@@ -202,12 +188,10 @@ TRefusals ReadLines(const std::string& file, TTextEncoding encoding, TImportRule
 void ReportSkipped(const TRefusals& refused, TTextEncoding encoding, const std::string& rejects)
 {
     if (refused.Empty()) return;
-    throw TCommandError{
-        EX_DATAERR,
-        RefusalText(refused,
-                    "一覧に入れられない " + std::to_string(refused.Count) +
-                        " 行は取り込まず、入力のままの形で " + rejects + " に書きました:",
-                    ImportHints(refused, encoding, {.SkipBad = true}))};
+    throw TCommandError{EX_DATAERR, RefusalText(refused,
+                                                QC_MsgSkippedHead + std::to_string(refused.Count) +
+                                                    QC_MsgSkippedTo + rejects + QC_MsgSkipped,
+                                                ImportHints(refused, encoding, {.SkipBad = true}))};
 }
 
 // Saves `list` as the data file, or ends the command.
@@ -217,14 +201,12 @@ void Save(TLightStrings& list, const TDataFiles& data)
     try {
         side = list.SaveToFile(data.List);
     } catch (const EInOutError& e) {
-        throw TCommandError{
-            EX_CANTCREAT, "q_card: 一覧を書き込めません (元の一覧はそのままです): " + e.Message()};
+        throw TCommandError{EX_CANTCREAT, "q_card: " + (QC_MsgListUnwritable + e.Message())};
     }
     if (!side.empty())
-        throw TCommandError{
-            EX_TEMPFAIL, "q_card: 取り込みの間に別のプログラムが一覧 (" + data.List +
-                             ") を書き換えたため、一覧はそのままにして、取り込んだ結果を " + side +
-                             " に書きました。"};
+        throw TCommandError{EX_TEMPFAIL, "q_card: " + (QC_MsgChangedMeanwhileHead + data.List) +
+                                             QC_MsgChangedMeanwhileTo + side +
+                                             QC_MsgChangedMeanwhile};
 }
 
 void WriteToFile(const std::string& file, const TDataFiles& data, const std::string& text);
@@ -237,9 +219,7 @@ void WriteRejected(const TRefusals& refused, const std::string& rejects, const T
     try {
         WriteToFile(rejects, data, refused.Rejected);
     } catch (const TCommandError& e) {
-        throw TCommandError{
-            e.Status,
-            "q_card: 取り込まない行を書き出せないため、何も取り込みませんでした。\n" + e.Message};
+        throw TCommandError{e.Status, "q_card: " + (QC_MsgRejectsUnwritable + e.Message)};
     }
 }
 
@@ -252,8 +232,7 @@ int RunImport(const TDataFiles& data, const std::string& file, TTextEncoding enc
     const TRefusals refused = ReadLines(file, encoding, rules, lines);
     // Not one line taken (a file in another encoding, say): the list stays.
     if (replace && lines.Count() == 0 && !refused.Empty())
-        ReportRefusals(refused, "取り込める行が一行もないため、一覧は置き換えませんでした:",
-                       ImportHints(refused, encoding, {}));
+        ReportRefusals(refused, QC_MsgNothingToReplace, ImportHints(refused, encoding, {}));
     TInstanceLock lock;
     TakeLock(data, lock);
     // Under the lock, so that an import that is refused it changes nothing,
@@ -261,7 +240,7 @@ int RunImport(const TDataFiles& data, const std::string& file, TTextEncoding enc
     WriteRejected(refused, rejects, data);
     if (replace) {
         Save(lines, data);
-        std::cout << lines.Count() << " 件の一覧で置き換えました: " << data.List << '\n';
+        std::cout << lines.Count() << QC_MsgReplacedList << data.List << '\n';
         ReportSkipped(refused, encoding, rejects);
         return EX_OK;
     }
@@ -269,8 +248,8 @@ int RunImport(const TDataFiles& data, const std::string& file, TTextEncoding enc
     LoadList(data.List, list, true);
     const std::int32_t added = AppendNewEntries(list, lines);
     if (added > 0) Save(list, data);  // else there is nothing to write
-    std::cout << added << " 件を一覧の末尾に加えました (すでに一覧にある " << lines.Count() - added
-              << " 行は除きました): " << data.List << '\n';
+    std::cout << added << QC_MsgAppended << lines.Count() - added << QC_MsgAppendedTail << data.List
+              << '\n';
     ReportSkipped(refused, encoding, rejects);
     return EX_OK;
 }
@@ -280,16 +259,16 @@ int RunImport(const TDataFiles& data, const std::string& file, TTextEncoding enc
 void WriteToStandardOutput(const std::string& text)
 {
     try {
-        WriteAll(STDOUT_FILENO, text, "標準出力");
+        WriteAll(STDOUT_FILENO, text, QC_MsgStandardOutput);
     } catch (const EInOutError& e) {
-        throw TCommandError{EX_CANTCREAT, "q_card: 書き出せません: " + e.Message()};
+        throw TCommandError{EX_CANTCREAT, "q_card: " + (QC_MsgNotWritten + e.Message())};
     }
 }
 
 [[noreturn]] void RefuseTarget(const std::string& file, const char* what)
 {
-    throw TCommandError{EX_CANTCREAT, "q_card: 書き出し先 " + file + " は、" + std::string(what) +
-                                          "のため、書き出しません。"};
+    throw TCommandError{EX_CANTCREAT, "q_card: " + (QC_MsgTargetHead + file) + QC_MsgTargetIs +
+                                          what + QC_MsgTargetRefused};
 }
 
 // Refuses a target that is one of the files q_card keeps beside the list:
@@ -300,15 +279,15 @@ void RefuseOwnFiles(const std::string& file, const TDataFiles& data)
     }, list{};
     if (::stat(file.c_str(), &target) == 0 && ::stat(data.List.c_str(), &list) == 0 &&
         target.st_dev == list.st_dev && target.st_ino == list.st_ino)
-        RefuseTarget(file, "一覧のファイルそのもの");
+        RefuseTarget(file, QC_MsgTargetIsList);
     const struct {
         const std::string& Own;
         const char* What;
-    } own[] = {{data.Lock, "q_card のロックファイル"}, {data.Settings, "q_card の設定ファイル"}};
+    } own[] = {{data.Lock, QC_MsgTargetIsLock}, {data.Settings, QC_MsgTargetIsSettings}};
     for (const auto& o : own)
         if (NamesSameEntry(file, o.Own)) RefuseTarget(file, o.What);
     if (IsMadeBesideBy(file, data.List) || IsMadeBesideBy(file, data.Settings))
-        RefuseTarget(file, "q_card が一覧や設定の保存に使うファイル");
+        RefuseTarget(file, QC_MsgTargetIsOwn);
 }
 
 // A regular file (or a new one) is replaced safely, as the data file is; a
@@ -319,7 +298,7 @@ void WriteToFile(const std::string& file, const TDataFiles& data, const std::str
     try {
         CheckLinksMayBeFollowed(file);
     } catch (const EInOutError& e) {
-        throw TCommandError{EX_CANTCREAT, "q_card: 書き出せません: " + e.Message()};
+        throw TCommandError{EX_CANTCREAT, "q_card: " + (QC_MsgNotWritten + e.Message())};
     }
     RefuseOwnFiles(file, data);
     struct stat target {};
@@ -339,7 +318,7 @@ void WriteToFile(const std::string& file, const TDataFiles& data, const std::str
         }
         if (::close(fd) != 0) throw EInOutError(file, errno);
     } catch (const EInOutError& e) {
-        throw TCommandError{EX_CANTCREAT, "q_card: 書き出せません: " + e.Message()};
+        throw TCommandError{EX_CANTCREAT, "q_card: " + (QC_MsgNotWritten + e.Message())};
     }
 }
 
@@ -352,26 +331,19 @@ int RunExport(const std::string& target, TTextEncoding encoding, TLineEnd lineEn
     std::string text;
     const TRefusals refused = WriteExportText(list, encoding, lineEnd, text);
     if (!refused.Empty())
-        ReportRefusals(refused,
-                       "書き出せない項目が " + std::to_string(refused.Count) +
-                           " 件あるため、何も書き出しませんでした:",
-                       encoding == TTextEncoding::Utf8
-                           ? "CP932 の文字でないバイトは、--cp932 を付けるとそのまま書き出せます。"
-                           : "");
+        ReportRefusals(
+            refused, QC_MsgExportRefusedHead + std::to_string(refused.Count) + QC_MsgExportRefused,
+            encoding == TTextEncoding::Utf8 ? QC_MsgExportHintCp932 : "");
     if (target.empty() || target == "-") {
         WriteToStandardOutput(text);
     } else {
         WriteToFile(target, data, text);
-        std::cout << std::to_string(list.Count()) + " 件を書き出しました: " + target << '\n';
+        std::cout << std::to_string(list.Count()) + QC_MsgExported + target << '\n';
     }
     if (holder == TLockHolder::Import)
-        std::cerr << "q_card: q_card --import "
-                     "がこの一覧に取り込んでいるところです。書き出した一覧は取り込みの前のもので"
-                     "す。\n";
+        std::cerr << "q_card: " << QC_MsgExportDuringImport;
     else if (holder != TLockHolder::None)
-        std::cerr << "q_card: q_card "
-                     "のウィンドウが開いています。ウィンドウでのまだ保存されていない変更は、"
-                     "書き出した一覧に入っていません。\n";
+        std::cerr << "q_card: " << QC_MsgExportDuringWindow;
     return EX_OK;
 }
 

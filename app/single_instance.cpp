@@ -12,6 +12,7 @@
 #include <QThread>
 #include <cstdio>
 
+#include "messages.h"
 #include "platform/exception.h"
 
 namespace {
@@ -122,30 +123,15 @@ TSingleInstance::TClaim TSingleInstance::Claim()
         // window may show it. Anywhere else a second window could overwrite
         // the first one's changes.
         if (::access(Native(FDataDir).constData(), W_OK) != 0) return TClaim::Own;
-        FMessage =
-            QStringLiteral(
-                "このフォルダーのロックファイルを使えません。\n%1\n\n"
-                "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
-                .arg(QString::fromStdString(e.Message()));
+        FMessage = QString::fromUtf8(QC_MsgLockUnusable).arg(QString::fromStdString(e.Message()));
         return TClaim::Refused;
     }
     if (TInstanceLock::HolderOf(Native(lockPath).toStdString()) == TLockHolder::Import) {
-        FMessage = QStringLiteral(
-                       "q_card --import がこのフォルダーの一覧に取り込んでいるところです。\n"
-                       "ロックファイル: %1\n\n"
-                       "取り込みが終わってから起動してください。"
-                       "同じ一覧を同時に書き換えると変更が失われるため、q_card を終了します。")
-                       .arg(lockPath);
+        FMessage = QString::fromUtf8(QC_MsgLockedByImport).arg(lockPath);
         return TClaim::Refused;
     }
     if (AskToRaise(FSocketPath)) return TClaim::HandedOver;
-    FMessage = QStringLiteral(
-                   "このフォルダーの一覧は別のプロセスがロックしていますが、q_card "
-                   "のウィンドウが応答しません。\n"
-                   "ロックファイル: %1\n\n"
-                   "別のユーザーやプログラムがこのファイルをロックしていないか確かめてください。"
-                   "同じ一覧を二つのウィンドウで開くと変更が失われるため、q_card を終了します。")
-                   .arg(lockPath);
+    FMessage = QString::fromUtf8(QC_MsgLockedSilent).arg(lockPath);
     return TClaim::Refused;
 }
 
@@ -154,9 +140,7 @@ TSingleInstance::TClaim TSingleInstance::Claim()
 void TSingleInstance::Listen()
 {
     if (FSocketPath.isEmpty()) {
-        std::fprintf(stderr,
-                     "q_card: ソケット用の自分だけのフォルダーを用意できません。"
-                     "二つ目の起動はこのウィンドウを前面に出せません。\n");
+        std::fprintf(stderr, "q_card: %s\n", QC_MsgNoSocketFolder);
         return;
     }
     QLocalServer::removeServer(FSocketPath);  // a socket left by a holder that died

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "entries/data_file_look.h"
+#include "messages.h"
 
 namespace {
 
@@ -24,13 +25,9 @@ QString ShellWord(const QString& word)
 
 QString Looks(const TDataFileLook& look)
 {
-    if (look.Utf8 && look.LfOnly)
-        return Text(
-            "UTF-8 で書かれ、改行が LF だけのため、全体が一つの項目として読まれ、"
-            "文字化けして見えます。");
-    if (look.Utf8)
-        return Text("UTF-8 で書かれているため、コードページ932 として読むと文字化けして見えます。");
-    return Text("改行が LF だけのため、全体が一つの項目として読まれています。");
+    if (look.Utf8 && look.LfOnly) return Text(QC_MsgLooksUtf8Lf);
+    if (look.Utf8) return Text(QC_MsgLooksUtf8);
+    return Text(QC_MsgLooksLf);
 }
 
 }  // namespace
@@ -44,23 +41,14 @@ QString DataFileHint(const TLightStrings& list, const QString& dataFile, const Q
     QString command = ShellWord(program) + QStringLiteral(" --import ") + ShellWord(dataFile) +
                       QStringLiteral(" --replace");
     if (!look.Utf8 && look.Cp932) command += QStringLiteral(" --cp932");
-    return Text("一覧のファイル ") + dataFile + Text(" は、") + Looks(look) +
-           Text(
-               "ファイルはそのままにしてあります。\n"
-               "q_card の一覧 (コードページ932、改行は CR LF) にするには、q_card "
-               "を閉じてから次のコマンドを実行してください:\n\n") +
-           command;
+    return Text(QC_MsgDataFileHead) + dataFile + Text(QC_MsgDataFileIs) + Looks(look) +
+           Text(QC_MsgDataFileTail) + command;
 }
 
 QString FontHint(const QStringList& japaneseFamilies)
 {
     if (!japaneseFamilies.isEmpty()) return {};
-    return Text(
-        "日本語を表示できるフォントが見つからないため、日本語の文字が四角で表示されます。\n"
-        "Debian では、次のコマンドでフォントを入れてから q_card を起動し直してください:\n\n"
-        "sudo apt install fonts-ipafont-gothic\n\n"
-        // The lines above show as boxes too, without such a font.
-        "No font for Japanese text was found: install fonts-ipafont-gothic.");
+    return Text(QC_MsgNoJapaneseFont);
 }
 
 QStringList StartHints(const TLightStrings* list, const QString& dataFile)

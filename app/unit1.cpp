@@ -26,6 +26,7 @@
 #include "edit_box.h"
 #include "entries/side_files.h"
 #include "layout.h"
+#include "messages.h"
 #include "placement.h"
 #include "platform/exception.h"
 #include "platform/ini_file.h"
@@ -42,35 +43,12 @@ const char* const Section = "setting";
 // option was used, so that the stored layout's section stays as it is.
 const char* const CandidatesSection = "candidates";
 const char* const CandidatesKey = "show";
-const char* const HintText = "Enter:検索 PageUp:登録 PageDown:削除 Ctrl:選択";
 const char* const Caption = "q_card";
-// What a screen reader says of the controls. The result panel's name carries
-// the shown entry too: a label has no other text that a reader can reach.
-const char* const Edit1Name = "検索文字列";
-const char* const Edit1MoreKeys = " Esc:終了 Shift+F10:メニュー";  // after the hint's keys
-const char* const Panel2Name = "検索結果";
-const char* const Panel2Description = "ダブルクリック:削除 右クリック:メニュー";
-const char* const PopupMenu1Name = "メニュー";
 // How often the clipboard monitor looks at the clipboard: five times a
 // second is quick enough to follow a copy and costs nothing.
 constexpr int Timer1IntervalMs = 200;
 // The delay before a hint shows.
 constexpr int HintPauseMs = 1000;
-
-// What the window could not do with an entry or a field that holds bytes
-// which are no characters of code page 932 (the list keeps them as they are).
-const char* const EntryNotForClipboard =
-    "この項目にはコードページ932の文字でないバイトが含まれているため、クリップボードに入れられませ"
-    "ん";
-const char* const FieldNotForEditBox =
-    "このフィールドにはコードページ932の文字でないバイトが含まれているため、編集欄とクリップボード"
-    "に入れられません";
-const char* const EntryNotForEditBox =
-    "この項目にはコードページ932の文字でないバイトが含まれているため、編集欄に移せません。項目は一"
-    "覧に残してあります";
-const char* const NoListRefusal = "一覧を読み込めなかったため、登録できません";
-const char* const OutOfMemory = "メモリが足りません";
-const char* const UnknownFault = "不明なエラーが起きました";
 
 // The application's hint pause is a style hint in this toolkit.
 class THintPauseStyle : public QProxyStyle {
@@ -109,11 +87,7 @@ std::string NativePath(const QString& path)
 // Where the list went when the data file had changed since the start.
 QString ConflictMessage(const QString& path, const std::string& side)
 {
-    return QStringLiteral(
-               "データファイルは q_card の起動後に別のプログラムで書き換えられていたため、"
-               "上書きしませんでした。\n"
-               "書き換えられたファイル: %1\n"
-               "このウィンドウの一覧の保存先: %2")
+    return QString::fromUtf8(QC_MsgConflict)
         .arg(path, QFile::decodeName(QByteArray::fromStdString(side)));
 }
 
@@ -183,8 +157,9 @@ void TForm1::CreateComponents()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(Edit1Bounds);
     Edit1->setFont(MonospaceFont());
-    Edit1->setAccessibleName(QString::fromUtf8(Edit1Name));
-    Edit1->setAccessibleDescription(QString::fromUtf8(HintText) + QString::fromUtf8(Edit1MoreKeys));
+    Edit1->setAccessibleName(QString::fromUtf8(QC_MsgEdit1Name));
+    Edit1->setAccessibleDescription(QString::fromUtf8(QC_MsgHint) +
+                                    QString::fromUtf8(QC_MsgEdit1MoreKeys));
     Edit1->installEventFilter(this);
     FCtrlRepeat = new TCtrlRepeat([this] { Guard([this] { Edit1KeyDownCtrlRepeat(); }); }, this);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { Guard([this] { Edit1Change(); }); });
@@ -201,8 +176,8 @@ void TForm1::CreateComponents()
     palette.setColor(QPalette::WindowText, Qt::black);
     Panel2->setPalette(palette);
     Panel2->setFont(MonospaceFont());
-    Panel2->setAccessibleName(QString::fromUtf8(Panel2Name));
-    Panel2->setAccessibleDescription(QString::fromUtf8(Panel2Description));
+    Panel2->setAccessibleName(QString::fromUtf8(QC_MsgPanel2Name));
+    Panel2->setAccessibleDescription(QString::fromUtf8(QC_MsgPanel2Description));
     Panel2->installEventFilter(this);
     CreateMenuActions();
 
@@ -238,7 +213,7 @@ void TForm1::CreateMenuActions()
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->setAccessibleName(QString::fromUtf8(PopupMenu1Name));
+    PopupMenu1->setAccessibleName(QString::fromUtf8(QC_MsgMenuName));
     const auto add = [this](const char* name, const char* text, void (TForm1::*handler)(bool)) {
         QAction* action = PopupMenu1->addAction(QString::fromUtf8(text));
         action->setObjectName(QString::fromLatin1(name));
@@ -249,11 +224,11 @@ void TForm1::CreateMenuActions()
             });
         return action;
     };
-    K1 = add("K1", "最前面表示", &TForm1::K1Click);
-    K2 = add("K2", "あいまい検索", &TForm1::K2Click);  // its mark is the flag: Enter reads it
-    K3 = add("K3", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示", &TForm1::K3Click);
-    K4 = add("K4", "ローマ字検索", &TForm1::K4Click);
-    K5 = add("K5", "候補一覧", &TForm1::K5Click);
+    K1 = add("K1", QC_MsgStayOnTop, &TForm1::K1Click);
+    K2 = add("K2", QC_MsgFuzzy, &TForm1::K2Click);  // its mark is the flag: Enter reads it
+    K3 = add("K3", QC_MsgShowClipboard, &TForm1::K3Click);
+    K4 = add("K4", QC_MsgRomaji, &TForm1::K4Click);
+    K5 = add("K5", QC_MsgCandidates, &TForm1::K5Click);
     // Whether romaji search can be had is seen when the menu opens (no
     // dictionary is read for it); a disabled item says why in its tooltip.
     PopupMenu1->setToolTipsVisible(true);
@@ -283,11 +258,11 @@ std::optional<QString> FaultOf(F&& handler)
     } catch (const Exception& e) {
         return QString::fromStdString(e.Message());
     } catch (const std::bad_alloc&) {
-        return QString::fromUtf8(OutOfMemory);
+        return QString::fromUtf8(QC_MsgOutOfMemory);
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QString::fromUtf8(UnknownFault);
+        return QString::fromUtf8(QC_MsgUnknownFault);
     }
 }
 
@@ -356,7 +331,7 @@ void TForm1::EnableHint()
 {
     if (!dynamic_cast<const THintPauseStyle*>(QApplication::style()))
         QApplication::setStyle(new THintPauseStyle);
-    Edit1->setToolTip(QString::fromUtf8(HintText));
+    Edit1->setToolTip(QString::fromUtf8(QC_MsgHint));
 }
 
 void TForm1::LoadEntries()
@@ -539,7 +514,7 @@ void TForm1::Edit1KeyDownCtrl()
 {
     const std::optional<std::string> field = FCommands.NextField();
     if (!field) return;
-    Edit1->SetText(ToWidgetText(*field, FieldNotForEditBox));
+    Edit1->SetText(ToWidgetText(*field, QC_MsgFieldNotForEditBox));
     Edit1->selectAll();
     SetClipboardText(Edit1->text());
 }
@@ -548,7 +523,7 @@ void TForm1::Edit1KeyDownCtrl()
 void TForm1::Edit1KeyDownPageUp()
 {
     if (!FCommands.Entries()) {
-        ShowRefusal(Edit1, QString::fromUtf8(NoListRefusal));
+        ShowRefusal(Edit1, QString::fromUtf8(QC_MsgNoListRefusal));
         return;
     }
     const std::string text = ToListText(Edit1->text());
@@ -564,7 +539,7 @@ void TForm1::Edit1KeyDownPageDown()
 {
     const std::optional<std::string_view> top = FCommands.Top();
     if (!top) return;
-    const QString text = ToWidgetText(*top, EntryNotForEditBox);
+    const QString text = ToWidgetText(*top, QC_MsgEntryNotForEditBox);
     Edit1->Clear();
     Edit1->SetText(text);
     Edit1->selectAll();
@@ -624,7 +599,7 @@ void TForm1::ShowLookup(const std::string& Text, bool NewSearch)
         });
     if (!found) return;
     ShowPanel2Caption();
-    SetClipboardText(ToWidgetText(*found, EntryNotForClipboard));
+    SetClipboardText(ToWidgetText(*found, QC_MsgEntryNotForClipboard));
 }
 
 // The candidates follow what the user types, pastes or commits through the
@@ -683,7 +658,7 @@ void TForm1::ChooseCandidate(int line)
     Edit1->SetModified(false);
     Edit1->selectAll();
     ShowPanel2Caption();
-    SetClipboardText(ToWidgetText(*found, EntryNotForClipboard));
+    SetClipboardText(ToWidgetText(*found, QC_MsgEntryNotForClipboard));
 }
 
 // The first entry at or after StartIndex that the checked search finds.
@@ -862,8 +837,8 @@ void TForm1::ShowPanel2Caption()
     const QString text = ToDisplayText(FCommands.Caption());
     Panel2->setText(text);
     Panel2->setAccessibleName(text.isEmpty()
-                                  ? QString::fromUtf8(Panel2Name)
-                                  : QString::fromUtf8(Panel2Name) + QLatin1Char(' ') + text);
+                                  ? QString::fromUtf8(QC_MsgPanel2Name)
+                                  : QString::fromUtf8(QC_MsgPanel2Name) + QLatin1Char(' ') + text);
 }
 
 void TForm1::SetClipboardText(const QString& text)

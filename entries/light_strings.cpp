@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "entries/messages.h"
 #include "platform/exception.h"
 #include "platform/text_file.h"
 #ifdef __SSE2__
@@ -29,14 +30,9 @@ constexpr std::size_t ReadGrowthMin = std::size_t{1} << 16;
 // file whose guess passes MaxListSize.
 constexpr std::uint64_t BytesPerLineGuess = 28;
 
-const char* const IndexErrorMessage = "インデックスがリストの範囲を超えています";
-const char* const DataAfterCtrlZMessage =
-    "Ctrl+Z（文字コード 26）の後ろにもデータがあるため、ファイル全体は読み込めませんでした。"
-    "この一覧はこのファイルに保存しません。";
-
 std::uint32_t CheckedLength(std::size_t n)
 {
-    if (n > 0xFFFFFFF0u) throw Exception("4 GB を超える項目は扱えません");
+    if (n > 0xFFFFFFF0u) throw Exception(EN_MsgEntryTooLong);
     return static_cast<std::uint32_t>(n);
 }
 
@@ -126,7 +122,7 @@ void TLightStrings::Release(Slot& s) noexcept
 
 void TLightStrings::Error() const
 {
-    throw Exception(IndexErrorMessage);
+    throw Exception(EN_MsgIndexOutOfRange);
 }
 
 void TLightStrings::CheckIndex(std::int32_t Index, std::int32_t Limit) const
@@ -385,7 +381,7 @@ void TLightStrings::LoadFromFile(const std::string& FileName, TFileKinds Kinds)
     // then not replace the file.
     const bool moreAfterEnd = reader.MoreAfterEnd();
     FLoadedVersion = reader.Version();
-    if (moreAfterEnd) throw EInOutError(FileName, DataAfterCtrlZMessage);
+    if (moreAfterEnd) throw EInOutError(FileName, EN_MsgDataAfterCtrlZ);
     FLoadComplete = true;
 }
 
@@ -525,7 +521,7 @@ void TLightStrings::SaveToStream(std::ostream& Stream) const
 {
     std::string text = GetText();
     Stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!Stream) throw EInOutError("stream", "ストリームに書き込めませんでした");
+    if (!Stream) throw EInOutError("stream", EN_MsgStreamNotWritten);
 }
 
 void TLightStrings::LoadFromStream(std::istream& Stream)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "entries/messages.h"
 #include "platform/encoding.h"
 #include "platform/mbcs.h"
 
@@ -33,9 +34,6 @@ bool HoldsAny(std::string_view text, const char (&bytes)[N])
         if (std::memchr(text.data(), b, text.size()) != nullptr) return true;
     return false;
 }
-// The reason given when a text fails as a whole although each of its
-// characters converts on its own: never seen, but a refusal still needs one.
-const char* const NotConvertible = "この行は変換できません";
 
 // Calls f(line, number) for every line of `text`: CR, LF and CR LF each end
 // a line, and a last line break adds no empty line.
@@ -86,9 +84,8 @@ std::string CodeOf(char32_t c)
 // hold it, if it may not.
 std::optional<std::string> ControlRefusal(char32_t c)
 {
-    if (c == Nul)
-        return "NUL 文字 (U+0000) があります (UTF-16 やバイナリのファイルではありませんか)";
-    if (c == CtrlZ) return "Ctrl+Z (U+001A) はデータファイルの終わりの印になるため入れられません";
+    if (c == Nul) return EN_MsgNul;
+    if (c == CtrlZ) return EN_MsgCtrlZ;
     return std::nullopt;
 }
 
@@ -102,7 +99,7 @@ std::string ChangesOf(const std::vector<TCharChange>& changes)
         std::string one = "「" + change.From + "」→「" + change.To + "」";
         if (named.insert(one).second) out += (out.empty() ? "" : "、") + one;
     }
-    return out + " (CP932 では別の文字として入ります)";
+    return out + EN_MsgChangedTail;
 }
 
 // Why a line of UTF-8 cannot become an entry, if it cannot: a character
@@ -115,13 +112,13 @@ std::optional<std::string> Utf8Refusal(std::string_view line, bool changes, TRef
         const std::size_t n = DecodeUtf8(line.substr(i), c);
         if (n == 0) {
             refused.NotCharacters = true;
-            return "UTF-8 の文字ではないバイト " + HexBytes(line.substr(i, 1));
+            return EN_MsgNotUtf8Head + HexBytes(line.substr(i, 1));
         }
         if (auto control = ControlRefusal(c)) return control;
         const std::string_view character = line.substr(i, n);
         if (!TryUtf8ToCp932(character, scratch)) {
             const std::string shown = ShownSafely(c) ? "「" + std::string(character) + "」" : "";
-            return shown + "(" + CodeOf(c) + ") は CP932 にない文字です";
+            return shown + "(" + CodeOf(c) + EN_MsgNoCp932Character;
         }
         i += n;
     }
@@ -140,8 +137,7 @@ std::optional<std::string> Cp932Refusal(std::string_view bytes)
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t n = DBCSCharLength(bytes, i);
         const std::string_view character = bytes.substr(i, n);
-        if (!TryCp932ToUtf8(character, scratch))
-            return "CP932 の文字ではないバイト " + HexBytes(character);
+        if (!TryCp932ToUtf8(character, scratch)) return EN_MsgNotCp932Head + HexBytes(character);
         i += n;
     }
     return std::nullopt;
@@ -162,8 +158,7 @@ std::optional<std::string> ImportRefusal(std::string_view line, TTextEncoding en
 // entry, whatever the encoding, if it cannot.
 std::optional<std::string> ExportRefusal(std::string_view entry)
 {
-    if (entry.find_first_of("\r\n") != std::string_view::npos)
-        return "項目の中に改行があり、一行に書き出せません";
+    if (entry.find_first_of("\r\n") != std::string_view::npos) return EN_MsgLineBreak;
     for (char c : entry)
         if (auto control = ControlRefusal(static_cast<unsigned char>(c))) return control;
     return std::nullopt;
@@ -235,7 +230,8 @@ TRefusals ReadImportText(std::string_view text, TTextEncoding encoding, TLightSt
             lines.Add(cp932);
             return;
         }
-        refused.Add(number, ImportRefusal(line, encoding, rules, refused).value_or(NotConvertible));
+        refused.Add(number,
+                    ImportRefusal(line, encoding, rules, refused).value_or(EN_MsgNotConvertible));
         if (rules.SkipBad) (refused.Rejected += line) += '\n';
     });
     if (!refused.Empty() && !rules.SkipBad) lines.Clear();
@@ -291,7 +287,7 @@ TRefusals WriteExportText(const TLightStrings& list, TTextEncoding encoding, TLi
         else if (TryCp932ToUtf8(entry, utf8))
             (text += utf8) += eol;
         else
-            refused.Add(i + 1, Cp932Refusal(entry).value_or(NotConvertible));
+            refused.Add(i + 1, Cp932Refusal(entry).value_or(EN_MsgNotConvertible));
     }
     if (!refused.Empty()) text.clear();
     return refused;

@@ -10,6 +10,7 @@
 #include "platform/file_access.h"
 #include "platform/folder_check.h"
 #include "platform/list_migration.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -110,9 +111,7 @@ TDataFolder OpenDataFolder(const std::string& programFile)
     const std::string programFolder = DirectoryOf(programFile);
     TDataFolder result{DataFolderFor(programFolder), {}, {}};
     if (result.Path.empty()) {
-        result.Refusal =
-            "HOME と XDG_DATA_HOME のどちらも絶対パスでないため、データフォルダーが決まりません。"
-            "HOME を自分のホームフォルダーにしてから起動してください。";
+        result.Refusal = PF_MsgNoDataFolder;
         return result;
     }
     const bool beside = result.Path == programFolder;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/mbcs.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -166,16 +167,14 @@ bool TryUtf8ToCp932(std::string_view utf8, std::string& out)
 std::string Cp932ToUtf8(std::string_view cp932)
 {
     std::string out;
-    if (!TryCp932ToUtf8(cp932, out))
-        throw EConvertError("コードページ932の文字でないバイトが含まれています");
+    if (!TryCp932ToUtf8(cp932, out)) throw EConvertError(PF_MsgNotCp932Bytes);
     return out;
 }
 
 std::string Utf8ToCp932(std::string_view utf8)
 {
     std::string out;
-    if (!TryUtf8ToCp932(utf8, out))
-        throw EConvertError("コードページ932で表せない文字が含まれています");
+    if (!TryUtf8ToCp932(utf8, out)) throw EConvertError(PF_MsgNotCp932Chars);
     return out;
 }
 

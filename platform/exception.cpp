@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/messages.h"
+
 namespace {
 
 // The file's name as the messages quote it.
@@ -18,18 +20,18 @@ std::string Reason(const std::string& fileName, int errorCode)
     const std::string file = Quoted(fileName);
     switch (errorCode) {
         case ENOENT:
-            return file + "が見つかりません";
+            return file + PF_MsgNotFound;
         case EACCES:
         case EPERM:
-            return file + "へのアクセスが拒否されました";
+            return file + PF_MsgAccessDenied;
         case EISDIR:
-            return file + "はファイルではなくフォルダーです";
+            return file + PF_MsgIsFolder;
         case ENOSPC:
-            return "ディスクに空きがないため、" + file + "に書き込めません";
+            return PF_MsgDiskFullHead + file + PF_MsgDiskFull;
         case EROFS:
-            return file + "は読み取り専用のファイルシステムにあるため、書き込めません";
+            return file + PF_MsgReadOnlyFs;
         case EIO:
-            return file + "の読み書き中に入出力エラーが起きました";
+            return file + PF_MsgIoError;
         default:
             return file + ": " + std::strerror(errorCode);
     }

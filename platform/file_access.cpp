@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -70,11 +71,7 @@ void CheckLinks(const std::string& path, int& followed)
         struct stat st {};
         if (::lstat(at.c_str(), &st) != 0) return;  // the rest does not exist yet
         if (!S_ISLNK(st.st_mode)) continue;
-        if (!MayFollow(at, st))
-            throw EInOutError(path, "「" + at +
-                                        "」は、だれでも書き込めるフォルダーにある別のユーザーの"
-                                        "シンボリックリンクです。"
-                                        "仕掛けられたリンクかもしれないため、たどりません");
+        if (!MayFollow(at, st)) throw EInOutError(path, "「" + at + "」" + PF_MsgPlantedLink);
         if (++followed > MaxLinksFollowed) throw EInOutError(path, ELOOP);
         char target[PATH_MAX];
         const ssize_t n = ::readlink(at.c_str(), target, sizeof target - 1);
@@ -114,22 +111,22 @@ std::optional<TFileStamp> StampOfPath(const std::string& path)
 
 std::string KindName(mode_t mode)
 {
-    if (S_ISDIR(mode)) return "フォルダー";
-    if (S_ISFIFO(mode)) return "名前付きパイプ（FIFO）";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "デバイス";
-    if (S_ISSOCK(mode)) return "ソケット";
-    return "特殊なファイル";
+    if (S_ISDIR(mode)) return PF_MsgKindFolder;
+    if (S_ISFIFO(mode)) return PF_MsgKindFifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return PF_MsgKindDevice;
+    if (S_ISSOCK(mode)) return PF_MsgKindSocket;
+    return PF_MsgKindSpecial;
 }
 
 void RaiseNotRegular(const std::string& path, mode_t mode, const char* action)
 {
-    throw EInOutError(path, "通常のファイルではありません（" + KindName(mode) + "）。" + action);
+    throw EInOutError(path, PF_MsgNotRegularHead + KindName(mode) + PF_MsgNotRegular + action);
 }
 
 int OpenForReading(const std::string& path, TFileKinds kinds, struct stat& st)
 {
     const bool regularOnly = kinds == TFileKinds::RegularOnly;
-    const char* const action = "このファイルは読み込まず、置き換えもしません。";
+    const char* const action = PF_MsgNoReadNoReplace;
     // What is no regular file is not even opened: opening a device can do
     // things of its own. The descriptor is checked again below, as the path
     // may change in between.

@@ -12,6 +12,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_access.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -67,16 +68,15 @@ std::string ForeignPlace(const std::string& dir, uid_t owner)
     struct stat st {};
     if (real.empty() || ::stat(real.c_str(), &st) != 0) return {};
     if (st.st_uid != owner)
-        return Quoted(real) + "がユーザー " + UserName(st.st_uid) + " のものなので";
-    if (OthersMayWrite(st)) return Quoted(real) + "にはほかのユーザーも書き込めるので";
+        return Quoted(real) + PF_MsgOwnedBy + UserName(st.st_uid) + PF_MsgOwnedByTail;
+    if (OthersMayWrite(st)) return Quoted(real) + PF_MsgOthersWrite;
     return {};
 }
 
 std::string LinkRefusal(const std::string& link, const std::string& why)
 {
-    return Quoted(link) + "はシンボリックリンクで、その先の" + why +
-           "使いません。リンクを消して（rm " + ShellQuoted(link) +
-           "）、必要なら元のファイルをその名前でコピーしてから起動してください。";
+    return Quoted(link) + PF_MsgLinkRefusalHead + why + PF_MsgLinkRefusalRm + ShellQuoted(link) +
+           PF_MsgLinkRefusalTail;
 }
 
 // A folder above `folder` (symlinks resolved) in which anyone may rename
@@ -95,18 +95,15 @@ std::string OpenAncestor(const std::string& folder)
     return {};
 }
 
-constexpr char Again[] = "、q_card をもう一度起動してください。";
-
 // Takes write access from the group and others, or refuses the folder.
 void Narrow(const std::string& folder, const std::string& name, mode_t mode, TFolderCheck& out)
 {
-    const std::string was = "はほかのユーザーも書き込める設定（" + ModeText(mode) + "）";
+    const std::string was = PF_MsgWritableHead + ModeText(mode) + PF_MsgCloseParen;
     if (::chmod(folder.c_str(), 0700) == 0)
-        out.Notes.push_back(name + was + "だったので、自分だけが使える 0700 にしました。");
+        out.Notes.push_back(name + was + PF_MsgNarrowed);
     else
-        out.Refusal = name + was + "で、q_card には変えられません（" +
-                      EInOutError(folder, errno).Message() + "）。chmod 700 " +
-                      ShellQuoted(folder) + " で自分だけのものにして" + Again;
+        out.Refusal = name + was + PF_MsgNotNarrowedHead + EInOutError(folder, errno).Message() +
+                      PF_MsgNotNarrowed + ShellQuoted(folder) + PF_MsgNotNarrowedTail + PF_MsgAgain;
 }
 
 }  // namespace
@@ -122,29 +119,22 @@ TFolderCheck CheckDataFolder(const std::string& folder, const std::vector<uid_t>
     };
     const bool symlink = S_ISLNK(link.st_mode);
     const std::string name =
-        "データフォルダー" + Quoted(folder) +
-        (symlink ? "（シンボリックリンク。その先の" + Quoted(RealPath(folder)) + "）"
+        PF_MsgDataFolder + Quoted(folder) +
+        (symlink ? PF_MsgFolderLinkHead + Quoted(RealPath(folder)) + PF_MsgCloseParen
                  : std::string());
     if (symlink && link.st_uid != 0 && !among(link.st_uid))
-        out.Refusal = "データフォルダー" + Quoted(folder) + "はユーザー " + UserName(link.st_uid) +
-                      " が作ったシンボリックリンクなので使いません。リンクを消して（rm " +
-                      ShellQuoted(folder) + "）" + Again;
+        out.Refusal = PF_MsgDataFolder + Quoted(folder) + PF_MsgUserHead + UserName(link.st_uid) +
+                      PF_MsgForeignLink + ShellQuoted(folder) + PF_MsgCloseParen + PF_MsgAgain;
     else if (!S_ISDIR(st.st_mode))
-        out.Refusal = name + "はフォルダーではありません（" + KindName(st.st_mode) +
-                      "）。別の名前に移して" + Again;
-    else if (!among(st.st_uid))
         out.Refusal =
-            name + "はユーザー " + UserName(st.st_uid) +
-            " のものなので使いません。ほかの人がロックを握ったり、一覧を読み書きしたり"
-            "できるからです。中身を確かめてから別の名前に移すか、持ち主を自分に変えて（sudo "
-            "chown -R " +
-            UserName(::geteuid()) + ": " + ShellQuoted(RealPath(folder)) + "）" + Again;
+            name + PF_MsgNotFolderHead + KindName(st.st_mode) + PF_MsgNotFolder + PF_MsgAgain;
+    else if (!among(st.st_uid))
+        out.Refusal = name + PF_MsgUserHead + UserName(st.st_uid) + PF_MsgForeignFolder +
+                      UserName(::geteuid()) + ": " + ShellQuoted(RealPath(folder)) +
+                      PF_MsgCloseParen + PF_MsgAgain;
     else if (const std::string above = OpenAncestor(folder); !above.empty())
-        out.Refusal = name + "の上のフォルダー" + Quoted(above) +
-                      "はだれでも書き込めて、スティッキービットもないので、ほかのユーザーがデータ"
-                      "フォルダーを差し替えられます。chmod o-w " +
-                      ShellQuoted(above) + " とするか、XDG_DATA_HOME を自分だけのフォルダーにして" +
-                      Again;
+        out.Refusal = name + PF_MsgOpenAncestorHead + Quoted(above) + PF_MsgOpenAncestor +
+                      ShellQuoted(above) + PF_MsgOpenAncestorTail + PF_MsgAgain;
     else if (OthersMayWrite(st))
         Narrow(folder, name, st.st_mode, out);
     return out;
@@ -166,7 +156,7 @@ std::string CheckLinkedFile(const std::string& folder, const char* name, uid_t o
             if (!S_ISLNK(st.st_mode) && st.st_uid == owner) return {};
             if (!S_ISLNK(st.st_mode))
                 return LinkRefusal(
-                    first, Quoted(path) + "がユーザー " + UserName(st.st_uid) + " のものなので");
+                    first, Quoted(path) + PF_MsgOwnedBy + UserName(st.st_uid) + PF_MsgOwnedByTail);
         }
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);

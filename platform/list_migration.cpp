@@ -10,6 +10,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_access.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -121,15 +122,13 @@ TMoved MoveList(const std::string& from, const std::string& folder)
     const bool free = ListFree(list);
     const std::string to = free ? list : EarlierName(folder);
     if (const int e = MoveFile(from, to); e != 0)
-        return {false, "以前の一覧" + Quoted(from) + "をデータフォルダー" + Quoted(folder) +
-                           "に移せませんでした（" + EInOutError(to, e).Message() +
-                           "）。元の場所に残してあります。"};
+        return {false, PF_MsgEarlierList + Quoted(from) + PF_MsgIntoFolder + Quoted(folder) +
+                           PF_MsgNotMovedHead + EInOutError(to, e).Message() + PF_MsgNotMoved};
     if (free)
-        return {true, "以前の一覧" + Quoted(from) + "をデータフォルダー" + Quoted(folder) +
-                          "に移しました。"};
-    return {true, "データフォルダーにはすでに一覧があるので、以前の一覧" + Quoted(from) + "は" +
-                      Quoted(to) + "として移し、両方を残しました。q_card --import '" + to +
-                      "' --cp932 で取り込むなどして、一つにまとめてください。"};
+        return {true,
+                PF_MsgEarlierList + Quoted(from) + PF_MsgIntoFolder + Quoted(folder) + PF_MsgMoved};
+    return {true, PF_MsgBothKeptHead + Quoted(from) + PF_MsgBothKeptAs + Quoted(to) +
+                      PF_MsgBothKept + to + PF_MsgBothKeptTail};
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/exception.h"
+#include "platform/messages.h"
 
 void ReopenClosedStandardStreams() noexcept
 {
@@ -31,9 +32,8 @@ std::string ReadStandardInput(std::uint64_t limit)
         if (n < 0) throw EInOutError(StandardInputName, errno);
         if (n == 0) return out;
         if (out.size() + static_cast<std::size_t>(n) > limit)
-            throw EInOutError(StandardInputName, "入力が大きすぎます（上限は " +
-                                                     std::to_string(limit) +
-                                                     " バイトです）。この入力は読み込みません。");
+            throw EInOutError(StandardInputName, PF_MsgInputTooLargeHead + std::to_string(limit) +
+                                                     PF_MsgInputTooLarge);
         out.append(buf, static_cast<std::size_t>(n));
     }
 }

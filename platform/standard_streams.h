@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/messages.h"
+
 // The name that messages give standard input.
-inline constexpr const char* StandardInputName = "標準入力";
+inline constexpr const char* StandardInputName = PF_MsgStandardInput;
 
 // Call first in main, before anything opens a file.
 void ReopenClosedStandardStreams() noexcept;

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/messages.h"
 // The digest's code built in, inlined where it runs.
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -21,7 +23,7 @@ namespace {
 
 constexpr char CR = 13, LF = 10, CtrlZ = 26;
 // What is not done with a target that is no regular file.
-const char* const ReplaceAction = "このファイルを置き換えません。";
+const char* const ReplaceAction = PF_MsgNoReplace;
 
 // The file that a write to `path` must replace: a symlink is followed, so
 // that replacing the data file keeps the link and changes its target.
@@ -349,11 +351,9 @@ std::string TextFileWriter::MoveBeside()
             }
         }
     ::unlink(FTempName.c_str());
-    throw EInOutError(DirectoryOf(FFileName),
-                      "別のプログラムが書き換えたファイルの代わりに保存する別のファイルを作れませ"
-                      "んでした。" +
-                          BaseNameOf(SideFileName(FFileName, now, 1)) +
-                          " のような名前がこのフォルダーですべて使われています");
+    throw EInOutError(
+        DirectoryOf(FFileName),
+        PF_MsgNoSideFileHead + BaseNameOf(SideFileName(FFileName, now, 1)) + PF_MsgNoSideFile);
 }
 
 std::string SideFileName(const std::string& target, std::time_t when, int attempt)
@@ -460,7 +460,7 @@ void WriteAll(int fd, std::string_view bytes, const std::string& name)
             if (errno == EINTR) continue;
             throw EInOutError(name, errno);
         }
-        if (w == 0) throw EInOutError(name, "書き込めませんでした");
+        if (w == 0) throw EInOutError(name, PF_MsgNotWritten);
         p += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -508,8 +508,8 @@ std::string ReadWholeFile(const std::string& fileName, std::uint64_t limit, TFil
     char buf[65536];
     while (const std::size_t n = ReadRetrying(fd, buf, sizeof buf, fileName)) {
         if (out.size() + n > limit)
-            throw EInOutError(fileName, "ファイルが大きすぎます（上限は " + std::to_string(limit) +
-                                            " バイトです）。このファイルは読み込みません。");
+            throw EInOutError(fileName,
+                              PF_MsgFileTooLargeHead + std::to_string(limit) + PF_MsgFileTooLarge);
         out.append(buf, n);
     }
     return out;

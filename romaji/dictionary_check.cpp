@@ -11,11 +11,18 @@
 #include "platform/exception.h"
 #include "platform/mbcs.h"
 #include "platform/text_file.h"
-#include "romaji/romaji_messages.h"
+#include "romaji/messages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// `line` 0: the reason is the whole file's.
+std::string Unreadable(const std::string& path, long line, const std::string& reason)
+{
+    const std::string where = line > 0 ? std::to_string(line) + RJ_MsgAtLine : std::string();
+    return RJ_MsgUnreadable + path + " (" + where + reason + ")";
+}
 
 bool IsControlByte(unsigned char b)
 {
@@ -26,9 +33,9 @@ bool IsControlByte(unsigned char b)
 const char* LineFault(std::string_view line)
 {
     for (const char c : line)
-        if (IsControlByte(static_cast<unsigned char>(c))) return RomajiMessages::ControlByte;
+        if (IsControlByte(static_cast<unsigned char>(c))) return RJ_MsgControlByte;
     std::string utf8;
-    if (!TryCp932ToUtf8(line, utf8)) return RomajiMessages::NotCp932;
+    if (!TryCp932ToUtf8(line, utf8)) return RJ_MsgNotCp932;
     return nullptr;
 }
 
@@ -58,8 +65,7 @@ std::optional<std::string> CheckText(const std::string& path, std::string_view t
     // CP932 has no state across a line break: some line is at fault.
     std::optional<std::string> fault;
     ForEachLine(text, [&](long number, std::string_view line) {
-        if (const char* reason = LineFault(line))
-            fault = RomajiMessages::Unreadable(path, number, reason);
+        if (const char* reason = LineFault(line)) fault = Unreadable(path, number, reason);
         return !fault;
     });
     return fault;
@@ -102,12 +108,11 @@ std::optional<std::string> MeasureLines(const std::string& path, std::string_vie
     std::optional<std::string> fault;
     ForEachLine(text, [&](long number, std::string_view line) {
         const std::size_t tab = std::min(line.find('\t'), line.size());
-        if (tab > MaxMigemoKeyBytes)
-            fault = RomajiMessages::Unreadable(path, number, RomajiMessages::KeyTooLong);
+        if (tab > MaxMigemoKeyBytes) fault = Unreadable(path, number, RJ_MsgKeyTooLong);
         for (std::size_t at = tab; !fault && at < line.size();) {
             const std::size_t end = std::min(line.find('\t', at + 1), line.size());
             if (end - at - 1 > MaxMigemoWordBytes)
-                fault = RomajiMessages::Unreadable(path, number, RomajiMessages::WordTooLong);
+                fault = Unreadable(path, number, RJ_MsgWordTooLong);
             ++words[line.substr(0, tab)];
             shape.WordsByStart[FirstChar(line.substr(0, tab))] += TWords{1, end - at - 1};
             at = end;
@@ -144,8 +149,9 @@ std::optional<std::string> CheckStarts(const std::string& path, const TShape& sh
         return it == shape.WordsByStart.end() ? TWords{} : it->second;
     };
     auto tooMany = [&](std::string_view start) {
-        return RomajiMessages::Unreadable(
-            path, 0, RomajiMessages::TooManyWordsFor(Cp932ToUtf8(std::string(start))).c_str());
+        return Unreadable(path, 0,
+                          RJ_MsgTooManyWordsForOpen + Cp932ToUtf8(std::string(start)) +
+                              RJ_MsgTooManyWordsForClose);
     };
     for (const auto& [start, words] : shape.WordsByStart)
         if (words.TooMany()) return tooMany(start);
@@ -172,17 +178,16 @@ std::optional<std::string> CheckPlace(const std::string& path, bool isDictionary
     const fs::file_status status = fs::status(path, ec);
     if (!fs::exists(status)) {
         if (!isDictionary) return std::nullopt;
-        return path == DebianMigemoDictionary ? std::string(RomajiMessages::NoDebianDictionary)
-                                              : RomajiMessages::NoDictionary(path);
+        return path == DebianMigemoDictionary ? std::string(RJ_MsgNoDebianDictionary)
+                                              : RJ_MsgNoDictionary + path;
     }
-    if (!fs::is_regular_file(status))
-        return RomajiMessages::Unreadable(path, 0, RomajiMessages::NotRegularFile);
+    if (!fs::is_regular_file(status)) return Unreadable(path, 0, RJ_MsgNotRegularFile);
     const std::uintmax_t size = fs::file_size(path, ec);
     if (size > (isDictionary ? MaxMigemoFileBytes : MaxMigemoTableBytes))
-        return RomajiMessages::Unreadable(path, 0, RomajiMessages::TooLarge);
+        return Unreadable(path, 0, RJ_MsgTooLarge);
     if (isDictionary && size == 0)
-        return RomajiMessages::EmptyDictionary(path) +
-               (path == DebianMigemoDictionary ? RomajiMessages::EmptyDebianDictionaryFix : "");
+        return RJ_MsgEmptyDictionary + path +
+               (path == DebianMigemoDictionary ? RJ_MsgEmptyDebianDictionaryFix : "");
     return std::nullopt;
 }
 
@@ -197,7 +202,7 @@ std::optional<std::string> CheckFile(const std::string& path, bool isDictionary,
         // refuses what grew since
         text = ReadWholeFile(path, isDictionary ? MaxMigemoFileBytes : MaxMigemoTableBytes);
     } catch (const EInOutError& e) {
-        return RomajiMessages::CannotOpen(e.Message());
+        return RJ_MsgCannotOpen + e.Message();
     }
     return CheckText(path, text);
 }
@@ -216,7 +221,7 @@ std::optional<std::string> CheckMigemoFiles(const std::string& DictionaryPath)
     TShape shape;
     if (auto fault = MeasureLines(DictionaryPath, dictionary, shape)) return fault;
     if (shape.MergeWork > MaxMigemoMergeWork)
-        return RomajiMessages::Unreadable(DictionaryPath, 0, RomajiMessages::TooManyWords);
+        return Unreadable(DictionaryPath, 0, RJ_MsgTooManyWords);
     const fs::path folder = fs::path(DictionaryPath).parent_path();
     std::string roma2hira;
     for (const char* table : MigemoTableFiles) {

@@ -18,8 +18,8 @@
 
 #include "regexp/messages.h"
 #include "regexp/scanner.h"
+#include "romaji/messages.h"
 #include "romaji/migemo_session.h"
-#include "romaji/romaji_messages.h"
 
 extern char** environ;
 
@@ -125,7 +125,7 @@ bool ReadBody(int fd, std::string& body, std::uint32_t max, std::optional<Clock:
             reply = e.Message();
         } catch (const std::bad_alloc&) {
             kind = Fault;
-            reply = RomajiMessages::QueryFailed;
+            reply = RJ_MsgQueryFailed;
         }
         if (kind == Answer && reply.size() > MaxExpansionBytes) {
             kind = TooLarge;
@@ -186,7 +186,7 @@ pid_t Spawn(const std::string& dictionaryPath, int socket)
     const int fault = posix_spawn(&pid, "/proc/self/exe", &files, &attr, argv, envp.data());
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&files);
-    if (fault != 0) throw ERomajiUnavailable(RomajiMessages::NoChild(std::strerror(fault)));
+    if (fault != 0) throw ERomajiUnavailable(RJ_MsgNoChild + std::string(std::strerror(fault)));
     return pid;
 }
 
@@ -197,7 +197,7 @@ TMigemoChild::TMigemoChild(const std::string& DictionaryPath, const TRomajiDeadl
 {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-        throw ERomajiUnavailable(RomajiMessages::NoChild(std::strerror(errno)));
+        throw ERomajiUnavailable(RJ_MsgNoChild + std::string(std::strerror(errno)));
     FSocket = ends[0];
     try {
         FPid = Spawn(DictionaryPath, ends[1]);
@@ -260,16 +260,18 @@ void TMigemoChild::Fail(bool timedOut)
         killed = FKilled;
         if (FPid != 0) status = Reap();
     }
-    if (killed) FFault = ERomajiUnavailable(RomajiMessages::Stopped);
+    if (killed) FFault = ERomajiUnavailable(RJ_MsgStopped);
     if (killed) throw *FFault;
     if (timedOut) {
-        FFault = ERomajiTimedOut(RomajiMessages::TimedOut(FDictionaryPath));
+        FFault = ERomajiTimedOut(RJ_MsgTimedOut + (RJ_MsgDictionaryIs + FDictionaryPath));
         throw ERomajiTimedOut(FFault->Message());
     }
     // A signal of its own (SIGSEGV), or the SIGKILL of Reap when the child
     // had closed its end: either way it did not answer.
     const int signal = WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL ? WTERMSIG(status) : 0;
-    FFault = ERomajiUnavailable(RomajiMessages::Crashed(FDictionaryPath, signal));
+    const std::string how =
+        signal != 0 ? RJ_MsgCrashSignal + std::to_string(signal) + ")" : std::string();
+    FFault = ERomajiUnavailable(RJ_MsgCrashed + how + RJ_MsgDictionaryIs + FDictionaryPath);
     throw *FFault;
 }
 

@@ -9,8 +9,8 @@
 
 #include "platform/mbcs.h"
 #include "regexp/scanner.h"
+#include "romaji/messages.h"
 #include "romaji/romaji_expander.h"
-#include "romaji/romaji_messages.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ const TMigemoLibrary* Library()
 const TMigemoLibrary& RequireLibrary()
 {
     const TMigemoLibrary* lib = Library();
-    if (lib == nullptr) throw ERomajiUnavailable(RomajiMessages::NoLibrary);
+    if (lib == nullptr) throw ERomajiUnavailable(RJ_MsgNoLibrary);
     return *lib;
 }
 
@@ -138,7 +138,7 @@ int Cp932Int2Char(unsigned int code, unsigned char* out)
 
 std::string TMigemoSession::LibraryUnavailable()
 {
-    return Library() == nullptr ? std::string(RomajiMessages::NoLibrary) : std::string();
+    return Library() == nullptr ? std::string(RJ_MsgNoLibrary) : std::string();
 }
 
 TMigemoSession::TMigemoSession(const std::string& DictionaryPath)
@@ -147,7 +147,7 @@ TMigemoSession::TMigemoSession(const std::string& DictionaryPath)
     migemo* m = lib.Open(DictionaryPath.c_str());
     if (m == nullptr || lib.IsEnable(m) == 0) {
         if (m != nullptr) lib.Close(m);
-        throw ERomajiUnavailable(RomajiMessages::CannotOpen(DictionaryPath));
+        throw ERomajiUnavailable(RJ_MsgCannotOpen + DictionaryPath);
     }
     for (const TOperator& op : Operators)
         lib.SetOperator(m, op.Index, reinterpret_cast<const unsigned char*>(op.Text));
@@ -166,7 +166,7 @@ std::string TMigemoSession::Query(const std::string& Query)
     const TMigemoLibrary& lib = RequireLibrary();
     migemo* m = static_cast<migemo*>(FMigemo);
     unsigned char* answer = lib.Query(m, reinterpret_cast<const unsigned char*>(Query.c_str()));
-    if (answer == nullptr) throw ERomajiUnavailable(RomajiMessages::QueryFailed);
+    if (answer == nullptr) throw ERomajiUnavailable(RJ_MsgQueryFailed);
     std::string pattern(reinterpret_cast<const char*>(answer));
     lib.Release(m, answer);
     return pattern;

@@ -10,9 +10,9 @@
 #include "platform/encoding.h"
 #include "regexp/scanner.h"
 #include "romaji/dictionary_check.h"
+#include "romaji/messages.h"
 #include "romaji/migemo_child.h"
 #include "romaji/migemo_session.h"
-#include "romaji/romaji_messages.h"
 
 namespace {
 
@@ -47,9 +47,12 @@ void CheckQuery(const std::string& query)
     for (int index = 1; index < end;) {
         const int at = index;
         if (!TryCp932ToUtf8(RECharToStr(GetREChar(read, index)), utf8))
-            throw ERegExpParser(RomajiMessages::NotCp932, at);
+            throw ERegExpParser(RJ_MsgNotCp932, at);
         if (static_cast<std::size_t>(index - 1) > TRomajiExpander::MaxQueryBytes)
-            throw ERegExpParser(RomajiMessages::QueryTooLong(TRomajiExpander::MaxQueryBytes), at);
+            throw ERegExpParser(RJ_MsgQueryTooLong +
+                                    std::to_string(TRomajiExpander::MaxQueryBytes) +
+                                    RJ_MsgBytesAtMost,
+                                at);
     }
 }
 
@@ -98,7 +101,7 @@ void TRomajiExpander::StartWorker()
     try {
         FWorker = std::thread(&TRomajiExpander::Work, this);
     } catch (const std::system_error& e) {
-        throw ERomajiUnavailable(RomajiMessages::NoChild(e.what()));
+        throw ERomajiUnavailable(RJ_MsgNoChild + std::string(e.what()));
     }
 }
 

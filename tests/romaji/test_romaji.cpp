@@ -262,9 +262,9 @@ TEST(RomajiSearch, EmptyQueryAndBytesThatAreNoCharacter)
         int Pos;
     } faults[] = {
         {"ka\x82", "不正な２バイト文字コードです。", 3},
-        {"ka\x93\x3d", "code page 932 の文字ではありません", 3},  // no trail byte
-        {"\x85\x40", "code page 932 の文字ではありません", 1},    // no character
-        {"a\xff", "code page 932 の文字ではありません", 2},
+        {"ka\x93\x3d", "コードページ932の文字ではありません", 3},  // no trail byte
+        {"\x85\x40", "コードページ932の文字ではありません", 1},    // no character
+        {"a\xff", "コードページ932の文字ではありません", 2},
         // past MaxQueryBytes (libmigemo's time grows with every part)
         {std::string(129, 'a'), "ローマ字検索の文字列が長すぎます (128 バイトまで)", 129},
         {std::string(127, 'a') + J("東"), "ローマ字検索の文字列が長すぎます (128 バイトまで)", 128},
@@ -355,7 +355,7 @@ TEST_F(Dictionary, RefusedBeforeLibmigemoReadsThem)
                      13),
          "(2 行目: 制御文字があります)"},
         {"utf8", "ka\tx\n" + std::string("とうきょう\t東京\n"),
-         "(2 行目: code page 932 の文字ではありません)"},
+         "(2 行目: コードページ932の文字ではありません)"},
         {"repeated", repeated, "(同じ見出しの語が多すぎます)"},
         // libmigemo's trie recursed to the end of its stack on this key
         {"huge key", "ka\tx\n" + std::string(1'000'000, 'k') + "\tx\n",
