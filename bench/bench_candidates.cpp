@@ -20,6 +20,7 @@
 
 #include "bench/entry_gen.h"
 #include "bench/median_reporter.h"
+#include "bench/romaji_fixture.h"
 #include "entries/light_strings.h"
 #include "platform/encoding.h"
 #include "romaji/migemo_session.h"
@@ -58,18 +59,6 @@ const TLightStrings& ListOf(std::size_t n)
         list->SetText(text);
     }
     return *list;
-}
-
-TRomajiExpander& Expander()
-{
-    static TRomajiExpander expander;
-    return expander;
-}
-
-TMigemoSession& Session()
-{
-    static TMigemoSession session(Expander().DictionaryPath());
-    return session;
 }
 
 // What the window's expansion gives for a new text: the memo's for one and

@@ -41,6 +41,7 @@
 #include "bench/entry_gen.h"
 #include "bench/fresh_compile.h"
 #include "bench/median_reporter.h"
+#include "bench/romaji_fixture.h"
 #include "entries/light_strings.h"
 #include "regexp/awk_str.h"
 #include "romaji/dictionary_check.h"
@@ -58,18 +59,6 @@ const std::size_t ListSizes[] = {10000, 100000};
 bool WarmedUp(const std::string& q)
 {
     return q.size() <= 2;
-}
-
-TRomajiExpander& Expander()
-{
-    static TRomajiExpander expander;
-    return expander;
-}
-
-TMigemoSession& Session()
-{
-    static TMigemoSession session(Expander().DictionaryPath());
-    return session;
 }
 
 std::string Pattern(const std::string& q)
