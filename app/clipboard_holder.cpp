@@ -227,16 +227,7 @@ void THolder::Answer(const xcb_selection_request_event_t& request)
     // A requestor of old may name no property: the target is the property then.
     xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
     if (request.selection != FClipboard || !Put(request, property)) property = XCB_ATOM_NONE;
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(FConnection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(FConnection);
+    NotifySelection(FConnection, request, property);
 }
 
 void THolder::Serve()

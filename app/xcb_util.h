@@ -1,8 +1,10 @@
-// The pieces that the window's own X11 clients share (the clipboard probe
-// and the clipboard holder, each on a connection of its own).
+// The pieces that the program's X11 clients share (the clipboard probe and
+// the clipboard holder, each on a connection of its own, and the test
+// programs that play other clipboard owners).
 //
 // Takes: an open connection. Hands on: replies that free themselves, atoms
-// by name, and a window of the client's own for selections.
+// by name, a window of the client's own for selections, and the answer to
+// a selection request.
 // Invariants: nothing here blocks but the one round trip of an atom's
 // reply; a failed request gives XCB_ATOM_NONE or an empty reply, never a
 // fault.
@@ -38,6 +40,23 @@ inline xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name,
     const XcbReply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection, cookie, nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// Tells the requestor that its selection request was answered in
+// `property` (XCB_ATOM_NONE: refused).
+inline void NotifySelection(xcb_connection_t* connection,
+                            const xcb_selection_request_event_t& request, xcb_atom_t property)
+{
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection);
 }
 
 // An input-only window on the first screen that hears of its property

@@ -53,13 +53,20 @@ off_t MarkByte(TLockHolder kind)
     return kind == TLockHolder::Window ? 1 : 2;
 }
 
+// A record lock of `type` on the mark byte of `kind`.
+struct flock MarkLock(short type, TLockHolder kind)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = MarkByte(kind);
+    lock.l_len = 1;
+    return lock;
+}
+
 void Mark(int fd, TLockHolder kind)
 {
-    struct flock mark {};
-    mark.l_type = F_RDLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = MarkByte(kind);
-    mark.l_len = 1;
+    struct flock mark = MarkLock(F_RDLCK, kind);
     // Without the mark the holder is merely unnamed: no reason to fail.
     while (::fcntl(fd, F_OFD_SETLK, &mark) != 0 && errno == EINTR) {
     }
@@ -67,11 +74,7 @@ void Mark(int fd, TLockHolder kind)
 
 bool Marked(int fd, TLockHolder kind)
 {
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = MarkByte(kind);
-    probe.l_len = 1;
+    struct flock probe = MarkLock(F_WRLCK, kind);
     return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 

@@ -16,34 +16,23 @@
 #include <memory>
 #include <string>
 
-namespace {
+#include "app/xcb_util.h"
 
-struct FreeDeleter {
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+namespace {
 
 xcb_connection_t* C;
 xcb_window_t Window;
 
 xcb_atom_t Atom(const char* name)
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        C, xcb_intern_atom(C, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-int Type(const xcb_generic_event_t* event)
-{
-    return event->response_type & 0x7f;
+    return InternAtom(C, name);
 }
 
 // The next event of `type` (the others before it are dropped).
 XcbReply<xcb_generic_event_t> Next(int type)
 {
     while (XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(C)})
-        if (Type(event.get()) == type) return event;
+        if (XcbEventType(event.get()) == type) return event;
     return nullptr;
 }
 
@@ -65,16 +54,7 @@ void Take(xcb_atom_t selection)
 
 void Notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(C, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(C);
+    NotifySelection(C, request, property);
 }
 
 // The clipboard's text from its owner; empty when it gives none.
@@ -102,12 +82,7 @@ int main()
         std::fprintf(stderr, "clip_manager: cannot open the display\n");
         return 1;
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(C)).data;
-    Window = xcb_generate_id(C);
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(C, XCB_COPY_FROM_PARENT, Window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &events);
+    Window = CreatePropertyWindow(C);
     const xcb_atom_t manager = Atom("CLIPBOARD_MANAGER"), save = Atom("SAVE_TARGETS"),
                      clipboard = Atom("CLIPBOARD"), targets = Atom("TARGETS"),
                      utf8 = Atom("UTF8_STRING"), saved = Atom("Q_CARD_SAVED");
@@ -116,7 +91,7 @@ int main()
     std::fflush(stdout);
     std::string text;
     while (const XcbReply<xcb_generic_event_t> event{xcb_wait_for_event(C)}) {
-        if (Type(event.get()) != XCB_SELECTION_REQUEST) continue;
+        if (XcbEventType(event.get()) != XCB_SELECTION_REQUEST) continue;
         const auto request = *reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
         xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
         if (request.selection == manager && request.target == save) {

@@ -41,19 +41,13 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "app/xcb_util.h"
 
-struct FreeDeleter {
-    void operator()(void* p) const noexcept { std::free(p); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    return InternAtom(c, name);
 }
 
 // A selection wants a real timestamp: the one of a property change on our
@@ -76,22 +70,6 @@ xcb_timestamp_t ServerTime(xcb_connection_t* c, xcb_window_t window)
 
 // Bytes per piece of the slow owner's text, and of the endless one's.
 constexpr std::size_t PieceBytes = 4, EndlessPieceBytes = 65536;
-
-// Tells the requestor that its request was answered in `property` (none:
-// refused).
-void Notify(xcb_connection_t* c, const xcb_selection_request_event_t& request, xcb_atom_t property)
-{
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(c);
-}
 
 // Answers one conversion request: the list of formats, or the text.
 void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
@@ -118,7 +96,7 @@ void Answer(xcb_connection_t* c, const xcb_selection_request_event_t& request,
     } else {
         property = XCB_ATOM_NONE;
     }
-    Notify(c, request, property);
+    NotifySelection(c, request, property);
 }
 
 // The slow owner: the list of formats at once; the text announced as sent
@@ -151,7 +129,7 @@ struct PieceSender {
         const auto size = static_cast<std::uint32_t>(Text.size());
         xcb_change_property(C, XCB_PROP_MODE_REPLACE, request.requestor, request.property, incr, 32,
                             1, &size);
-        Notify(C, request, request.property);
+        NotifySelection(C, request, request.property);
         Requestor = request.requestor;
         Property = request.property;
         Sent = 0;
@@ -212,12 +190,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "clip_silent_owner: cannot open the display\n");
         return 1;
     }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &events);
+    const xcb_window_t window = CreatePropertyWindow(c);
     const xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
     xcb_set_selection_owner(c, window, clipboard, ServerTime(c, window));
     const XcbReply<xcb_get_selection_owner_reply_t> owner(
